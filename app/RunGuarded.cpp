@@ -1,0 +1,14 @@
+#include "app/RunGuarded.h"
+
+#include "app/Dialogs.h"
+
+#include <exception>
+
+void runGuarded(Dialogs& dialogs, QWidget* parent, const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& error) {
+        dialogs.warning(parent, QStringLiteral("KLVN"), QString::fromUtf8(error.what()));
+    }
+}

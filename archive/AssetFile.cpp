@@ -1,0 +1,41 @@
+#include "archive/AssetFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+void require(bool condition, const QString& message)
+{
+    if (!condition)
+        throw std::runtime_error(message.toStdString());
+}
+
+QByteArray readAssetFile(const QString& path)
+{
+    QFile file(path);
+    // A folder opens as a QFile on Linux; it is not a readable asset either.
+    require(!QFileInfo(path).isDir() && file.open(QIODevice::ReadOnly), QStringLiteral("Cannot read ") + path);
+    const qint64 size = file.size();
+    require(size <= MaxAssetBytes, QStringLiteral("Individual asset exceeds 512 MiB"));
+    const QByteArray bytes = file.readAll();
+    require(bytes.size() == size, QStringLiteral("Incomplete read"));
+    return bytes;
+}
+
+void writeAssetFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly);
+    ok = ok && file.write(bytes) == bytes.size();
+    ok = ok && file.commit();
+    if (!ok) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw std::runtime_error(
+            (QStringLiteral("Cannot save ") + QDir::toNativeSeparators(path) + QStringLiteral("\n") + reason)
+                .toStdString());
+    }
+}

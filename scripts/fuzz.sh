@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a fuzz build for a bounded time on seeds from the fixture builders.
+set -euo pipefail
+build=$1
+seconds=$2
+corpus="$build/corpus"
+rm -rf "$corpus"
+"$build/fuzz/klvn-seeds" "$corpus"
+passed=0
+failed=0
+for target in "$build"/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  mkdir -p "$corpus/$name"
+  echo "-- $name (${seconds}s)"
+  if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+       "$corpus/$name" > "$build/$name.log" 2>&1; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    tail -n 60 "$build/$name.log"
+  fi
+done
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,113 @@
+#include "archive/AssetFile.h"
+
+#include "app/RunGuarded.h"
+#include "support/gui/ScriptedDialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+std::string messageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "<no error>";
+}
+
+QString makeSparseFile(const QTemporaryDir& dir, const QString& name, qint64 size)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(file.resize(size));
+    return path;
+}
+
+TEST(Require, ThrowsTheMessageAsUtf8)
+{
+    EXPECT_NO_THROW(require(true, "unused"));
+    EXPECT_EQ(messageOf([] { require(false, QStringLiteral("Bake → done…")); }), "Bake → done…");
+}
+
+TEST(ReadAssetFile, SizeLimitIsInclusive)
+{
+    QTemporaryDir dir;
+    const QString exact = makeSparseFile(dir, "exact.bin", MaxAssetBytes);
+    EXPECT_EQ(readAssetFile(exact).size(), MaxAssetBytes);
+    const QString over = makeSparseFile(dir, "over.bin", MaxAssetBytes + 1);
+    EXPECT_EQ(messageOf([&] { readAssetFile(over); }), "Individual asset exceeds 512 MiB");
+}
+
+TEST(ReadAssetFile, UnreadablePathsNameThePathAsGiven)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.path() + "/missing.txd";
+    EXPECT_EQ(messageOf([&] { readAssetFile(missing); }), ("Cannot read " + missing).toStdString());
+    EXPECT_EQ(messageOf([&] { readAssetFile(dir.path()); }), ("Cannot read " + dir.path()).toStdString());
+
+    if (geteuid() != 0) { // root reads through any permission
+        const QString locked = makeSparseFile(dir, "locked.txd", 4);
+        QFile::setPermissions(locked, QFileDevice::WriteOwner);
+        EXPECT_EQ(messageOf([&] { readAssetFile(locked); }), ("Cannot read " + locked).toStdString());
+    }
+}
+
+TEST(ReadAssetFile, EmptyFileIsAnEmptyArray)
+{
+    QTemporaryDir dir;
+    const QString path = makeSparseFile(dir, "empty.dff", 0);
+    EXPECT_TRUE(readAssetFile(path).isEmpty());
+}
+
+TEST(WriteAssetFile, ReplacesContentAndKeepsOldFileOnFailure)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.txd");
+    writeAssetFile(path, "first");
+    writeAssetFile(path, "second");
+    EXPECT_EQ(readAssetFile(path), QByteArray("second"));
+
+    // A folder that cannot take the temporary file makes the commit fail, even for root.
+    const QString blocked = dir.filePath("sub/out.txd");
+    const std::string message = messageOf([&] { writeAssetFile(blocked, "x"); });
+    EXPECT_EQ(message.rfind(("Cannot save " + QDir::toNativeSeparators(blocked) + "\n").toStdString(), 0), 0u)
+        << message;
+    EXPECT_GT(message.size(), ("Cannot save " + blocked + "\n").toStdString().size());
+
+    if (geteuid() != 0) {
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        EXPECT_NE(messageOf([&] { writeAssetFile(path, "third"); }), "<no error>");
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_EQ(readAssetFile(path), QByteArray("second"));
+    }
+}
+
+TEST(RunGuarded, ShowsOneWarningWithTheMessageUnchanged)
+{
+    ScriptedDialogs dialogs;
+    int runs = 0;
+    runGuarded(dialogs, nullptr, [&] {
+        ++runs;
+        require(false, QStringLiteral("Kein Zugriff → „Datei“ • 3…"));
+    });
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0].title, "KLVN");
+    EXPECT_EQ(dialogs.asked[0].text, QStringLiteral("Kein Zugriff → „Datei“ • 3…"));
+
+    runGuarded(dialogs, nullptr, [&] { ++runs; });
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(dialogs.asked.size(), 1);
+}
+
+} // namespace

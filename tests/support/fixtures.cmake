@@ -1,0 +1,5 @@
+file(GLOB fixture_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+list(FILTER fixture_sources EXCLUDE REGEX "/test_main\\.cpp$")
+add_library(klvn_fixtures STATIC ${fixture_sources})
+target_include_directories(klvn_fixtures PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
+target_link_libraries(klvn_fixtures PUBLIC klvn_core)

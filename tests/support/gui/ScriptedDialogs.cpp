@@ -1,0 +1,79 @@
+#include "support/gui/ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+QVariant ScriptedDialogs::next(const QString& kind)
+{
+    if (answers.empty() || answers.front().first != kind) {
+        ADD_FAILURE() << "unexpected " << kind.toStdString() << " dialog: "
+                      << (asked.isEmpty() ? "" : asked.back().title.toStdString() + " / " + asked.back().text.toStdString());
+        return {};
+    }
+    QVariant value = answers.front().second;
+    answers.pop_front();
+    return value;
+}
+
+QString ScriptedDialogs::openFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter)
+{
+    asked.append({"open", caption, dir, {filter}});
+    return next("open").toString();
+}
+
+QStringList ScriptedDialogs::openFileNames(QWidget*, const QString& caption, const QString& dir,
+                                           const QString& filter)
+{
+    asked.append({"openMany", caption, dir, {filter}});
+    return next("openMany").toStringList();
+}
+
+QString ScriptedDialogs::saveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter)
+{
+    asked.append({"save", caption, dir, {filter}});
+    return next("save").toString();
+}
+
+QString ScriptedDialogs::existingDirectory(QWidget*, const QString& caption, const QString& dir)
+{
+    asked.append({"folder", caption, dir, {}});
+    return next("folder").toString();
+}
+
+QMessageBox::StandardButton ScriptedDialogs::question(QWidget*, const QString& title, const QString& text,
+                                                      QMessageBox::StandardButtons, QMessageBox::StandardButton)
+{
+    asked.append({"question", title, text, {}});
+    return QMessageBox::StandardButton(next("question").toInt());
+}
+
+void ScriptedDialogs::warning(QWidget*, const QString& title, const QString& text)
+{
+    // Warnings need no answer; they are only recorded.
+    asked.append({"warning", title, text, {}});
+}
+
+int ScriptedDialogs::choice(QWidget*, QMessageBox::Icon, const QString& title, const QString& text,
+                            const QStringList& buttons)
+{
+    asked.append({"choice", title, text, buttons});
+    return next("choice").toInt();
+}
+
+std::optional<QString> ScriptedDialogs::text(QWidget*, const QString& title, const QString& label,
+                                             const QString& initial)
+{
+    asked.append({"text", title, label, {initial}});
+    const QVariant value = next("text");
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+QStringList ScriptedDialogs::warnings() const
+{
+    QStringList out;
+    for (const Asked& a : asked)
+        if (a.kind == "warning")
+            out.append(a.text);
+    return out;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/Dialogs.h"
+
+#include <QList>
+#include <QVariant>
+
+#include <deque>
+
+// Answers the window's dialogs from a queue and records every one that was asked.
+// An unexpected dialog (nothing queued for it) fails the running test.
+class ScriptedDialogs : public Dialogs {
+public:
+    struct Asked {
+        QString kind;   // "open", "openMany", "save", "folder", "question", "warning", "choice", "text"
+        QString title;  // caption or title
+        QString text;   // text, label, start directory or filter, whichever the dialog shows
+        QStringList extra;
+    };
+
+    // Queue the answer for the next dialog of that kind.
+    void answer(const QString& kind, const QVariant& value) { answers.push_back({kind, value}); }
+
+    QList<Asked> asked;
+    bool allAnswered() const { return answers.empty(); }
+
+    QString openFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
+    QStringList openFileNames(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
+    QString saveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
+    QString existingDirectory(QWidget*, const QString& caption, const QString& dir) override;
+    QMessageBox::StandardButton question(QWidget*, const QString& title, const QString& text,
+                                         QMessageBox::StandardButtons buttons,
+                                         QMessageBox::StandardButton defaultButton) override;
+    void warning(QWidget*, const QString& title, const QString& text) override;
+    int choice(QWidget*, QMessageBox::Icon, const QString& title, const QString& text,
+               const QStringList& buttons) override;
+    std::optional<QString> text(QWidget*, const QString& title, const QString& label,
+                                const QString& initial) override;
+
+    // Warnings asked so far, as their texts.
+    QStringList warnings() const;
+
+private:
+    QVariant next(const QString& kind);
+    std::deque<std::pair<QString, QVariant>> answers;
+};
