@@ -1,0 +1,109 @@
+#include "renderware/BlockList.h"
+
+#include "archive/AssetFile.h"
+#include "renderware/ByteCursor.h"
+
+namespace {
+
+QString latin1UpToNul(const QByteArray& bytes)
+{
+    const qsizetype nul = bytes.indexOf('\0');
+    return QString::fromLatin1(nul < 0 ? bytes : bytes.left(nul));
+}
+
+BlockList splitAnpk(const QByteArray& bytes)
+{
+    ByteCursor file(bytes);
+    ByteCursor body(expectSection(file, "ANPK"));
+
+    ByteCursor info(expectSection(body, "INFO"));
+    const std::uint32_t count = info.readU32();
+    require(count < 65536, QStringLiteral("Invalid or truncated asset"));
+    BlockList list;
+    list.name = latin1UpToNul(info.take(info.remaining()));
+
+    for (std::uint32_t i = 0; i < count; ++i) {
+        AssetBlock block;
+        block.name = latin1UpToNul(expectSection(body, "NAME"));
+        block.data = expectSection(body, "DGAN");
+        list.blocks.append(block);
+    }
+    require(body.atEnd(), QStringLiteral("Unexpected data after IFP clips"));
+    return list;
+}
+
+BlockList splitDictionary(const QByteArray& bytes)
+{
+    ByteCursor file(bytes);
+    ByteCursor body(expectChunk(file, 0x16));
+    ByteCursor dictionaryStruct(expectChunk(body, 0x01));
+    const std::uint16_t count = dictionaryStruct.readU16();
+    dictionaryStruct.need(2); // device id
+
+    BlockList list;
+    list.leading = bytes.left(12 + body.position);
+    for (int i = 0; i < count; ++i) {
+        const std::int64_t start = body.position;
+        ByteCursor nativeBody(expectChunk(body, 0x15));
+        ByteCursor nativeStruct(expectChunk(nativeBody, 0x01));
+        const std::uint32_t platform = nativeStruct.readU32();
+        require(platform == 8 || platform == 9, QStringLiteral("Only PC D3D8/9 textures supported"));
+        nativeStruct.skip(4);
+        AssetBlock block;
+        block.name = nativeStruct.readFixedString(32);
+        nativeStruct.need(48);
+        block.data = body.data.mid(start, body.position - start);
+        list.blocks.append(block);
+    }
+    list.trailing = body.take(body.remaining());
+    return list;
+}
+
+QByteArray serialiseDictionary(const BlockList& list)
+{
+    QByteArray out = list.leading;
+    storeU16(out, 24, std::uint16_t(list.blocks.size() & 0xFFFF));
+    for (const AssetBlock& block : list.blocks)
+        out.append(block.data);
+    out.append(list.trailing);
+    storeU32(out, 4, std::uint32_t(out.size() - 12));
+    return out;
+}
+
+QByteArray serialiseAnpk(const BlockList& list)
+{
+    require(!list.blocks.isEmpty(), QStringLiteral("An IFP needs at least one clip"));
+    QByteArray info;
+    appendU32(info, std::uint32_t(list.blocks.size()));
+    info.append(list.name.toLatin1());
+    info.append('\0');
+    QByteArray body = makeSection("INFO", info);
+    for (const AssetBlock& block : list.blocks) {
+        body.append(makeSection("NAME", block.name.toLatin1() + QByteArray(1, '\0')));
+        body.append(makeSection("DGAN", block.data));
+    }
+    return makeSection("ANPK", body);
+}
+
+} // namespace
+
+BlockList splitPackage(const QByteArray& bytes)
+{
+    if (bytes.startsWith("ANPK"))
+        return splitAnpk(bytes);
+    return splitDictionary(bytes);
+}
+
+QByteArray serialisePackage(const BlockList& list)
+{
+    require(list.blocks.size() < 65536, QStringLiteral("Too many entries"));
+    return list.isDictionary() ? serialiseDictionary(list) : serialiseAnpk(list);
+}
+
+void renameBlock(BlockList& list, int index, const QString& name)
+{
+    AssetBlock& block = list.blocks[index];
+    block.name = name;
+    if (list.isDictionary())
+        block.data.replace(32, 32, fixedName(name, 32));
+}
