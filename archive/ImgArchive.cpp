@@ -1,0 +1,92 @@
+#include "archive/ImgArchive.h"
+
+#include "archive/AssetFile.h"
+#include "renderware/ByteCursor.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr std::int64_t RecordBytes = 32;
+constexpr std::int64_t MaxDirectoryBytes = MaxImgEntries * RecordBytes;
+
+ImgEntry readRecord(ByteCursor& cursor, ArchiveKind kind, std::int64_t directoryEnd, std::int64_t fileSize)
+{
+    ImgEntry entry;
+    entry.offset = std::int64_t(cursor.readU32()) * SectorBytes;
+    if (kind == ArchiveKind::ImgVer2) {
+        const std::uint16_t streaming = cursor.readU16();
+        const std::uint16_t inArchive = cursor.readU16();
+        entry.streamingSectors = streaming;
+        entry.archiveSectorsSet = inArchive != 0;
+        entry.size = std::int64_t(inArchive != 0 ? inArchive : streaming) * SectorBytes;
+        require(entry.offset >= directoryEnd, QStringLiteral("Entry overlaps IMG directory"));
+    } else {
+        entry.size = std::int64_t(cursor.readU32()) * SectorBytes;
+    }
+    entry.name = cursor.readFixedString(24);
+    require(!entry.name.isEmpty() && entry.offset + entry.size <= fileSize,
+            QStringLiteral("DIR entry outside IMG: ") + entry.name);
+    return entry;
+}
+
+} // namespace
+
+QString companionDirPath(const QString& imgPath)
+{
+    const QFileInfo info(imgPath);
+    return info.absolutePath() + QStringLiteral("/") + info.completeBaseName() + QStringLiteral(".dir");
+}
+
+ImgArchive readImgArchive(const QString& path)
+{
+    ImgArchive archive;
+    archive.archivePath = QFileInfo(path).absoluteFilePath();
+    auto file = QSharedPointer<QFile>::create(archive.archivePath);
+    // Unbuffered, so opening reads exactly the directory and entries are read straight
+    // into their arrays.
+    require(file->open(QIODevice::ReadOnly | QIODevice::Unbuffered),
+            QStringLiteral("Cannot open ") + archive.archivePath + QStringLiteral("\n") + file->errorString());
+    const std::int64_t fileSize = file->size();
+
+    const QByteArray signature = file->read(4);
+    archive.kind = signature == "VER2" ? ArchiveKind::ImgVer2 : ArchiveKind::ImgDir;
+
+    QByteArray directory;
+    std::int64_t directoryEnd = 0;
+    if (archive.kind == ArchiveKind::ImgVer2) {
+        const QByteArray count = file->read(4);
+        require(count.size() == 4, QStringLiteral("Invalid or truncated asset"));
+        const std::int64_t n = ByteCursor(count).readU32();
+        directoryEnd = RecordBytes * n + 8;
+        require(n <= MaxImgEntries && fileSize >= directoryEnd, QStringLiteral("Invalid San Andreas IMG directory"));
+        directory = file->read(RecordBytes * n);
+        require(directory.size() == RecordBytes * n, QStringLiteral("Incomplete IMG directory"));
+    } else {
+        directory = readAssetFile(companionDirPath(archive.archivePath));
+    }
+    require(directory.size() % RecordBytes == 0 && directory.size() <= MaxDirectoryBytes,
+            QStringLiteral("Invalid Vice City DIR"));
+
+    ByteCursor cursor(directory);
+    archive.entries.reserve(directory.size() / RecordBytes);
+    while (!cursor.atEnd())
+        archive.entries.append(readRecord(cursor, archive.kind, directoryEnd, fileSize));
+    archive.device = file;
+    return archive;
+}
+
+QByteArray readEntryData(const ImgArchive& archive, qsizetype index)
+{
+    require(index >= 0 && index < archive.entries.size(), QStringLiteral("Invalid or truncated asset"));
+    const ImgEntry& entry = archive.entries[index];
+    if (entry.size == 0)
+        return entry.data;
+    require(!archive.device.isNull(), QStringLiteral("Invalid or truncated asset"));
+    require(entry.size <= MaxAssetBytes && archive.device->seek(entry.offset),
+            QStringLiteral("Cannot access ") + entry.name);
+    const QByteArray bytes = archive.device->read(entry.size);
+    require(bytes.size() == entry.size, QStringLiteral("Incomplete read: ") + entry.name);
+    return bytes;
+}

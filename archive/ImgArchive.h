@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QList>
+#include <QSharedPointer>
+#include <QString>
+
+#include <cstdint>
+
+// Both IMG layouts count offsets and sizes in sectors of this many bytes.
+inline constexpr std::int64_t SectorBytes = 2048;
+inline constexpr std::int64_t MaxImgEntries = 1000000;
+
+enum class ArchiveKind : std::uint8_t {
+    ImgDir = 0,  // Vice City: data-only .img plus companion .dir
+    ImgVer2 = 1, // San Andreas: one .img starting with "VER2" and its own directory
+    Standalone,  // a single non-IMG file open as a document; never read from an archive
+};
+
+// An entry's bytes are `data` when `size` is 0, otherwise `size` bytes at `offset` in the .img.
+struct ImgEntry {
+    QString name;
+    std::int64_t offset = 0;
+    std::int64_t size = 0;
+    QByteArray data;
+    // The VER2 size fields as read, so an untouched entry is written back unchanged.
+    std::uint16_t streamingSectors = 0;
+    bool archiveSectorsSet = false;
+};
+
+struct ImgArchive {
+    QString archivePath;
+    QList<ImgEntry> entries;
+    // The .img opened read-only; shared by every copy, null without a backing file.
+    QSharedPointer<QIODevice> device;
+    ArchiveKind kind = ArchiveKind::ImgDir;
+};
+
+// The .dir beside a Vice City .img: same folder, same complete base name.
+QString companionDirPath(const QString& imgPath);
+
+// Opens the archive and reads its directory only; throws the user's message on any fault.
+ImgArchive readImgArchive(const QString& path);
+
+// The entry's bytes, from memory or freshly read from the archive file (never cached).
+QByteArray readEntryData(const ImgArchive& archive, qsizetype index);
