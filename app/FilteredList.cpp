@@ -1,0 +1,34 @@
+#include "app/FilteredList.h"
+
+#include <QBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+
+FilteredList addFilteredList(QBoxLayout* layout, const QString& placeholder)
+{
+    FilteredList pair;
+    pair.filter = new QLineEdit;
+    pair.filter->setClearButtonEnabled(true);
+    pair.filter->setPlaceholderText(placeholder);
+    pair.list = new QListWidget;
+    pair.list->setUniformItemSizes(true);
+    pair.list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(pair.filter);
+    layout->addWidget(pair.list);
+    QListWidget* list = pair.list;
+    QObject::connect(pair.filter, &QLineEdit::textChanged, list,
+                     [list](const QString& text) { applyFilter(list, text); });
+    return pair;
+}
+
+void applyFilter(QListWidget* list, const QString& text)
+{
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem* item = list->item(row);
+        item->setHidden(!item->text().contains(text, Qt::CaseInsensitive));
+    }
+    if (list->currentItem() && list->currentItem()->isHidden()) {
+        list->clearSelection();
+        list->setCurrentRow(-1);
+    }
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "app/Dialogs.h"
+
+#include <QAudioOutput>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMainWindow>
+#include <QMediaPlayer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QBoxLayout;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QStackedWidget;
+class QTimer;
+class View;
+
+// The program's only window. The construction and wiring live in MainWindow.cpp; each
+// concern's handlers live in a source of their own (Document, Preview, EntryOperations,
+// Saving). Widgets and document state are public so those handlers and the GUI tests can
+// reach them without accessor boilerplate.
+class MainWindow : public QMainWindow {
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    // The dialog interface every modal dialog goes through; tests install a scripted one.
+    Dialogs& dialogs() { return *dialogsImpl; }
+    void setDialogs(std::unique_ptr<Dialogs> dialogs) { dialogsImpl = std::move(dialogs); }
+
+    // Shows the full-size preview image scaled into previewLabel, aspect ratio kept.
+    void fitPreviewImage();
+
+    // The 33 ms tick: audio progress on the radio page, clip time on the animation page.
+    void tick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Runs a user action through runGuarded with this window as parent.
+    void guarded(const std::function<void()>& action);
+    // Adds a button to layout; clicking it runs handler through runGuarded. A button
+    // without a handler is left unconnected.
+    QPushButton* addButton(QBoxLayout* layout, const QString& text,
+                           std::function<void()> handler = nullptr);
+
+    std::unique_ptr<Dialogs> dialogsImpl;
+
+public:
+    // Document state. Declaration order is the reverse of the teardown order: the media
+    // player goes before the buffer and the output it uses, the document goes last.
+    QString documentPath;
+    QString lastFolder;
+    QString currentKind;
+    int currentIndex = -1;
+    bool animationPlaying = false;
+
+    QAudioOutput audioOutput;
+    QBuffer audioBuffer;
+    QMediaPlayer mediaPlayer;
+    QImage previewImage;
+    QElapsedTimer animationClock;
+    QTimer* refreshTimer = nullptr;
+
+    // Header.
+    QPushButton* openButton = nullptr;
+    QPushButton* toolsButton = nullptr;
+    QPushButton* saveButton = nullptr;
+    QPushButton* saveAsButton = nullptr;
+    QAction* toViceCityAction = nullptr;
+    QAction* toSanAndreasAction = nullptr;
+    QAction* thumbnailsAction = nullptr;
+
+    // Archive pane.
+    QWidget* archivePane = nullptr;
+    QLabel* archiveTitle = nullptr;
+    QLineEdit* archiveFilter = nullptr;
+    QListWidget* archiveList = nullptr;
+
+    // Block pane.
+    QWidget* blockPane = nullptr;
+    QLabel* blockTitle = nullptr;
+    QPushButton* renameBlockButton = nullptr;
+    QLineEdit* blockFilter = nullptr;
+    QListWidget* blockList = nullptr;
+
+    // Preview pane.
+    QWidget* previewPane = nullptr;
+    QLabel* infoLabel = nullptr;
+    QWidget* modelBar = nullptr;
+    QLabel* modelLabel = nullptr;
+    QComboBox* variantCombo = nullptr;
+    QCheckBox* bonesCheck = nullptr;
+    QPushButton* weightsButton = nullptr;
+    QPushButton* alignButton = nullptr;
+    QWidget* alignPanel = nullptr;
+    QLabel* alignLabel = nullptr;
+    QCheckBox* autoCheck = nullptr;
+    QCheckBox* matchHeightCheck = nullptr;
+    QSpinBox* armsSpin = nullptr;
+    QSpinBox* legsSpin = nullptr;
+    QStackedWidget* previewStack = nullptr;
+    QLabel* previewLabel = nullptr;
+    View* view = nullptr;
+    QWidget* playerBar = nullptr;
+    QPushButton* playButton = nullptr;
+    QSlider* timeSlider = nullptr;
+    QLabel* timeLabel = nullptr;
+    QLabel* footerLabel = nullptr;
+};

@@ -1,0 +1,23 @@
+#include "app/Playback.h"
+
+#include <algorithm>
+#include <cmath>
+
+double advanceClip(double time, qint64 elapsedMs, double duration)
+{
+    if (!(duration > 0.0))
+        return time;
+    return std::fmod(time + double(elapsedMs) * 0.001, duration);
+}
+
+int clipMilliseconds(double seconds)
+{
+    return int(std::min(2000000.0, seconds) * 1000.0);
+}
+
+QString playbackTimeText(qint64 positionMs, qint64 durationMs)
+{
+    return QStringLiteral("%1 / %2 s")
+        .arg(double(positionMs) / 1000.0, 0, 'f', 2)
+        .arg(double(durationMs) / 1000.0, 0, 'f', 2);
+}

@@ -1,0 +1,6 @@
+#include "preview/View.h"
+
+View::View(QWidget* parent)
+    : QWidget(parent)
+{
+}

@@ -1,0 +1,179 @@
+#include "app/MainWindow.h"
+
+#include "preview/View.h"
+#include "support/gui/TestWindow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MainWindowStart, ShowsTheStartPageWithNothingToSave)
+{
+    TestWindow t;
+    MainWindow& w = t.window;
+    EXPECT_EQ(w.windowTitle(), "Kelvane [*]");
+    EXPECT_FALSE(w.isWindowModified());
+    EXPECT_EQ(w.size(), QSize(1220, 760));
+    EXPECT_TRUE(w.acceptDrops());
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Save updates the open file. Save as… creates a copy.");
+    EXPECT_EQ(w.infoLabel->text(), "Open or drop an IMG, TXD, IFP, DFF, ADF or MP3");
+    EXPECT_EQ(w.previewStack->currentWidget(), w.previewLabel);
+    EXPECT_EQ(w.previewLabel->text(), "VICE CITY\n\nOpen a file to begin     Ctrl + O");
+
+    EXPECT_TRUE(w.archivePane->isHidden());
+    EXPECT_TRUE(w.blockPane->isHidden());
+    EXPECT_TRUE(w.modelBar->isHidden());
+    EXPECT_TRUE(w.alignPanel->isHidden());
+    EXPECT_TRUE(w.playerBar->isHidden());
+    EXPECT_FALSE(w.previewPane->isHidden());
+
+    EXPECT_FALSE(w.saveButton->isEnabled());
+    EXPECT_FALSE(w.toViceCityAction->isEnabled());
+    EXPECT_FALSE(w.toSanAndreasAction->isEnabled());
+    EXPECT_TRUE(w.thumbnailsAction->isCheckable());
+    EXPECT_FALSE(w.thumbnailsAction->isChecked());
+
+    EXPECT_TRUE(w.refreshTimer->isActive());
+    EXPECT_EQ(w.refreshTimer->interval(), 33);
+    EXPECT_TRUE(w.animationClock.isValid());
+
+    // The header logo comes from the compiled-in resource.
+    const QList<QLabel*> labels = w.findChildren<QLabel*>();
+    const auto logo = std::find_if(labels.begin(), labels.end(),
+                                   [](QLabel* l) { return l->accessibleName() == "KLVN logo"; });
+    ASSERT_NE(logo, labels.end());
+    EXPECT_EQ((*logo)->size(), QSize(44, 44));
+    EXPECT_FALSE((*logo)->pixmap().isNull());
+    EXPECT_EQ(QImage(":/KLVN.png").size(), QSize(1254, 1254));
+}
+
+// Each shortcut reaches its button from a widget deep inside the window.
+TEST(MainWindowShortcuts, ReachTheirButtonsAndSkipADisabledSave)
+{
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.timeLabel->setFocus();
+    struct Case {
+        QKeySequence keys;
+        QPushButton* button;
+        bool enabled;
+        int clicks;
+    };
+    const Case cases[] = {
+        {QKeySequence("Ctrl+O"), w.openButton, true, 1},
+        {QKeySequence("Ctrl+Shift+S"), w.saveAsButton, true, 1},
+        {QKeySequence("Ctrl+S"), w.saveButton, false, 0},
+        {QKeySequence("Ctrl+S"), w.saveButton, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys.toString().toStdString() + (c.enabled ? " enabled" : " disabled"));
+        c.button->setEnabled(c.enabled);
+        QSignalSpy clicked(c.button, &QPushButton::clicked);
+        QTest::keySequence(&w, c.keys);
+        QTest::qWait(300); // a shortcut animates the click before emitting it
+        EXPECT_EQ(clicked.count(), c.clicks);
+    }
+}
+
+TEST(MainWindowAngles, SpinBoxesClampAndShowWordNumberAndDegrees)
+{
+    TestWindow t;
+    MainWindow& w = t.window;
+    for (QSpinBox* spin : {w.armsSpin, w.legsSpin}) {
+        EXPECT_EQ(spin->minimum(), -90);
+        EXPECT_EQ(spin->maximum(), 90);
+        EXPECT_EQ(spin->value(), 0);
+    }
+    EXPECT_EQ(w.armsSpin->text(), "Arms 0°");
+    w.armsSpin->setValue(120);
+    w.legsSpin->setValue(-200);
+    EXPECT_EQ(w.armsSpin->text(), "Arms 90°");
+    EXPECT_EQ(w.legsSpin->text(), "Legs -90°");
+    // The values reach the viewer.
+    EXPECT_EQ(w.view->armsAngle, 90);
+    EXPECT_EQ(w.view->legsAngle, -90);
+    // Typing 95 stops at 9: the digit that would leave the range is refused.
+    w.legsSpin->setFocus();
+    w.legsSpin->selectAll();
+    QTest::keyClicks(w.legsSpin, "Legs 95°");
+    QTest::keyClick(w.legsSpin, Qt::Key_Return);
+    EXPECT_EQ(w.legsSpin->value(), 9);
+    EXPECT_EQ(w.legsSpin->text(), "Legs 9°");
+}
+
+TEST(MainWindowPreview, ImageIsRescaledFromTheFullSizeImageOnResize)
+{
+    TestWindow t;
+    MainWindow& w = t.window;
+    // A one-pixel checker shows whether the picture was scaled from the original.
+    QImage image(400, 200, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, (x + y) % 2 ? 0xffffffff : 0xff000000);
+    w.previewImage = image;
+
+    for (const QSize size : {QSize(700, 500), QSize(1400, 900), QSize(900, 600)}) {
+        SCOPED_TRACE(size.width());
+        w.resize(size);
+        QTest::qWait(50);
+        const QImage expected = image.scaled(w.previewLabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QImage shown = w.previewLabel->pixmap().toImage().convertToFormat(expected.format());
+        EXPECT_EQ(shown.size(), expected.size());
+        EXPECT_EQ(shown, expected);
+        EXPECT_NEAR(double(shown.width()) / shown.height(), 2.0, 0.02);
+    }
+}
+
+} // namespace
+
+namespace {
+
+QStringList visibleRows(QListWidget* list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+        if (!list->item(i)->isHidden())
+            rows.append(list->item(i)->text());
+    return rows;
+}
+
+TEST(MainWindowFilter, HidesRowsIgnoringCaseAndDropsAHiddenCurrentRow)
+{
+    TestWindow t;
+    MainWindow& w = t.window;
+    for (auto [filter, list] : {std::pair{w.archiveFilter, w.archiveList}, std::pair{w.blockFilter, w.blockList}}) {
+        list->addItems({"a.txd", "B.TXD", "c.dff", "txd_readme", "gang.ifp"});
+        list->setCurrentRow(1);
+
+        QTest::keyClicks(filter, "TXD");
+        EXPECT_EQ(visibleRows(list), QStringList({"a.txd", "B.TXD", "txd_readme"}));
+        EXPECT_EQ(list->currentRow(), 1); // still visible, so still current
+
+        filter->clear();
+        EXPECT_EQ(list->count(), visibleRows(list).size());
+
+        list->setCurrentRow(2);
+        list->item(4)->setSelected(true);
+        filter->setText("Txd");
+        EXPECT_EQ(list->currentRow(), -1);
+        EXPECT_TRUE(list->selectedItems().isEmpty());
+
+        filter->setText("nothing matches");
+        EXPECT_TRUE(visibleRows(list).isEmpty());
+        EXPECT_EQ(list->count(), 5); // filtering never removes rows
+    }
+}
+
+} // namespace
