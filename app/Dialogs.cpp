@@ -15,9 +15,10 @@ QStringList QtDialogs::openFileNames(QWidget* parent, const QString& caption, co
     return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
 }
 
-QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                                QString* selectedFilter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
 }
 
 QString QtDialogs::existingDirectory(QWidget* parent, const QString& caption, const QString& dir)

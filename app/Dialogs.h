@@ -18,8 +18,9 @@ public:
                                  const QString& filter) = 0;
     virtual QStringList openFileNames(QWidget* parent, const QString& caption, const QString& dir,
                                       const QString& filter) = 0;
+    // selectedFilter, when given, receives the filter the user left selected.
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                 const QString& filter) = 0;
+                                 const QString& filter, QString* selectedFilter = nullptr) = 0;
     virtual QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) = 0;
 
     virtual QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
@@ -44,7 +45,7 @@ public:
     QStringList openFileNames(QWidget* parent, const QString& caption, const QString& dir,
                               const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                         const QString& filter) override;
+                         const QString& filter, QString* selectedFilter = nullptr) override;
     QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) override;
     QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
                                          QMessageBox::StandardButtons buttons,

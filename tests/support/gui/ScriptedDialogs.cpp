@@ -27,10 +27,16 @@ QStringList ScriptedDialogs::openFileNames(QWidget*, const QString& caption, con
     return next("openMany").toStringList();
 }
 
-QString ScriptedDialogs::saveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter)
+QString ScriptedDialogs::saveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter,
+                                     QString* selectedFilter)
 {
     asked.append({"save", caption, dir, {filter}});
-    return next("save").toString();
+    const QVariant value = next("save");
+    const QStringList parts = value.typeId() == QMetaType::QStringList ? value.toStringList()
+                                                                        : QStringList{value.toString()};
+    if (selectedFilter)
+        *selectedFilter = parts.size() > 1 ? parts[1] : filter.section(QStringLiteral(";;"), 0, 0);
+    return parts.value(0);
 }
 
 QString ScriptedDialogs::existingDirectory(QWidget*, const QString& caption, const QString& dir)

@@ -26,7 +26,10 @@ public:
 
     QString openFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
     QStringList openFileNames(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
-    QString saveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
+    // A "save" answer is a path, or a list of the path and the filter left selected (the
+    // first filter when not given).
+    QString saveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter,
+                         QString* selectedFilter = nullptr) override;
     QString existingDirectory(QWidget*, const QString& caption, const QString& dir) override;
     QMessageBox::StandardButton question(QWidget*, const QString& title, const QString& text,
                                          QMessageBox::StandardButtons buttons,
