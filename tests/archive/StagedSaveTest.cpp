@@ -1,0 +1,424 @@
+#include "archive/StagedSave.h"
+
+#include "FileSizeLimit.h"
+#include "ImgTesting.h"
+#include "archive/MoveFile.h"
+#include "support/ByteBuilder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+using namespace imgtest;
+
+// Every file below root with its bytes, by relative path: the whole state a save may touch.
+QMap<QString, QByteArray> snapshot(const QString& root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(root).relativeFilePath(path), readFixtureFile(path));
+    }
+    return files;
+}
+
+QStringList stagingFolders(const QString& root)
+{
+    return QDir(root).entryList({"KLVN-save-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Records every rename that reaches the system and fails the ones numbered in `failing`
+// (counted from 1, undos included) with EBUSY.
+struct Renames {
+    QSet<int> failing;
+    std::function<void(const QString& source)> before;
+    QList<std::pair<QString, QString>> calls;
+
+    explicit Renames(QSet<int> fail = {}) : failing(std::move(fail))
+    {
+        setMoveFileFault([this](const QString& source, const QString& destination) {
+            calls.append({source, destination});
+            if (before)
+                before(source);
+            return failing.contains(int(calls.size())) ? EBUSY : 0;
+        });
+    }
+    ~Renames() { setMoveFileFault({}); }
+};
+
+enum class Where { Itself, NewPath, Existing };
+
+const char* whereName(Where where)
+{
+    return where == Where::Itself ? "itself" : where == Where::NewPath ? "new path" : "existing archive";
+}
+
+QString kindName(ArchiveKind kind)
+{
+    return kind == ArchiveKind::ImgDir ? "VC" : "VER2";
+}
+
+const QByteArray firstData = QByteArray(3000, 'a') + "end of one";
+const QByteArray replacedData = "replaced two";
+const QByteArray addedData = QByteArray(2048, 'n');
+
+// A document opened from a.img with one entry still in the file, one replaced and one added
+// in memory, and the place it is saved to.
+struct Scene {
+    QTemporaryDir dir;
+    ArchiveKind kind;
+    QString docPath;
+    QString target;
+    ImgArchive doc;
+
+    Scene(ArchiveKind k, Where where) : kind(k)
+    {
+        const QList<FixtureEntry> original = {{"one.dff", firstData}, {"two.txd", "old two"}};
+        docPath = kind == ArchiveKind::ImgDir ? putDirArchive(dir, "a", original) : putVer2Archive(dir, "a", original);
+        doc = readImgArchive(docPath);
+        doc.entries[1] = ImgEntry{"two.txd", 0, 0, replacedData, 0, false};
+        doc.entries.append(ImgEntry{"three.ifp", 0, 0, addedData, 0, false});
+        if (where == Where::Itself) {
+            target = docPath;
+        } else {
+            target = dir.filePath(where == Where::NewPath ? "b.img" : "c.img");
+        }
+        if (where == Where::Existing) {
+            // An unrelated archive; a VER2 save onto it must leave its .dir alone as well.
+            putDirArchive(dir, "c", {{"other.col", "unrelated"}});
+        }
+    }
+
+    QList<FixtureEntry> savedEntries() const
+    {
+        return {{"one.dff", sectorPadded(firstData)}, {"two.txd", replacedData}, {"three.ifp", addedData}};
+    }
+    QList<QByteArray> documentBytes() const { return {sectorPadded(firstData), replacedData, addedData}; }
+    bool ownTarget() const { return target == docPath; }
+};
+
+int planSize(const Scene& s)
+{
+    const bool replaces = QFile::exists(s.target);
+    return s.kind == ArchiveKind::ImgDir ? (replaces ? 4 : 2) : (replaces ? 2 : 1);
+}
+
+// After any failure: the files are as they were, no staging folder is left, and the
+// document still reads (its handle reopened when it was closed for the swap).
+void expectUntouched(Scene& s, const QMap<QString, QByteArray>& before, const std::string& what)
+{
+    EXPECT_EQ(snapshot(s.dir.path()), before) << what;
+    EXPECT_TRUE(stagingFolders(s.dir.path()).isEmpty()) << what;
+    EXPECT_EQ(s.doc.archivePath, s.docPath) << what;
+    ASSERT_TRUE(s.doc.device->isOpen()) << what;
+    EXPECT_EQ(allEntryData(s.doc), s.documentBytes()) << what;
+    EXPECT_EQ(s.doc.entries[2].data, addedData) << what;
+}
+
+const QList<ArchiveKind> kinds = {ArchiveKind::ImgDir, ArchiveKind::ImgVer2};
+const QList<Where> places = {Where::Itself, Where::NewPath, Where::Existing};
+
+TEST(SaveArchiveStaged, SavesEveryLayoutToEveryKindOfTarget)
+{
+    for (ArchiveKind kind : kinds) {
+        for (Where where : places) {
+            Scene s(kind, where);
+            const std::string what = str(kindName(kind)) + " onto " + whereName(where);
+            const QMap<QString, QByteArray> before = snapshot(s.dir.path());
+            const QString aDir = s.dir.filePath("a.dir");
+            const QString targetDir = companionDirPath(s.target);
+            // Saving onto itself through another spelling of the path is still the same file.
+            const QString requested = where == Where::Itself ? s.dir.path() + "/./a.img" : s.target;
+            Renames renames;
+            saveArchiveStaged(s.doc, requested);
+
+            if (kind == ArchiveKind::ImgDir) {
+                const DirArchiveBytes expected = dirArchive(s.savedEntries());
+                EXPECT_EQ(readFixtureFile(s.target), expected.img) << what;
+                EXPECT_EQ(readFixtureFile(targetDir), expected.dir) << what;
+            } else {
+                EXPECT_EQ(readFixtureFile(s.target), ver2Archive(s.savedEntries())) << what;
+                // No .dir is created, moved or removed.
+                EXPECT_EQ(QFile::exists(targetDir), where == Where::Existing) << what;
+                if (where == Where::Existing)
+                    EXPECT_EQ(readFixtureFile(targetDir), before["c.dir"]) << what;
+            }
+            if (where != Where::Itself) {
+                EXPECT_EQ(readFixtureFile(s.docPath), before["a.img"]) << what;
+                EXPECT_EQ(QFile::exists(aDir), kind == ArchiveKind::ImgDir) << what;
+            }
+            EXPECT_TRUE(stagingFolders(s.dir.path()).isEmpty()) << what;
+
+            // The moves: old files into the staging folder first, then the new ones into place.
+            ASSERT_FALSE(renames.calls.isEmpty()) << what;
+            const QString staging = QFileInfo(renames.calls.last().first).absolutePath();
+            EXPECT_TRUE(staging.startsWith(s.dir.path() + "/KLVN-save-")) << what;
+            QList<std::pair<QString, QString>> plan;
+            if (where != Where::NewPath)
+                plan.append({s.target, staging + "/original.img"});
+            if (kind == ArchiveKind::ImgDir && where != Where::NewPath)
+                plan.append({targetDir, staging + "/original.dir"});
+            plan.append({staging + "/new.img", s.target});
+            if (kind == ArchiveKind::ImgDir)
+                plan.append({staging + "/new.dir", targetDir});
+            EXPECT_EQ(renames.calls, plan) << what;
+
+            // Reloaded from the target: every entry is file-backed now.
+            EXPECT_EQ(s.doc.archivePath, s.target) << what;
+            EXPECT_EQ(s.doc.kind, kind) << what;
+            ASSERT_EQ(s.doc.entries.size(), 3) << what;
+            for (const ImgEntry& e : s.doc.entries) {
+                EXPECT_TRUE(e.data.isEmpty()) << what;
+                EXPECT_GT(e.size, 0) << what;
+            }
+            EXPECT_EQ(allEntryData(s.doc), (QList<QByteArray>{sectorPadded(firstData), sectorPadded(replacedData), addedData}))
+                << what;
+        }
+    }
+}
+
+TEST(SaveArchiveStaged, EachFailingMoveIsUndoneAndReported)
+{
+    for (ArchiveKind kind : kinds) {
+        for (Where where : places) {
+            const int moves = planSize(Scene(kind, where));
+            for (int failing = 1; failing <= moves; ++failing) {
+                Scene s(kind, where);
+                const std::string what = str(kindName(kind)) + " onto " + whereName(where) + ", move "
+                    + std::to_string(failing);
+                const QMap<QString, QByteArray> before = snapshot(s.dir.path());
+                Renames renames({failing});
+                const std::string message = messageOf([&] { saveArchiveStaged(s.doc, s.target); });
+
+                ASSERT_GE(renames.calls.size(), failing) << what;
+                const auto& [source, destination] = renames.calls[failing - 1];
+                EXPECT_EQ(message, str("Cannot replace " + s.target + "\n" + source + " → " + destination + "\n")
+                                       + std::strerror(EBUSY) + " (16)")
+                    << what;
+                // Every earlier move is undone, last first.
+                ASSERT_EQ(renames.calls.size(), 2 * failing - 1) << what;
+                for (int undo = 1; undo < failing; ++undo) {
+                    const auto& done = renames.calls[failing - 1 - undo];
+                    EXPECT_EQ(renames.calls[failing - 1 + undo], std::make_pair(done.second, done.first)) << what;
+                }
+                expectUntouched(s, before, what);
+            }
+        }
+    }
+}
+
+TEST(SaveArchiveStaged, FailingReloadPutsThePreviousFilesBack)
+{
+    for (ArchiveKind kind : kinds) {
+        for (Where where : places) {
+            Scene s(kind, where);
+            const std::string what = str(kindName(kind)) + " onto " + whereName(where);
+            const QMap<QString, QByteArray> before = snapshot(s.dir.path());
+            Renames renames;
+            // Cut the verified archive down to its first sector just before it moves in, so
+            // the reload finds its first entry outside the file.
+            renames.before = [](const QString& source) {
+                if (source.endsWith("/new.img"))
+                    QFile::resize(source, 2048);
+            };
+            EXPECT_EQ(messageOf([&] { saveArchiveStaged(s.doc, s.target); }), "DIR entry outside IMG: one.dff") << what;
+            EXPECT_EQ(renames.calls.size(), 2 * planSize(s)) << what;
+            expectUntouched(s, before, what);
+        }
+    }
+}
+
+TEST(SaveArchiveStaged, FailingUndoKeepsTheStagingFolderAndNamesIt)
+{
+    struct Case {
+        ArchiveKind kind;
+        Where where;
+        QSet<int> failing;
+        QStringList kept; // files the user finds in the staging folder
+    };
+    // VC onto itself: move 3 fails, undoing move 2 fails, undoing move 1 still runs.
+    // VC onto another archive: move 4 fails, the undo of move 2 fails, and 3 and 1 are undone.
+    const QList<Case> cases = {
+        {ArchiveKind::ImgDir, Where::Itself, {3, 4}, {"new.dir", "new.img", "original.dir"}},
+        {ArchiveKind::ImgDir, Where::Existing, {4, 6}, {"new.dir", "new.img", "original.dir"}},
+        {ArchiveKind::ImgVer2, Where::Itself, {2, 3}, {"new.img", "original.img"}},
+    };
+    for (const Case& c : cases) {
+        Scene s(c.kind, c.where);
+        const std::string what = str(kindName(c.kind)) + " onto " + whereName(c.where);
+        const QMap<QString, QByteArray> before = snapshot(s.dir.path());
+        Renames renames(c.failing);
+        const std::string message = messageOf([&] { saveArchiveStaged(s.doc, s.target); });
+
+        const QStringList folders = stagingFolders(s.dir.path());
+        ASSERT_EQ(folders.size(), 1) << what;
+        const QString staging = s.dir.filePath(folders[0]);
+        EXPECT_EQ(message, str("Archive recovery incomplete. Keep the files in " + staging)) << what;
+        EXPECT_EQ(renames.calls.size(), 2 * *std::min_element(c.failing.begin(), c.failing.end()) - 1) << what;
+        EXPECT_EQ(QDir(staging).entryList(QDir::Files, QDir::Name), c.kept) << what;
+
+        // Nothing is lost: every previous file is at the target or in the staging folder.
+        QMap<QString, QByteArray> now = snapshot(s.dir.path());
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            const QString movedTo = folders[0] + (it.key().endsWith(".dir") ? "/original.dir" : "/original.img");
+            EXPECT_TRUE(now.value(it.key()) == it.value() || now.value(movedTo) == it.value()) << what << str(it.key());
+        }
+        // The document is unchanged in memory; its handle stays closed only when it was its own file.
+        EXPECT_EQ(s.doc.archivePath, s.docPath) << what;
+        EXPECT_EQ(s.doc.entries[1].data, replacedData) << what;
+        EXPECT_EQ(s.doc.device->isOpen(), !s.ownTarget()) << what;
+        QDir(staging).removeRecursively();
+    }
+}
+
+// A file handle that opens once and then refuses to open again.
+class OpensOnce : public QFile {
+public:
+    using QFile::QFile;
+    bool open(OpenMode mode) override { return !opened++ && QFile::open(mode); }
+
+private:
+    int opened = 0;
+};
+
+TEST(SaveArchiveStaged, FailingReopenAfterRestoringNamesTheArchive)
+{
+    for (ArchiveKind kind : kinds) {
+        Scene s(kind, Where::Itself);
+        auto device = QSharedPointer<OpensOnce>::create(s.docPath);
+        ASSERT_TRUE(device->open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        s.doc.device = device;
+        const QMap<QString, QByteArray> before = snapshot(s.dir.path());
+        Renames renames({planSize(s)});
+        EXPECT_EQ(messageOf([&] { saveArchiveStaged(s.doc); }), str("Original archive restored. Reopen " + s.docPath));
+        EXPECT_EQ(snapshot(s.dir.path()), before);
+        EXPECT_TRUE(stagingFolders(s.dir.path()).isEmpty());
+        EXPECT_FALSE(s.doc.device->isOpen());
+    }
+}
+
+// Hands out different bytes once every entry has been read once, as a failing disk might.
+class ChangesOnReread : public QFile {
+public:
+    ChangesOnReread(const QString& path, int entries) : QFile(path), stableReads(entries) {}
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = QFile::readData(data, maxSize);
+        if (++reads > stableReads && n > 0)
+            data[n - 1] ^= 0x20;
+        return n;
+    }
+
+private:
+    int stableReads;
+    int reads = 0;
+};
+
+TEST(SaveArchiveStaged, VerificationFailuresStopBeforeTheTarget)
+{
+    for (ArchiveKind kind : kinds) {
+        for (Where where : {Where::Itself, Where::Existing}) {
+            const std::string what = str(kindName(kind)) + " onto " + whereName(where);
+            {
+                Scene s(kind, where);
+                auto device = QSharedPointer<ChangesOnReread>::create(s.docPath, 1);
+                ASSERT_TRUE(device->open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+                s.doc.device = device;
+                const QMap<QString, QByteArray> before = snapshot(s.dir.path());
+                Renames renames;
+                EXPECT_EQ(messageOf([&] { saveArchiveStaged(s.doc, s.target); }), "IMG verification failed for one.dff")
+                    << what;
+                EXPECT_TRUE(renames.calls.isEmpty()) << what;
+                EXPECT_EQ(snapshot(s.dir.path()), before) << what;
+                EXPECT_TRUE(stagingFolders(s.dir.path()).isEmpty()) << what;
+                EXPECT_TRUE(s.doc.device->isOpen()) << what;
+            }
+            {
+                // A name outside Latin-1 cannot be stored as it is.
+                Scene s(kind, where);
+                s.doc.entries[2].name = QStringLiteral("caf€.txd");
+                const QMap<QString, QByteArray> before = snapshot(s.dir.path());
+                EXPECT_EQ(messageOf([&] { saveArchiveStaged(s.doc, s.target); }),
+                          "IMG verification failed for caf€.txd")
+                    << what;
+                s.doc.entries[2].name = "three.ifp";
+                expectUntouched(s, before, what);
+            }
+        }
+    }
+
+    // A Vice City archive whose first entry starts with the VER2 signature reads back as
+    // the other layout.
+    Scene s(ArchiveKind::ImgDir, Where::Itself);
+    s.doc.entries[0] = ImgEntry{"one.dff", 0, 0, ByteBuilder().ascii("VER2").u32(0).build(), 0, false};
+    const QMap<QString, QByteArray> before = snapshot(s.dir.path());
+    EXPECT_EQ(messageOf([&] { saveArchiveStaged(s.doc); }), "IMG verification failed");
+    EXPECT_EQ(snapshot(s.dir.path()), before);
+    EXPECT_TRUE(stagingFolders(s.dir.path()).isEmpty());
+}
+
+TEST(SaveArchiveStaged, FailuresBeforeTheSwapLeaveEverythingAsItWas)
+{
+    for (ArchiveKind kind : kinds) {
+        for (Where where : places) {
+            const std::string what = str(kindName(kind)) + " onto " + whereName(where);
+            Scene s(kind, where);
+            const QMap<QString, QByteArray> before = snapshot(s.dir.path());
+            // Large enough to bypass the write buffer, so the write itself fails.
+            s.doc.entries[2].data = QByteArray(100000, 'w');
+            std::string message;
+            {
+                FileSizeLimit limit(50000);
+                message = messageOf([&] { saveArchiveStaged(s.doc, s.target); });
+            }
+            EXPECT_EQ(message, "Failed to write archive") << what;
+            s.doc.entries[2].data = addedData;
+            expectUntouched(s, before, what);
+        }
+    }
+
+    Scene s(ArchiveKind::ImgDir, Where::NewPath);
+    const QMap<QString, QByteArray> before = snapshot(s.dir.path());
+    ASSERT_TRUE(writeFixtureFile(s.dir.filePath("plain"), "not a folder"));
+    const QString inFile = s.dir.filePath("plain/x.img");
+    const std::string staging = messageOf([&] { saveArchiveStaged(s.doc, inFile); });
+    EXPECT_EQ(staging.rfind(str("Cannot stage " + inFile + "\n"), 0), 0u) << staging;
+    EXPECT_GT(staging.size(), str("Cannot stage " + inFile + "\n").size());
+
+    // Messages of the writer pass through.
+    s.doc.entries[1].name = "abcdefghijklmnopqrstuvwxy";
+    EXPECT_EQ(messageOf([&] { saveArchiveStaged(s.doc, s.target); }), "Invalid entry: abcdefghijklmnopqrstuvwxy");
+    s.doc.entries[1].name = "two.txd";
+    QFile::remove(s.dir.filePath("plain"));
+    expectUntouched(s, before, "writer failures");
+}
+
+TEST(SaveArchiveStaged, NeedsAnOpenArchive)
+{
+    Scene s(ArchiveKind::ImgDir, Where::Itself);
+    const std::string message = "Open an IMG before saving";
+    ImgArchive noPath = s.doc;
+    noPath.archivePath.clear();
+    EXPECT_EQ(messageOf([&] { saveArchiveStaged(noPath); }), message);
+    ImgArchive noDevice = s.doc;
+    noDevice.device.reset();
+    EXPECT_EQ(messageOf([&] { saveArchiveStaged(noDevice, s.dir.filePath("b.img")); }), message);
+    s.doc.device->close();
+    EXPECT_EQ(messageOf([&] { saveArchiveStaged(s.doc, s.dir.filePath("b.img")); }), message);
+    EXPECT_TRUE(stagingFolders(s.dir.path()).isEmpty());
+    EXPECT_FALSE(QFile::exists(s.dir.filePath("b.img")));
+}
+
+} // namespace
