@@ -1,0 +1,234 @@
+#include "textures/raster.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void fail(const char* message)
+{
+    throw std::runtime_error(message);
+}
+
+std::uint16_t u16At(const std::uint8_t* p)
+{
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
+
+std::uint32_t u32At(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
+}
+
+std::uint64_t u64At(const std::uint8_t* p)
+{
+    return std::uint64_t(u32At(p)) | (std::uint64_t(u32At(p + 4)) << 32);
+}
+
+constexpr std::uint32_t argb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b)
+{
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+template <int Bits> constexpr std::array<std::uint8_t, (1 << Bits)> expansionTable()
+{
+    std::array<std::uint8_t, (1 << Bits)> table{};
+    for (int x = 0; x < (1 << Bits); ++x)
+        table[x] = std::uint8_t(x * 255 / ((1 << Bits) - 1));
+    return table;
+}
+
+constexpr auto expand5 = expansionTable<5>();
+constexpr auto expand6 = expansionTable<6>();
+
+constexpr std::uint32_t DxtFourCcBase = 0x00545844;
+
+void decodeUncompressed(LevelCursor level, DecodedRaster& raster, std::uint32_t rasterFormat, int depth, bool alpha,
+                        const std::uint32_t* palette, int paletteEntries)
+{
+    const std::uint32_t pixelFormat = rasterFormat & 0x0F00;
+    const bool luminance = depth == 8 && pixelFormat == 0x0400;
+    if (!paletteEntries && !luminance && depth != 16 && depth != 24 && depth != 32)
+        fail("Unsupported pixel format");
+
+    const std::size_t width = std::size_t(raster.width);
+    const std::size_t height = std::size_t(raster.height);
+    const std::size_t bytesPerPixel = paletteEntries ? 1 : std::size_t(depth / 8);
+    const std::size_t rowBytes = width * bytesPerPixel;
+    const std::size_t paddedRow = (rowBytes + 3) / 4 * 4;
+    const std::size_t stride = level.remaining == paddedRow * height ? paddedRow : rowBytes;
+    // Reads run row by row, so a level too short for every row and its padding fails here.
+    if (level.remaining < stride * height)
+        fail("Incomplete raster");
+
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* src = level.data + y * stride;
+        std::uint32_t* dst = raster.pixels.data() + y * width;
+        if (paletteEntries) {
+            for (std::size_t x = 0; x < width; ++x) {
+                if (src[x] >= paletteEntries)
+                    fail("Incomplete raster");
+                dst[x] = palette[src[x]];
+            }
+        } else if (luminance) {
+            for (std::size_t x = 0; x < width; ++x)
+                dst[x] = argb(255, src[x], src[x], src[x]);
+        } else if (depth == 16) {
+            for (std::size_t x = 0; x < width; ++x) {
+                const std::uint32_t c = u16At(src + 2 * x);
+                if (pixelFormat == 0x0200)
+                    dst[x] = argb(255, expand5[c >> 11], expand6[(c >> 5) & 63], expand5[c & 31]);
+                else if (pixelFormat == 0x0300)
+                    dst[x] = argb((c >> 12) * 17, ((c >> 8) & 15) * 17, ((c >> 4) & 15) * 17, (c & 15) * 17);
+                else
+                    dst[x] = argb(alpha && !(c & 0x8000) ? 0 : 255, expand5[(c >> 10) & 31], expand5[(c >> 5) & 31],
+                                  expand5[c & 31]);
+            }
+        } else if (depth == 24) {
+            for (std::size_t x = 0; x < width; ++x)
+                dst[x] = argb(255, src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+        } else {
+            const std::uint32_t forcedAlpha = alpha ? 0 : 0xFF000000u;
+            for (std::size_t x = 0; x < width; ++x)
+                dst[x] = u32At(src + 4 * x) | forcedAlpha;
+        }
+    }
+}
+
+} // namespace
+
+void decodeDxtBlock(LevelCursor& level, DecodedRaster& raster, int x, int y, int compression, bool alpha)
+{
+    const std::size_t blockBytes = compression == 1 ? 8 : 16;
+    if (level.remaining < blockBytes)
+        fail("Incomplete raster");
+    const std::uint8_t* p = level.data;
+    level.data += blockBytes;
+    level.remaining -= blockBytes;
+
+    std::uint64_t alphaBits = 0;
+    if (compression != 1) {
+        alphaBits = u64At(p);
+        p += 8;
+    }
+    const std::uint16_t c0 = u16At(p);
+    const std::uint16_t c1 = u16At(p + 2);
+    const std::uint32_t indices = u32At(p + 4);
+
+    const std::uint32_t r0 = expand5[c0 >> 11], g0 = expand6[(c0 >> 5) & 63], b0 = expand5[c0 & 31];
+    const std::uint32_t r1 = expand5[c1 >> 11], g1 = expand6[(c1 >> 5) & 63], b1 = expand5[c1 & 31];
+    std::uint32_t colours[4];
+    colours[0] = argb(255, r0, g0, b0);
+    colours[1] = argb(255, r1, g1, b1);
+    if (c0 > c1 || compression != 1) {
+        colours[2] = argb(255, (2 * r0 + r1) / 3, (2 * g0 + g1) / 3, (2 * b0 + b1) / 3);
+        colours[3] = argb(255, (r0 + 2 * r1) / 3, (g0 + 2 * g1) / 3, (b0 + 2 * b1) / 3);
+    } else {
+        colours[2] = argb(255, (r0 + r1) / 2, (g0 + g1) / 2, (b0 + b1) / 2);
+        colours[3] = alpha ? 0u : 0xFF000000u;
+    }
+
+    std::uint32_t texels[16];
+    if (compression == 1) {
+        for (int i = 0; i < 16; ++i)
+            texels[i] = colours[(indices >> (2 * i)) & 3];
+    } else if (compression == 3) {
+        for (int i = 0; i < 16; ++i)
+            texels[i] = (colours[(indices >> (2 * i)) & 3] & 0x00FFFFFFu) |
+                        (std::uint32_t((alphaBits >> (4 * i)) & 15) * 17) << 24;
+    } else {
+        const std::uint32_t a0 = std::uint32_t(alphaBits & 0xFF);
+        const std::uint32_t a1 = std::uint32_t((alphaBits >> 8) & 0xFF);
+        std::uint32_t table[8] = {a0, a1};
+        if (a0 > a1) {
+            for (std::uint32_t i = 1; i <= 6; ++i)
+                table[i + 1] = ((7 - i) * a0 + i * a1) / 7;
+        } else {
+            for (std::uint32_t i = 1; i <= 4; ++i)
+                table[i + 1] = ((5 - i) * a0 + i * a1) / 5;
+            table[6] = 0;
+            table[7] = 255;
+        }
+        for (int i = 0; i < 16; ++i)
+            texels[i] = (colours[(indices >> (2 * i)) & 3] & 0x00FFFFFFu) | table[(alphaBits >> (16 + 3 * i)) & 7]
+                                                                                 << 24;
+    }
+
+    const int columns = std::min(4, raster.width - x);
+    const int rows = std::min(4, raster.height - y);
+    if (columns <= 0 || rows <= 0)
+        return;
+    for (int row = 0; row < rows; ++row)
+        std::memcpy(raster.pixels.data() + std::size_t(y + row) * std::size_t(raster.width) + std::size_t(x),
+                    texels + 4 * row, std::size_t(columns) * sizeof(std::uint32_t));
+}
+
+DecodedRaster decodeRaster(const std::uint8_t* bytes, std::size_t length)
+{
+    if (length < 4)
+        fail("Incomplete raster");
+    const std::uint32_t platform = u32At(bytes);
+    if (platform != 8 && platform != 9)
+        fail("Expected PC TXD");
+    if (length < 88)
+        fail("Incomplete raster");
+
+    const std::uint32_t rasterFormat = u32At(bytes + 72);
+    const std::uint32_t format = u32At(bytes + 76);
+    const int width = u16At(bytes + 80);
+    const int height = u16At(bytes + 82);
+    const int depth = bytes[84];
+    const std::uint8_t last = bytes[87];
+    if (width == 0 || height == 0 || width > 8192 || height > 8192 || width * height > 16777216)
+        fail("Unsupported texture dimensions");
+
+    int compression = 0;
+    bool alpha = false;
+    if (platform == 9) {
+        if (last & 2)
+            fail("Unsupported cube map");
+        if ((format & 0xFFFFFF) == DxtFourCcBase)
+            compression = int(format >> 24) - '0';
+        alpha = last & 1;
+    } else {
+        compression = last;
+        alpha = format != 0;
+    }
+    if (compression != 0 && compression != 1 && compression != 3 && compression != 5)
+        fail("Unsupported compression");
+
+    std::size_t position = 88;
+    const int paletteEntries = (rasterFormat & 0x2000) ? 256 : (rasterFormat & 0x4000) ? 32 : 0;
+    if (length - position < std::size_t(paletteEntries) * 4)
+        fail("Incomplete raster");
+    std::uint32_t palette[256];
+    for (int i = 0; i < paletteEntries; ++i) {
+        const std::uint8_t* e = bytes + position + 4 * i;
+        palette[i] = argb(alpha ? e[3] : 255, e[0], e[1], e[2]);
+    }
+    position += std::size_t(paletteEntries) * 4;
+
+    if (length - position < 4)
+        fail("Incomplete raster");
+    const std::size_t levelSize = u32At(bytes + position);
+    position += 4;
+    if (length - position < levelSize)
+        fail("Incomplete raster");
+    LevelCursor level{bytes + position, levelSize};
+
+    DecodedRaster raster;
+    raster.width = width;
+    raster.height = height;
+    raster.pixels.assign(std::size_t(width) * std::size_t(height), 0);
+    if (compression) {
+        for (int y = 0; y < height; y += 4)
+            for (int x = 0; x < width; x += 4)
+                decodeDxtBlock(level, raster, x, y, compression, alpha);
+    } else {
+        decodeUncompressed(level, raster, rasterFormat, depth, alpha, palette, paletteEntries);
+    }
+    return raster;
+}
