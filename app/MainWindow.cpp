@@ -121,7 +121,7 @@ MainWindow::MainWindow()
     header->addWidget(makeLabel(QStringLiteral("Kelvane"), false));
     header->addStretch();
 
-    openButton = addButton(header, QStringLiteral("Open…"));
+    openButton = addButton(header, QStringLiteral("Open…"), [this] { chooseAndOpen(); });
     openButton->setShortcut(QKeySequence(QKeySequence::Open));
 
     toolsButton = addButton(header, QStringLiteral("Tools"));
@@ -261,7 +261,7 @@ MainWindow::MainWindow()
     playerLayout = new QHBoxLayout(playerBar);
     playerLayout->setContentsMargins(0, 0, 0, 0);
     playerBar->hide();
-    playButton = addButton(playerLayout, QStringLiteral("Play"));
+    playButton = addButton(playerLayout, QStringLiteral("Play"), [this] { togglePlayback(); });
     timeSlider = new QSlider(Qt::Horizontal);
     playerLayout->addWidget(timeSlider, 1);
     timeLabel = makeLabel(QString(), false);
@@ -275,6 +275,9 @@ MainWindow::MainWindow()
     splitter->addWidget(previewPane);
     splitter->setStretchFactor(2, 1);
     splitter->setSizes({275, 280, 620});
+
+    connect(archiveList, &QListWidget::currentRowChanged, this,
+            [this](int row) { guarded([this, row] { showEntry(row); }); });
 
     // Plain state updates: no dialog can come from these.
     connect(bonesCheck, &QCheckBox::toggled, this, [this](bool checked) {
@@ -290,6 +293,7 @@ MainWindow::MainWindow()
     connect(armsSpin, &QSpinBox::valueChanged, this, copyAlignment);
     connect(legsSpin, &QSpinBox::valueChanged, this, copyAlignment);
     connect(autoCheck, &QCheckBox::toggled, this, copyAlignment);
+    connect(timeSlider, &QSlider::sliderMoved, this, [this](int value) { seekTo(value); });
 
     mediaPlayer.setAudioOutput(&audioOutput);
     connect(&mediaPlayer, &QMediaPlayer::errorOccurred, this,

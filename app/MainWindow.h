@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/Dialogs.h"
+#include "archive/ImgArchive.h"
+#include "renderware/BlockList.h"
 
 #include <QAudioOutput>
 #include <QBuffer>
@@ -40,6 +42,23 @@ public:
     Dialogs& dialogs() { return *dialogsImpl; }
     void setDialogs(std::unique_ptr<Dialogs> dialogs) { dialogsImpl = std::move(dialogs); }
 
+    // Opens path as the new document (an .img as an archive, anything else as a one-entry
+    // document); a failure shows one warning and keeps the current document.
+    void open(const QString& path);
+    // True when the in-memory document may be thrown away (asks while it is modified).
+    bool confirmDiscard();
+    // Refills archiveList and shows entry row (-1: none).
+    void refreshEntryList(int row);
+    // Standalone for a document without an archive path, else the archive's layout.
+    ArchiveKind documentKind() const;
+
+    // Resets the preview and shows entry index on the page its suffix calls for.
+    void showEntry(int index);
+    // Stops audio and animation and empties the audio source.
+    void stopPlayback();
+    // Fills blockList from package and shows block row (textures or clips).
+    void refreshBlockPanel(int row);
+
     // Shows the full-size preview image scaled into previewLabel, aspect ratio kept.
     void fitPreviewImage();
 
@@ -48,6 +67,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Runs a user action through runGuarded with this window as parent.
@@ -57,13 +79,21 @@ private:
     QPushButton* addButton(QBoxLayout* layout, const QString& text,
                            std::function<void()> handler = nullptr);
 
+    // Open… button: asks for a file and opens it.
+    void chooseAndOpen();
+    // Play button and time slider of the player bar.
+    void togglePlayback();
+    void seekTo(int milliseconds);
+
     std::unique_ptr<Dialogs> dialogsImpl;
 
 public:
     // Document state. Declaration order is the reverse of the teardown order: the media
     // player goes before the buffer and the output it uses, the document goes last.
+    ImgArchive archive;
     QString documentPath;
     QString lastFolder;
+    BlockList package;
     QString currentKind;
     int currentIndex = -1;
     bool animationPlaying = false;

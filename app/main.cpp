@@ -13,5 +13,8 @@ int main(int argc, char** argv)
     // Destroyed before the application object, as every widget must be.
     MainWindow window;
     window.show();
+    // Only the first argument is a document; the rest are ignored.
+    if (argc > 1)
+        window.open(QCoreApplication::arguments().at(1));
     return app.exec();
 }

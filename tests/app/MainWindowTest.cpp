@@ -72,7 +72,7 @@ TEST(MainWindowShortcuts, ReachTheirButtonsAndSkipADisabledSave)
         int clicks;
     };
     const Case cases[] = {
-        {QKeySequence("Ctrl+O"), w.openButton, true, 1},
+        {QKeySequence("Ctrl+O"), w.openButton, true, 1}, // the dialog is cancelled
         {QKeySequence("Ctrl+Shift+S"), w.saveAsButton, true, 1},
         {QKeySequence("Ctrl+S"), w.saveButton, false, 0},
         {QKeySequence("Ctrl+S"), w.saveButton, true, 1},
@@ -80,6 +80,8 @@ TEST(MainWindowShortcuts, ReachTheirButtonsAndSkipADisabledSave)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys.toString().toStdString() + (c.enabled ? " enabled" : " disabled"));
         c.button->setEnabled(c.enabled);
+        if (c.button == w.openButton)
+            t.dialogs->answer("open", QString());
         QSignalSpy clicked(c.button, &QPushButton::clicked);
         QTest::keySequence(&w, c.keys);
         QTest::qWait(300); // a shortcut animates the click before emitting it
@@ -138,42 +140,3 @@ TEST(MainWindowPreview, ImageIsRescaledFromTheFullSizeImageOnResize)
 
 } // namespace
 
-namespace {
-
-QStringList visibleRows(QListWidget* list)
-{
-    QStringList rows;
-    for (int i = 0; i < list->count(); ++i)
-        if (!list->item(i)->isHidden())
-            rows.append(list->item(i)->text());
-    return rows;
-}
-
-TEST(MainWindowFilter, HidesRowsIgnoringCaseAndDropsAHiddenCurrentRow)
-{
-    TestWindow t;
-    MainWindow& w = t.window;
-    for (auto [filter, list] : {std::pair{w.archiveFilter, w.archiveList}, std::pair{w.blockFilter, w.blockList}}) {
-        list->addItems({"a.txd", "B.TXD", "c.dff", "txd_readme", "gang.ifp"});
-        list->setCurrentRow(1);
-
-        QTest::keyClicks(filter, "TXD");
-        EXPECT_EQ(visibleRows(list), QStringList({"a.txd", "B.TXD", "txd_readme"}));
-        EXPECT_EQ(list->currentRow(), 1); // still visible, so still current
-
-        filter->clear();
-        EXPECT_EQ(list->count(), visibleRows(list).size());
-
-        list->setCurrentRow(2);
-        list->item(4)->setSelected(true);
-        filter->setText("Txd");
-        EXPECT_EQ(list->currentRow(), -1);
-        EXPECT_TRUE(list->selectedItems().isEmpty());
-
-        filter->setText("nothing matches");
-        EXPECT_TRUE(visibleRows(list).isEmpty());
-        EXPECT_EQ(list->count(), 5); // filtering never removes rows
-    }
-}
-
-} // namespace

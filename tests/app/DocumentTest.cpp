@@ -1,0 +1,395 @@
+#include "app/MainWindow.h"
+
+#include "support/ByteBuilder.h"
+#include "support/ImgBuilder.h"
+#include "support/Mp3Fixtures.h"
+#include "support/TxdFixtures.h"
+#include "support/gui/TestWindow.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString OpenFilter = "Vice City and San Andreas PC (*.img *.txd *.ifp *.dff *.adf *.mp3)";
+
+QByteArray oneTexture()
+{
+    return dictionaryChunk({textureNativeChunk(NativeFields{})});
+}
+
+QByteArray oneClipIfp()
+{
+    ByteBuilder body;
+    body.section("INFO", ByteBuilder().u32(1).ascii("pack").u8(0));
+    body.section("NAME", ByteBuilder().ascii("walk").u8(0)).section("DGAN", QByteArray(8, '\0'));
+    return ByteBuilder().section("ANPK", body);
+}
+
+QList<FixtureEntry> threeEntries()
+{
+    return {{"tex.txd", oneTexture()}, {"readme.txt", "hello"}, {"Song.MP3", silentMp3(4)}};
+}
+
+QString put(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(writeFixtureFile(path, bytes));
+    return path;
+}
+
+QString putDir(const QTemporaryDir& dir, const QString& name, const QList<FixtureEntry>& entries)
+{
+    const DirArchiveBytes bytes = dirArchive(entries);
+    put(dir, name + ".dir", bytes.dir);
+    return put(dir, name + ".img", bytes.img);
+}
+
+QStringList rows(QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out.append(list->item(i)->text());
+    return out;
+}
+
+QStringList visibleRows(QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        if (!list->item(i)->isHidden())
+            out.append(list->item(i)->text());
+    return out;
+}
+
+// What an edit of another handler leaves behind: changed entries and the modified state.
+void editInMemory(MainWindow& w)
+{
+    w.archive.entries[0].name = "edited.txd";
+    w.setWindowModified(true);
+    w.saveButton->setEnabled(true);
+}
+
+TEST(OpenDocument, OpensBothArchiveLayoutsFromTheOpenDialog)
+{
+    QTemporaryDir dir;
+    const QString vc = putDir(dir, "gta3", threeEntries());
+    const QString sa = put(dir, "sa.img", ver2Archive(threeEntries()));
+    struct Case {
+        QString path;
+        QString title;
+        QString kindText;
+    };
+    const Case cases[] = {
+        {vc, "gta3.img [*] — KLVN", "VICE CITY  •  IMG + DIR"},
+        {sa, "sa.img [*] — KLVN", "SAN ANDREAS  •  IMG v2"},
+    };
+    TestWindow t;
+    MainWindow& w = t.window;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        t.dialogs->answer("open", c.path);
+        w.openButton->click();
+        ASSERT_EQ(t.dialogs->asked.back().title, "Open asset");
+        EXPECT_EQ(t.dialogs->asked.back().extra, QStringList{OpenFilter});
+        EXPECT_TRUE(t.dialogs->warnings().isEmpty());
+
+        EXPECT_EQ(w.windowTitle(), c.title);
+        EXPECT_FALSE(w.isWindowModified());
+        EXPECT_FALSE(w.saveButton->isEnabled());
+        EXPECT_EQ(w.documentPath, c.path);
+        EXPECT_FALSE(w.archivePane->isHidden());
+        EXPECT_EQ(w.archiveTitle->text(), c.kindText);
+        EXPECT_EQ(rows(w.archiveList), QStringList({"tex.txd", "readme.txt", "Song.MP3"}));
+        EXPECT_EQ(w.archiveList->currentRow(), 0);
+        EXPECT_EQ(w.currentIndex, 0);
+        EXPECT_EQ(w.currentKind, "txd");
+        EXPECT_EQ(w.infoLabel->text(), "tex.txd");
+        EXPECT_FALSE(w.blockPane->isHidden());
+        EXPECT_EQ(w.package.blocks.size(), 1);
+        const qsizetype padded = sectorPadded(oneTexture()).size();
+        EXPECT_EQ(w.statusBar()->currentMessage(), QString("Entry 1 of 3   •   %1 bytes").arg(padded));
+
+        // Selecting a row previews that entry; the list row is the entry index.
+        w.archiveList->setCurrentRow(1);
+        EXPECT_EQ(w.currentIndex, 1);
+        EXPECT_EQ(w.previewLabel->text(), "Raw entry\n\nUse Extract to save a copy");
+        EXPECT_TRUE(w.blockPane->isHidden());
+        EXPECT_EQ(w.statusBar()->currentMessage(), "Entry 2 of 3   •   2048 bytes");
+        w.archiveList->setCurrentRow(2);
+        EXPECT_EQ(w.currentKind, "mp3"); // the suffix is compared in lower case
+        EXPECT_FALSE(w.playerBar->isHidden());
+    }
+    EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
+TEST(OpenDocument, StandaloneFilesAreOneEntryDocumentsPreviewedAtOnce)
+{
+    QTemporaryDir dir;
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        QString preview;   // previewLabel text; empty for the block pane
+        bool blocks;
+        bool player;
+    };
+    const Case cases[] = {
+        {"tex.txd", oneTexture(), "", true, false},
+        {"walk.IFP", oneClipIfp(), "", true, false},
+        {"notes", "x", "Raw entry\n\nUse Extract to save a copy", false, false},
+        {"radio.mp3", silentMp3(4), "VICE CITY   /   RADIO\n\nradio.mp3", false, true},
+        {"clip.adf", silentMp3(4), "VICE CITY   /   RADIO\n\nclip.adf", false, true},
+        {"anim.txd", oneClipIfp(), "Content does not match extension", false, false},
+        {"tex.ifp", oneTexture(), "Content does not match extension", false, false},
+        {"broken.txd", QByteArray("\x16\0\0\0\xff\xff\0\0", 8), "Invalid or truncated asset", false, false},
+        // The suffix decides, so an archive under another name is a raw entry.
+        {"archive.bin", ver2Archive(threeEntries()), "Raw entry\n\nUse Extract to save a copy", false, false},
+    };
+    TestWindow t;
+    MainWindow& w = t.window;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        w.open(put(dir, c.name, c.bytes));
+        EXPECT_TRUE(t.dialogs->warnings().isEmpty());
+        EXPECT_EQ(w.windowTitle(), c.name + " [*] — KLVN");
+        EXPECT_TRUE(w.archivePane->isHidden());
+        EXPECT_EQ(w.archiveList->count(), 0);
+        ASSERT_EQ(w.archive.entries.size(), 1);
+        EXPECT_TRUE(w.archive.archivePath.isEmpty());
+        EXPECT_EQ(w.documentKind(), ArchiveKind::Standalone);
+        EXPECT_EQ(w.archive.entries[0].name, c.name);
+        EXPECT_EQ(w.archive.entries[0].data, c.bytes);
+        EXPECT_EQ(w.currentIndex, 0);
+        EXPECT_EQ(w.infoLabel->text(), c.name);
+        EXPECT_EQ(w.previewLabel->text(), c.preview);
+        EXPECT_EQ(!w.blockPane->isHidden(), c.blocks);
+        EXPECT_EQ(!w.playerBar->isHidden(), c.player);
+        EXPECT_EQ(w.statusBar()->currentMessage(), QString("Standalone   •   %1 bytes").arg(c.bytes.size()));
+    }
+}
+
+TEST(OpenDocument, RadioFooterNamesTheConversion)
+{
+    QTemporaryDir dir;
+    TestWindow t;
+    t.window.open(put(dir, "a.adf", silentMp3(2)));
+    EXPECT_EQ(t.window.footerLabel->text(), "Save as… converts ADF to MP3");
+    t.window.open(put(dir, "a.mp3", silentMp3(2)));
+    EXPECT_EQ(t.window.footerLabel->text(), "Save as… converts MP3 to ADF");
+    t.window.open(put(dir, "a.txt", "x"));
+    EXPECT_EQ(t.window.footerLabel->text(), "");
+}
+
+TEST(OpenDocument, FailuresWarnOnceAndKeepTheStartPage)
+{
+    QTemporaryDir dir;
+    const QString empty = put(dir, "empty.txd", {});
+    const QString missing = dir.filePath("missing.img");
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(empty);
+    w.open(missing);
+    w.open(dir.path()); // a dropped folder fails with the read's message
+    ASSERT_EQ(t.dialogs->warnings().size(), 3);
+    EXPECT_EQ(t.dialogs->warnings()[0], "Empty file");
+    EXPECT_EQ(t.dialogs->asked[0].title, "KLVN");
+    EXPECT_EQ(w.windowTitle(), "Kelvane [*]");
+    EXPECT_TRUE(w.documentPath.isEmpty());
+    EXPECT_TRUE(w.archive.entries.isEmpty());
+    EXPECT_EQ(w.previewLabel->text(), "VICE CITY\n\nOpen a file to begin     Ctrl + O");
+    EXPECT_FALSE(w.saveButton->isEnabled());
+}
+
+TEST(OpenDocument, AFailedOpenKeepsTheEditedDocument)
+{
+    QTemporaryDir dir;
+    const QString img = putDir(dir, "gta3", threeEntries());
+    const QString broken = put(dir, "broken.img", "VER2");
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(img);
+    w.archiveList->setCurrentRow(1);
+    editInMemory(w);
+    const QString title = w.windowTitle();
+
+    t.dialogs->answer("question", QMessageBox::Discard);
+    w.open(broken);
+    ASSERT_EQ(t.dialogs->asked.size(), 2);
+    EXPECT_EQ(t.dialogs->asked[0].kind, "question");
+    EXPECT_EQ(t.dialogs->asked[0].title, "Unsaved changes");
+    EXPECT_EQ(t.dialogs->asked[0].text, "Discard the changes in memory?");
+    EXPECT_EQ(t.dialogs->asked[1].kind, "warning");
+
+    EXPECT_EQ(w.archive.entries[0].name, "edited.txd");
+    EXPECT_EQ(w.archive.archivePath, img);
+    EXPECT_EQ(w.documentPath, img);
+    EXPECT_TRUE(w.isWindowModified());
+    EXPECT_TRUE(w.saveButton->isEnabled());
+    EXPECT_EQ(w.windowTitle(), title);
+    EXPECT_EQ(w.archiveList->count(), 3);
+    EXPECT_EQ(w.archiveList->currentRow(), 1);
+    EXPECT_EQ(w.currentIndex, 1);
+}
+
+TEST(OpenDocument, UnsavedChangesAreAskedAboutBeforeOpening)
+{
+    QTemporaryDir dir;
+    const QString first = putDir(dir, "first", threeEntries());
+    const QString second = put(dir, "second.img", ver2Archive({{"only.dff", "x"}}));
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(first);
+    editInMemory(w);
+
+    t.dialogs->answer("question", QMessageBox::Cancel);
+    w.open(second);
+    EXPECT_EQ(t.dialogs->asked.size(), 1);
+    EXPECT_EQ(w.archive.entries[0].name, "edited.txd");
+    EXPECT_TRUE(w.isWindowModified());
+
+    t.dialogs->answer("question", QMessageBox::Discard);
+    w.open(second);
+    EXPECT_EQ(t.dialogs->asked.size(), 2);
+    EXPECT_EQ(rows(w.archiveList), QStringList{"only.dff"});
+    EXPECT_FALSE(w.isWindowModified());
+    EXPECT_FALSE(w.saveButton->isEnabled());
+    EXPECT_EQ(w.windowTitle(), "second.img [*] — KLVN");
+}
+
+TEST(OpenDocument, ReopeningWithoutEditsAsksNothingAndReadsTheDisk)
+{
+    QTemporaryDir dir;
+    const QString img = put(dir, "sa.img", ver2Archive(threeEntries()));
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(img);
+    ASSERT_TRUE(writeFixtureFile(img, ver2Archive({{"new.txt", "n"}})));
+    w.open(img);
+    EXPECT_TRUE(t.dialogs->asked.isEmpty());
+    EXPECT_EQ(rows(w.archiveList), QStringList{"new.txt"});
+}
+
+TEST(OpenDocument, AnEmptyArchiveShowsNothingAndLeavesTheStatus)
+{
+    QTemporaryDir dir;
+    const QString img = put(dir, "empty.img", ver2Archive({}));
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(put(dir, "a.txt", "abc"));
+    const QString status = w.statusBar()->currentMessage();
+    w.open(img);
+    EXPECT_TRUE(t.dialogs->warnings().isEmpty());
+    EXPECT_FALSE(w.archivePane->isHidden());
+    EXPECT_EQ(w.archiveList->count(), 0);
+    EXPECT_EQ(w.currentIndex, -1);
+    EXPECT_TRUE(w.currentKind.isEmpty());
+    EXPECT_TRUE(w.infoLabel->text().isEmpty());
+    EXPECT_TRUE(w.previewLabel->text().isEmpty());
+    EXPECT_EQ(w.statusBar()->currentMessage(), status);
+}
+
+TEST(OpenDocument, FilterHidesRowsIgnoringCaseAndDropsAHiddenCurrentRow)
+{
+    QTemporaryDir dir;
+    const QString img = putDir(dir, "gta3", {{"a.txd", oneTexture()}, {"B.TXD", oneTexture()}, {"c.dff", "x"},
+                                             {"txd_readme", "r"}, {"gang.ifp", oneClipIfp()}});
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(img);
+    w.archiveList->setCurrentRow(1);
+
+    QTest::keyClicks(w.archiveFilter, "TXD");
+    EXPECT_EQ(visibleRows(w.archiveList), QStringList({"a.txd", "B.TXD", "txd_readme"}));
+    EXPECT_EQ(w.archiveList->currentRow(), 1); // still visible, so still current
+    EXPECT_EQ(w.currentIndex, 1);
+
+    w.archiveFilter->clear();
+    EXPECT_EQ(visibleRows(w.archiveList).size(), 5);
+
+    w.archiveList->setCurrentRow(2);
+    w.archiveList->item(4)->setSelected(true);
+    w.archiveFilter->setText("Txd");
+    EXPECT_EQ(w.archiveList->currentRow(), -1);
+    EXPECT_TRUE(w.archiveList->selectedItems().isEmpty());
+    EXPECT_EQ(w.currentIndex, -1);
+
+    w.archiveFilter->setText("nothing matches");
+    EXPECT_TRUE(visibleRows(w.archiveList).isEmpty());
+    EXPECT_EQ(w.archive.entries.size(), 5); // filtering never touches the document
+
+    // Reopening clears the filter.
+    w.open(img);
+    EXPECT_TRUE(w.archiveFilter->text().isEmpty());
+    EXPECT_EQ(visibleRows(w.archiveList).size(), 5);
+    EXPECT_EQ(w.blockFilter->placeholderText(), "Filter entries");
+    EXPECT_EQ(w.archiveFilter->placeholderText(), "Filter files or extensions");
+}
+
+TEST(CloseWindow, AsksOnlyWhileModifiedAndStaysOpenOnCancel)
+{
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.setWindowModified(true);
+    t.dialogs->answer("question", QMessageBox::Cancel);
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    t.dialogs->answer("question", QMessageBox::Discard);
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(t.dialogs->asked.size(), 2);
+
+    w.show();
+    w.setWindowModified(false);
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(t.dialogs->asked.size(), 2);
+}
+
+TEST(DragAndDrop, AcceptsExactlyOneLocalFileAndOpensIt)
+{
+    QTemporaryDir dir;
+    const QString img = putDir(dir, "gta3", threeEntries());
+    const QString other = put(dir, "a.txt", "a");
+    struct Case {
+        const char* name;
+        QList<QUrl> urls;
+        QString text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"one file", {QUrl::fromLocalFile(img)}, {}, true},
+        {"two files", {QUrl::fromLocalFile(img), QUrl::fromLocalFile(other)}, {}, false},
+        {"web link", {QUrl("https://example.com/gta3.img")}, {}, false},
+        {"text", {}, "gta3.img", false},
+    };
+    TestWindow t;
+    MainWindow& w = t.window;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMimeData data;
+        if (!c.urls.isEmpty())
+            data.setUrls(c.urls);
+        if (!c.text.isEmpty())
+            data.setText(c.text);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.accepted);
+    }
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(img)});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &drop);
+    EXPECT_EQ(w.documentPath, img);
+    EXPECT_EQ(w.archiveList->count(), 3);
+}
+
+} // namespace
