@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+struct BlockList;
+
+// An entry name made safe as a file name: characters Windows refuses in a file name and the
+// control characters become "_", and a name that would mean a folder becomes "asset".
+QString sanitiseFileName(const QString& name);
+
+// Throws "Use 1 to <longest> ASCII characters without path separators." unless name is
+// usable as is: no character sanitiseFileName would change, not empty, "." or "..", at most
+// longest characters, no white space at either end, ASCII only.
+void validateName(const QString& name, int longest);
+
+// The rules for a new name of block index: 31 characters in a texture dictionary, 23 in an
+// animation package, and no other block of that name in any letter case.
+void validateBlockName(const BlockList& package, const QString& name, int index);
