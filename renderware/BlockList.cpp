@@ -1,5 +1,6 @@
 #include "renderware/BlockList.h"
 
+#include "animations/Anp3.h"
 #include "archive/AssetFile.h"
 #include "renderware/ByteCursor.h"
 
@@ -30,6 +31,15 @@ BlockList splitAnpk(const QByteArray& bytes)
     }
     require(body.atEnd(), QStringLiteral("Unexpected data after IFP clips"));
     return list;
+}
+
+// Bytes after the declared body are ignored: packages cut from archives carry sector padding.
+BlockList splitAnp3(const QByteArray& bytes)
+{
+    ByteCursor file(bytes);
+    file.skip(4);
+    ByteCursor body(file.take(file.readU32()));
+    return readAnp3(body);
 }
 
 BlockList splitDictionary(const QByteArray& bytes)
@@ -89,6 +99,8 @@ QByteArray serialiseAnpk(const BlockList& list)
 
 BlockList splitPackage(const QByteArray& bytes)
 {
+    if (bytes.startsWith("ANP3"))
+        return splitAnp3(bytes);
     if (bytes.startsWith("ANPK"))
         return splitAnpk(bytes);
     return splitDictionary(bytes);

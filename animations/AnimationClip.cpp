@@ -1,0 +1,120 @@
+#include "animations/AnimationClip.h"
+
+#include "archive/AssetFile.h"
+#include "renderware/ByteCursor.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const QString Truncated = QStringLiteral("Invalid or truncated asset");
+
+float floatAt(const QByteArray& bytes, std::int64_t offset)
+{
+    std::uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i)
+        bits |= std::uint32_t(static_cast<unsigned char>(bytes[qsizetype(offset + i)])) << (8 * i);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Exporters often leave garbage in a track's first or last key; such keys are dropped
+// rather than failing the clip. Raw floats are looked at, so NaN counts as invalid.
+bool validEndpoint(const ByteCursor& keys, bool hasTranslation)
+{
+    double lengthSquared = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        const double c = floatAt(keys.data, keys.position + 4 * i);
+        lengthSquared += c * c;
+    }
+    if (!(lengthSquared > 0.01 && lengthSquared < 4.0))
+        return false;
+    if (hasTranslation) {
+        for (int i = 4; i < 7; ++i) {
+            if (!(std::fabs(floatAt(keys.data, keys.position + 4 * i)) < 1e10f))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Stored rotations are conjugates of the ones used for posing.
+QQuaternion unitConjugate(float x, float y, float z, float w)
+{
+    const double length = std::sqrt(double(x) * x + double(y) * y + double(z) * z + double(w) * w);
+    if (length == 0.0)
+        return QQuaternion(0.0f, 0.0f, 0.0f, 0.0f);
+    return QQuaternion(float(w / length), float(-x / length), float(-y / length), float(-z / length));
+}
+
+} // namespace
+
+AnimationClip readClip(const QByteArray& body)
+{
+    ByteCursor clipCursor(body);
+    ByteCursor info(expectSection(clipCursor, "INFO"));
+    const std::uint32_t objectCount = info.readU32();
+    require(objectCount <= 4096, Truncated);
+
+    AnimationClip clip;
+    for (std::uint32_t object = 0; object < objectCount; ++object) {
+        ByteCursor cpan(expectSection(clipCursor, "CPAN"));
+        ByteCursor anim(expectSection(cpan, "ANIM"));
+        AnimationTrack track;
+        track.name = anim.readFixedString(28);
+        const std::uint32_t frameCount = anim.readU32();
+        anim.skip(8);
+        if (anim.remaining() >= 4)
+            track.boneId = anim.readI32();
+        if (frameCount == 0)
+            continue;
+
+        cpan.need(4);
+        const QByteArray tag = cpan.data.mid(cpan.position, 4);
+        int keySize = 0;
+        if (tag == "KR00")
+            keySize = 20;
+        else if (tag == "KRT0")
+            keySize = 32;
+        else if (tag == "KRTS")
+            keySize = 44;
+        require(keySize != 0, QStringLiteral("Unsupported key type"));
+        track.hasTranslation = keySize != 20;
+        ByteCursor keys(tag == "KR00" ? expectSection(cpan, "KR00")
+                        : tag == "KRT0" ? expectSection(cpan, "KRT0")
+                                        : expectSection(cpan, "KRTS"));
+        require(frameCount <= 1000000 && keys.remaining() == std::int64_t(frameCount) * keySize, Truncated);
+
+        track.keys.reserve(frameCount);
+        for (std::uint32_t k = 0; k < frameCount; ++k) {
+            const bool endpoint = frameCount > 1 && (k == 0 || k == frameCount - 1);
+            if (endpoint && !validEndpoint(keys, track.hasTranslation)) {
+                keys.skip(keySize);
+                ++clip.skippedEndpointKeys;
+                continue;
+            }
+            Keyframe key;
+            const float x = keys.readFiniteFloat();
+            const float y = keys.readFiniteFloat();
+            const float z = keys.readFiniteFloat();
+            const float w = keys.readFiniteFloat();
+            key.rotation = unitConjugate(x, y, z, w);
+            if (track.hasTranslation) {
+                const float tx = keys.readFiniteFloat();
+                const float ty = keys.readFiniteFloat();
+                const float tz = keys.readFiniteFloat();
+                key.translation = QVector3D(tx, ty, tz);
+            }
+            if (keySize == 44)
+                keys.skip(12);
+            key.time = keys.readFiniteFloat();
+            clip.duration = std::max(clip.duration, key.time);
+            track.keys.append(key);
+        }
+        require(!track.keys.isEmpty(), QStringLiteral("No usable keyframes"));
+        clip.tracks.append(track);
+    }
+    return clip;
+}
