@@ -1,0 +1,60 @@
+#include "textures/TextureImport.h"
+
+#include "archive/AssetFile.h"
+#include "renderware/ByteCursor.h"
+
+AssetBlock importImage(const BlockList& list, const QString& name, const QImage& image, int index)
+{
+    require(!image.isNull() && image.width() <= 4096 && image.height() <= 4096,
+            QStringLiteral("Choose a valid image up to 4096 x 4096"));
+
+    ByteCursor leading(list.leading);
+    leading.skip(8);
+    const std::uint32_t stamp = leading.readU32();
+
+    QByteArray nativeStruct;
+    QByteArray extension;
+    if (index < 0) {
+        if (!list.blocks.isEmpty()) {
+            ByteCursor first(list.blocks.first().data);
+            first.skip(24);
+            nativeStruct = first.take(4);
+        } else {
+            leading.skip(14);
+            appendU32(nativeStruct, leading.readU8() == 2 ? 9 : 8);
+        }
+        appendU32(nativeStruct, 0x1102);
+        nativeStruct += fixedName(name, 32);
+        nativeStruct += QByteArray(32, '\0');
+        extension = makeChunk(0x03, stamp, {});
+    } else {
+        ByteCursor chunk(list.blocks.at(index).data);
+        ByteCursor body(expectChunk(chunk, 0x15));
+        ByteCursor oldStruct(expectChunk(body, 0x01));
+        nativeStruct = oldStruct.take(72);
+        extension = body.take(body.remaining());
+    }
+
+    const bool d3d8 = std::uint8_t(nativeStruct[0]) == 8;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const int w = argb.width();
+    const int h = argb.height();
+    appendU32(nativeStruct, 0x0500);
+    appendU32(nativeStruct, d3d8 ? 1 : 21);
+    appendU16(nativeStruct, std::uint16_t(w));
+    appendU16(nativeStruct, std::uint16_t(h));
+    nativeStruct.append(char(32));
+    nativeStruct.append(char(1));
+    nativeStruct.append(char(4));
+    nativeStruct.append(char(d3d8 ? 0 : 1));
+    appendU32(nativeStruct, std::uint32_t(w) * std::uint32_t(h) * 4);
+    // ARGB32 words are stored little-endian: B, G, R, A in memory, as the native wants.
+    nativeStruct.reserve(nativeStruct.size() + qsizetype(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        nativeStruct.append(reinterpret_cast<const char*>(argb.constScanLine(y)), qsizetype(w) * 4);
+
+    AssetBlock block;
+    block.name = name;
+    block.data = makeChunk(0x15, stamp, makeChunk(0x01, stamp, nativeStruct) + extension);
+    return block;
+}
