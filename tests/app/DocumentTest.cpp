@@ -8,6 +8,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -390,6 +391,33 @@ TEST(DragAndDrop, AcceptsExactlyOneLocalFileAndOpensIt)
     QCoreApplication::sendEvent(&w, &drop);
     EXPECT_EQ(w.documentPath, img);
     EXPECT_EQ(w.archiveList->count(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST(OpenDocument, RealGameFiles)
+{
+    const QString samples = KLVN_SAMPLES_DIR;
+    if (!QFileInfo::exists(samples + "/cr_cuts.img_nafta.ifp") || !QFileInfo::exists(samples + "/cr_script.img"))
+        GTEST_SKIP() << "no sample files";
+    TestWindow t;
+    MainWindow& w = t.window;
+
+    w.open(samples + "/cr_cuts.img_nafta.ifp");
+    EXPECT_EQ(w.currentKind, "ifp");
+    EXPECT_EQ(w.statusBar()->currentMessage(), "ANP3 input • Edited or exported clips use Vice City ANPK.");
+    EXPECT_FALSE(w.blockPane->isHidden());
+    EXPECT_EQ(w.package.blocks.size(), 3);
+    EXPECT_TRUE(w.previewLabel->text().isEmpty());
+
+    w.open(samples + "/cr_script.img");
+    EXPECT_EQ(w.archiveTitle->text(), "SAN ANDREAS  •  IMG v2");
+    EXPECT_EQ(w.archiveList->count(), 1);
+    EXPECT_EQ(w.currentIndex, 0);
+    EXPECT_TRUE(w.statusBar()->currentMessage().startsWith("Entry 1 of 1   •   "));
+    EXPECT_TRUE(t.dialogs->asked.isEmpty());
 }
 
 } // namespace
