@@ -3,6 +3,7 @@
 #include "app/FilteredList.h"
 #include "app/RunGuarded.h"
 #include "preview/View.h"
+#include "textures/TextureConversion.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -180,7 +181,7 @@ MainWindow::MainWindow()
     blockPane->hide();
     blockTitle = makeLabel(QString());
     blockLayout->addWidget(blockTitle);
-    renameBlockButton = addButton(blockLayout, QStringLiteral("Rename block…"));
+    renameBlockButton = addButton(blockLayout, QStringLiteral("Rename block…"), [this] { renamePackage(); });
     const FilteredList blockLists = addFilteredList(blockLayout, QStringLiteral("Filter entries"));
     blockFilter = blockLists.filter;
     blockList = blockLists.list;
@@ -192,8 +193,8 @@ MainWindow::MainWindow()
     auto* blockRow2 = new QHBoxLayout;
     blockLayout->addLayout(blockRow2);
     addButton(blockRow2, QStringLiteral("Export"));
-    addButton(blockRow2, QStringLiteral("Rename"));
-    addButton(blockRow2, QStringLiteral("Remove"));
+    addButton(blockRow2, QStringLiteral("Rename"), [this] { renameSelectedBlock(); });
+    addButton(blockRow2, QStringLiteral("Remove"), [this] { removeBlock(); });
     splitter->addWidget(blockPane);
 
     QVBoxLayout* previewLayout = nullptr;
@@ -278,6 +279,12 @@ MainWindow::MainWindow()
 
     connect(archiveList, &QListWidget::currentRowChanged, this,
             [this](int row) { guarded([this, row] { showEntry(row); }); });
+    connect(blockList, &QListWidget::currentRowChanged, this,
+            [this](int row) { guarded([this, row] { showBlock(row); }); });
+    connect(toViceCityAction, &QAction::triggered, this,
+            [this] { guarded([this] { convertShownDictionary(TargetPlatform::ViceCity); }); });
+    connect(toSanAndreasAction, &QAction::triggered, this,
+            [this] { guarded([this] { convertShownDictionary(TargetPlatform::SanAndreas); }); });
 
     // Plain state updates: no dialog can come from these.
     connect(bonesCheck, &QCheckBox::toggled, this, [this](bool checked) {

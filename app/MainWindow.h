@@ -28,6 +28,7 @@ class QSpinBox;
 class QStackedWidget;
 class QTimer;
 class View;
+enum class TargetPlatform;
 
 // The program's only window. The construction and wiring live in MainWindow.cpp; each
 // concern's handlers live in a source of their own (Document, Preview, EntryOperations,
@@ -58,6 +59,12 @@ public:
     void stopPlayback();
     // Fills blockList from package and shows block row (textures or clips).
     void refreshBlockPanel(int row);
+    // Shows block row of package in the preview (-1: none).
+    void showBlock(int row);
+    // Commits an edited copy of package into the shown entry's in-memory bytes, marks the
+    // document modified and shows block row again. A package that cannot be written
+    // changes nothing.
+    void storePackage(const BlockList& edited, int row);
 
     // Shows the full-size preview image scaled into previewLabel, aspect ratio kept.
     void fitPreviewImage();
@@ -84,6 +91,13 @@ private:
     // Play button and time slider of the player bar.
     void togglePlayback();
     void seekTo(int milliseconds);
+
+    // Block pane buttons.
+    void removeBlock();
+    void renameSelectedBlock();
+    void renamePackage();
+    // Tools menu: converts the shown dictionary for the target platform.
+    void convertShownDictionary(TargetPlatform target);
 
     std::unique_ptr<Dialogs> dialogsImpl;
 

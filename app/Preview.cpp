@@ -54,6 +54,7 @@ void MainWindow::showEntry(int index)
             if (bytes.startsWith("ANP3"))
                 statusBar()->showMessage(QStringLiteral("ANP3 input • Edited or exported clips use Vice City ANPK."));
             blockPane->show();
+            refreshBlockPanel(package.blocks.isEmpty() ? -1 : 0);
         } else if (currentKind == QLatin1String("dff")) {
             readEntryData(archive, index);
             previewLabel->setText(QStringLiteral("Model preview is not available yet\n\nUse Extract to save a copy"));

@@ -115,7 +115,7 @@ TEST(OpenDocument, OpensBothArchiveLayoutsFromTheOpenDialog)
         EXPECT_EQ(w.archiveList->currentRow(), 0);
         EXPECT_EQ(w.currentIndex, 0);
         EXPECT_EQ(w.currentKind, "txd");
-        EXPECT_EQ(w.infoLabel->text(), "tex.txd");
+        EXPECT_EQ(w.infoLabel->text(), "tex.txd   /   tex"); // the first texture is shown
         EXPECT_FALSE(w.blockPane->isHidden());
         EXPECT_EQ(w.package.blocks.size(), 1);
         const qsizetype padded = sectorPadded(oneTexture()).size();
@@ -171,7 +171,8 @@ TEST(OpenDocument, StandaloneFilesAreOneEntryDocumentsPreviewedAtOnce)
         EXPECT_EQ(w.archive.entries[0].name, c.name);
         EXPECT_EQ(w.archive.entries[0].data, c.bytes);
         EXPECT_EQ(w.currentIndex, 0);
-        EXPECT_EQ(w.infoLabel->text(), c.name);
+        // A package shows its first block, named after the entry.
+        EXPECT_EQ(w.infoLabel->text(), c.blocks ? c.name + "   /   " + w.package.blocks[0].name : c.name);
         EXPECT_EQ(w.previewLabel->text(), c.preview);
         EXPECT_EQ(!w.blockPane->isHidden(), c.blocks);
         EXPECT_EQ(!w.playerBar->isHidden(), c.player);

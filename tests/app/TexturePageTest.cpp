@@ -1,0 +1,143 @@
+#include "app/MainWindow.h"
+
+#include "BlockPaneTesting.h"
+#include "support/gui/TestWindow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace {
+
+TEST(TexturePage, ListsEveryTextureAndShowsTheFirst)
+{
+    QTemporaryDir dir;
+    const QByteArray first = argbNative("alpha");
+    const QString path = putFile(dir, "mixed.txd",
+                                 dictionaryChunk({first, cubeMapNative("cube"), dxt1Native("dxt", 9)}));
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(path);
+
+    EXPECT_EQ(w.blockTitle->text(), "TEXTURES  •  SA / newer PC  /  3");
+    EXPECT_EQ(rowTexts(w.blockList), QStringList({"alpha", "cube", "dxt"}));
+    EXPECT_TRUE(w.toViceCityAction->isEnabled());
+    EXPECT_TRUE(w.toSanAndreasAction->isEnabled());
+    EXPECT_TRUE(w.renameBlockButton->isHidden());
+
+    // A texture that cannot be decoded stays in the list, without icon.
+    EXPECT_FALSE(w.blockList->item(0)->icon().isNull());
+    EXPECT_TRUE(w.blockList->item(0)->toolTip().isEmpty());
+    EXPECT_TRUE(w.blockList->item(1)->icon().isNull());
+    EXPECT_EQ(w.blockList->item(1)->toolTip(), "Unsupported image");
+    EXPECT_FALSE(w.blockList->item(2)->icon().isNull());
+
+    EXPECT_EQ(w.blockList->currentRow(), 0);
+    EXPECT_EQ(w.infoLabel->text(), "mixed.txd   /   alpha");
+    EXPECT_EQ(w.previewStack->currentWidget(), w.previewLabel);
+    ASSERT_EQ(w.previewImage.size(), QSize(2, 1));
+    EXPECT_EQ(w.previewImage.pixel(0, 0), 0xFF332211u);
+    EXPECT_EQ(w.previewImage.pixel(1, 0), 0x80665544u);
+    EXPECT_FALSE(w.previewLabel->pixmap().isNull());
+    EXPECT_EQ(w.footerLabel->text(),
+              QString("2 × 1 px    •    %1 bytes    •    PC D3D8").arg(first.size()));
+}
+
+TEST(TexturePage, SelectingShowsTheTextureOrWhyNot)
+{
+    QTemporaryDir dir;
+    const QByteArray dxt = dxt1Native("dxt", 9);
+    const QString path = putFile(dir, "mixed.txd", dictionaryChunk({argbNative("alpha"), cubeMapNative("cube"), dxt}));
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(path);
+
+    w.blockList->setCurrentRow(1);
+    EXPECT_EQ(w.infoLabel->text(), "mixed.txd   /   cube");
+    EXPECT_EQ(w.previewLabel->text(), "Unsupported cube map");
+    EXPECT_TRUE(w.previewImage.isNull());
+    EXPECT_TRUE(w.footerLabel->text().isEmpty());
+
+    w.blockList->setCurrentRow(2);
+    EXPECT_TRUE(w.previewLabel->text().isEmpty());
+    ASSERT_EQ(w.previewImage.size(), QSize(4, 4));
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(w.previewImage.pixel(x, 0), Dxt1Row0[x]) << x;
+        EXPECT_EQ(w.previewImage.pixel(x, 3), 0xFFFF0000u) << x;
+    }
+    EXPECT_EQ(w.footerLabel->text(), QString("4 × 4 px    •    %1 bytes    •    PC D3D9").arg(dxt.size()));
+    EXPECT_TRUE(t.dialogs->asked.isEmpty());
+}
+
+TEST(TexturePage, HeaderNamesTheGameAndTheCount)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString title;
+    } cases[] = {
+        {"empty Vice City", dictionaryChunk({}), "TEXTURES  •  VC / D3D8  /  0"},
+        {"device id 2", dictionaryChunk({argbNative("a")}, 2), "TEXTURES  •  SA / newer PC  /  1"},
+        {"old stamp, Vice City natives", dictionaryChunk({argbNative("a"), argbNative("b")}, 0, 0x0C02FFFF),
+         "TEXTURES  •  VC / D3D8  /  2"},
+        {"Vice City header, platform 9 texture", dictionaryChunk({argbNative("a", 9)}),
+         "TEXTURES  •  SA / newer PC  /  1"},
+    };
+    QTemporaryDir dir;
+    TestWindow t;
+    MainWindow& w = t.window;
+    for (const Case& c : cases) {
+        w.open(putFile(dir, "t.txd", c.bytes));
+        EXPECT_EQ(w.blockTitle->text(), c.title) << c.what;
+    }
+    // The empty dictionary: nothing listed, nothing selected, nothing shown.
+    w.open(putFile(dir, "t.txd", dictionaryChunk({})));
+    EXPECT_EQ(w.blockList->count(), 0);
+    EXPECT_EQ(w.blockList->currentRow(), -1);
+    EXPECT_TRUE(w.previewImage.isNull());
+    EXPECT_TRUE(w.footerLabel->text().isEmpty());
+    EXPECT_TRUE(w.toSanAndreasAction->isEnabled());
+}
+
+TEST(TexturePage, AnimationPackageShowsItsInternalName)
+{
+    QTemporaryDir dir;
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(putFile(dir, "txd-first.txd", dictionaryChunk({argbNative("a")})));
+    ASSERT_TRUE(w.toViceCityAction->isEnabled());
+
+    w.open(putFile(dir, "walks.ifp", anpkPackage("walkcycle", {"walk", "run"})));
+    EXPECT_EQ(w.blockTitle->text(), "walkcycle  /  2");
+    EXPECT_EQ(rowTexts(w.blockList), QStringList({"walk", "run"}));
+    EXPECT_FALSE(w.toViceCityAction->isEnabled());
+    EXPECT_FALSE(w.toSanAndreasAction->isEnabled());
+    EXPECT_FALSE(w.renameBlockButton->isHidden());
+    EXPECT_TRUE(w.blockList->item(0)->icon().isNull());
+    EXPECT_TRUE(w.blockList->item(0)->toolTip().isEmpty());
+    EXPECT_EQ(w.infoLabel->text(), "walks.ifp   /   walk");
+}
+
+TEST(TexturePage, ResizingRescalesFromTheFullImage)
+{
+    QTemporaryDir dir;
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(putFile(dir, "one.txd", dictionaryChunk({argbNative("wide")})));
+    ASSERT_EQ(w.previewImage.size(), QSize(2, 1));
+
+    for (const QSize size : {QSize(1400, 900), QSize(1000, 700), QSize(1300, 800)}) {
+        w.resize(size);
+        ASSERT_TRUE(waitFor([&] { return w.previewLabel->pixmap().size().boundedTo(w.previewLabel->size())
+                                             == w.previewLabel->pixmap().size()
+                                         && (w.previewLabel->pixmap().width() == w.previewLabel->width()
+                                             || w.previewLabel->pixmap().height() == w.previewLabel->height()); }));
+        const QSize pixmap = w.previewLabel->pixmap().size();
+        const QSize expected = QSize(2, 1).scaled(w.previewLabel->size(), Qt::KeepAspectRatio);
+        EXPECT_EQ(pixmap, expected) << size.width();
+    }
+    EXPECT_EQ(w.previewImage.size(), QSize(2, 1));
+}
+
+} // namespace
