@@ -1,7 +1,10 @@
 #include "app/Dialogs.h"
 
+#include "app/ListChooser.h"
+
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QListWidget>
 #include <QPushButton>
 
 QString QtDialogs::openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
@@ -39,14 +42,20 @@ void QtDialogs::warning(QWidget* parent, const QString& title, const QString& te
 }
 
 int QtDialogs::choice(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
-                      const QStringList& buttons)
+                      const QStringList& buttons, const QString& informative)
 {
     QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
-    QList<QPushButton*> pushButtons;
-    for (const QString& label : buttons)
-        pushButtons.append(box.addButton(label, QMessageBox::AcceptRole));
+    box.setInformativeText(informative);
+    QList<QAbstractButton*> pushButtons;
+    for (const QString& label : buttons) {
+        // A "Cancel" label is the box's own Cancel button, so Escape closes the box with it.
+        if (label == QLatin1String("Cancel"))
+            pushButtons.append(box.addButton(QMessageBox::Cancel));
+        else
+            pushButtons.append(box.addButton(label, QMessageBox::ActionRole));
+    }
     box.exec();
-    return int(pushButtons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
+    return int(pushButtons.indexOf(box.clickedButton()));
 }
 
 std::optional<QString> QtDialogs::text(QWidget* parent, const QString& title, const QString& label,
@@ -57,4 +66,10 @@ std::optional<QString> QtDialogs::text(QWidget* parent, const QString& title, co
     if (!ok)
         return std::nullopt;
     return value;
+}
+
+int QtDialogs::chooseRow(QWidget* parent, const QStringList& names, const QString& title)
+{
+    ListChooser chooser(parent, names, title);
+    return chooser.exec() == QDialog::Accepted ? chooser.list->currentRow() : -1;
 }

@@ -29,12 +29,16 @@ public:
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
 
     // A message box with custom buttons; returns the index of the pressed button, -1 when closed.
+    // informative is the smaller text under text (none when empty).
     virtual int choice(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
-                       const QStringList& buttons) = 0;
+                       const QStringList& buttons, const QString& informative = {}) = 0;
 
     // Single-line text input; nullopt when cancelled.
     virtual std::optional<QString> text(QWidget* parent, const QString& title, const QString& label,
                                         const QString& initial) = 0;
+
+    // The list chooser (ListChooser); the chosen row, -1 when closed.
+    virtual int chooseRow(QWidget* parent, const QStringList& names, const QString& title) = 0;
 };
 
 // Qt's own dialogs.
@@ -52,7 +56,8 @@ public:
                                          QMessageBox::StandardButton defaultButton) override;
     void warning(QWidget* parent, const QString& title, const QString& text) override;
     int choice(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
-               const QStringList& buttons) override;
+               const QStringList& buttons, const QString& informative = {}) override;
     std::optional<QString> text(QWidget* parent, const QString& title, const QString& label,
                                 const QString& initial) override;
+    int chooseRow(QWidget* parent, const QStringList& names, const QString& title) override;
 };

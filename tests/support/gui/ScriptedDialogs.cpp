@@ -59,9 +59,9 @@ void ScriptedDialogs::warning(QWidget*, const QString& title, const QString& tex
 }
 
 int ScriptedDialogs::choice(QWidget*, QMessageBox::Icon, const QString& title, const QString& text,
-                            const QStringList& buttons)
+                            const QStringList& buttons, const QString& informative)
 {
-    asked.append({"choice", title, text, buttons});
+    asked.append({"choice", title, text, buttons, informative});
     return next("choice").toInt();
 }
 
@@ -73,6 +73,12 @@ std::optional<QString> ScriptedDialogs::text(QWidget*, const QString& title, con
     if (!value.isValid() || value.isNull())
         return std::nullopt;
     return value.toString();
+}
+
+int ScriptedDialogs::chooseRow(QWidget*, const QStringList& names, const QString& title)
+{
+    asked.append({"choose", title, {}, names});
+    return next("choose").toInt();
 }
 
 QStringList ScriptedDialogs::warnings() const

@@ -12,10 +12,11 @@
 class ScriptedDialogs : public Dialogs {
 public:
     struct Asked {
-        QString kind;   // "open", "openMany", "save", "folder", "question", "warning", "choice", "text"
+        QString kind;   // "open", "openMany", "save", "folder", "question", "warning", "choice", "text", "choose"
         QString title;  // caption or title
         QString text;   // text, label, start directory or filter, whichever the dialog shows
-        QStringList extra;
+        QStringList extra; // buttons of a choice, names of a choose
+        QString informative = {}; // the smaller text of a choice
     };
 
     // Queue the answer for the next dialog of that kind.
@@ -36,9 +37,11 @@ public:
                                          QMessageBox::StandardButton defaultButton) override;
     void warning(QWidget*, const QString& title, const QString& text) override;
     int choice(QWidget*, QMessageBox::Icon, const QString& title, const QString& text,
-               const QStringList& buttons) override;
+               const QStringList& buttons, const QString& informative = {}) override;
     std::optional<QString> text(QWidget*, const QString& title, const QString& label,
                                 const QString& initial) override;
+    // A "choose" answer is the row to return.
+    int chooseRow(QWidget*, const QStringList& names, const QString& title) override;
 
     // Warnings asked so far, as their texts.
     QStringList warnings() const;
