@@ -17,8 +17,8 @@ struct Move {
 };
 
 // Compares the staged entry with the document's bytes plus zero padding. The staged side
-// is read in pieces, so verification never holds two whole entries at once.
-bool sameEntry(const ImgArchive& staged, qsizetype index, const QByteArray& expected)
+// is read in pieces into one buffer, so verification never holds two whole entries.
+bool sameEntry(const ImgArchive& staged, qsizetype index, const QByteArray& expected, QByteArray& buffer)
 {
     const ImgEntry& entry = staged.entries[index];
     const std::int64_t padded = (expected.size() + SectorBytes - 1) / SectorBytes * SectorBytes;
@@ -27,18 +27,16 @@ bool sameEntry(const ImgArchive& staged, qsizetype index, const QByteArray& expe
     if (entry.size == 0)
         return true;
     require(staged.device->seek(entry.offset), QStringLiteral("Cannot access ") + entry.name);
-    constexpr std::int64_t Piece = 1 << 20;
     for (std::int64_t done = 0; done < entry.size;) {
-        const QByteArray piece = staged.device->read(std::min(Piece, entry.size - done));
-        require(!piece.isEmpty(), QStringLiteral("Incomplete read: ") + entry.name);
-        const std::int64_t fromData = std::clamp<std::int64_t>(expected.size() - done, 0, piece.size());
-        const QByteArrayView head(piece.constData(), fromData);
-        if (head != QByteArrayView(expected.constData() + done, fromData))
+        const std::int64_t n = staged.device->read(buffer.data(), std::min<std::int64_t>(buffer.size(), entry.size - done));
+        require(n > 0, QStringLiteral("Incomplete read: ") + entry.name);
+        const std::int64_t fromData = std::clamp<std::int64_t>(expected.size() - done, 0, n);
+        if (QByteArrayView(buffer.constData(), fromData) != QByteArrayView(expected.constData() + done, fromData))
             return false;
-        for (std::int64_t i = fromData; i < piece.size(); ++i)
-            if (piece[qsizetype(i)] != '\0')
+        for (std::int64_t i = fromData; i < n; ++i)
+            if (buffer[qsizetype(i)] != '\0')
                 return false;
-        done += piece.size();
+        done += n;
     }
     return true;
 }
@@ -48,9 +46,10 @@ void verifyStaged(const ImgArchive& archive, const QString& path)
     const ImgArchive staged = readImgArchive(path);
     require(staged.kind == archive.kind && staged.entries.size() == archive.entries.size(),
             QStringLiteral("IMG verification failed"));
+    QByteArray buffer(4 << 20, Qt::Uninitialized);
     for (qsizetype j = 0; j < archive.entries.size(); ++j) {
         const QString& name = archive.entries[j].name;
-        require(staged.entries[j].name == name && sameEntry(staged, j, readEntryData(archive, j)),
+        require(staged.entries[j].name == name && sameEntry(staged, j, readEntryData(archive, j), buffer),
                 QStringLiteral("IMG verification failed for ") + name);
     }
 }
