@@ -2,9 +2,15 @@
 
 #include <QByteArray>
 
-// The byte the game's ADF radio files are XORed with; one build setting for decoding here
-// and for the conversions of Save as.
+// The byte the game's ADF radio files are XORed with; one build setting (KLVN_ADF_KEY) for
+// decoding here, for the conversions of Save as and for the demo's radio clip.
 inline constexpr char AdfKey = char(KLVN_ADF_KEY);
 
 // ADF is MP3 with every byte XORed with AdfKey, so the same call encodes and decodes.
-QByteArray decodeAdf(const QByteArray& bytes);
+inline QByteArray decodeAdf(const QByteArray& bytes)
+{
+    QByteArray out(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = char(bytes[i] ^ AdfKey);
+    return out;
+}
