@@ -7,7 +7,8 @@ cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev
 cmake --build "$top/build"
 if [ $# -eq 0 ]; then
   demo="$top/build/samples/demo.img"
-  if [ ! -f "$demo" ] && [ -x "$top/build/samples/klvn-demo" ]; then
+  # Rebuilt when missing or older than the tool, so newly added demo assets show up.
+  if [ -x "$top/build/samples/klvn-demo" ] && { [ ! -f "$demo" ] || [ "$top/build/samples/klvn-demo" -nt "$demo" ]; }; then
     "$top/build/samples/klvn-demo" "$top/build/samples"
   fi
   [ -f "$demo" ] && set -- "$demo"

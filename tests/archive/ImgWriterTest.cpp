@@ -219,11 +219,13 @@ TEST(WriteImgArchive, FailingWritesRemoveThePartialFiles)
         std::string message;
     };
     // Small entries stay in the write buffer until the final flush; large ones are written
-    // through at once; 40000 VER2 records need more than 1 MiB of reserved directory.
+    // through at once (for VER2 the seek back to its directory flushes the buffer first);
+    // 40000 VER2 records need more than 1 MiB of reserved directory.
     const QList<Case> cases = {
         {ArchiveKind::ImgDir, 4, 100000, 150000, "Failed to write archive"},
         {ArchiveKind::ImgVer2, 4, 100000, 150000, "Failed to write archive"},
         {ArchiveKind::ImgDir, 4, 2000, 5000, "Could not finish writing archive"},
+        {ArchiveKind::ImgVer2, 4, 2000, 5000, "Failed to write IMG directory"},
         {ArchiveKind::ImgVer2, 40000, 1, 1 << 20, "Cannot reserve IMG directory"},
     };
     for (const Case& c : cases) {

@@ -405,6 +405,25 @@ TEST(SaveArchiveStaged, FailuresBeforeTheSwapLeaveEverythingAsItWas)
     expectUntouched(s, before, "writer failures");
 }
 
+TEST(SaveArchiveStaged, AFolderAtTheTargetIsNeverMovedAway)
+{
+    // Moving a folder into the staging folder would delete it with the staging folder.
+    for (ArchiveKind kind : kinds) {
+        Scene s(kind, Where::NewPath);
+        QDir(s.dir.path()).mkpath("b.img/keep");
+        ASSERT_TRUE(writeFixtureFile(s.dir.filePath("b.img/keep/file"), "kept"));
+        const QMap<QString, QByteArray> before = snapshot(s.dir.path());
+        Renames renames;
+        const std::string message = messageOf([&] { saveArchiveStaged(s.doc, s.target); });
+        EXPECT_EQ(message.rfind(str("Cannot replace " + s.target + "\n"), 0), 0u) << message;
+        EXPECT_NE(message.find(str("/new.img → " + s.target + "\n") + std::generic_category().message(17) + " (17)"),
+                  std::string::npos)
+            << message;
+        EXPECT_TRUE(renames.calls.isEmpty());
+        expectUntouched(s, before, str(kindName(kind)));
+    }
+}
+
 TEST(SaveArchiveStaged, NeedsAnOpenArchive)
 {
     Scene s(ArchiveKind::ImgDir, Where::Itself);
