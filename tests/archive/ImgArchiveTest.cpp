@@ -212,15 +212,35 @@ TEST(ReadEntryData, ReportsMissingDeviceOversizeAndShortReads)
     EXPECT_EQ(readEntryData(archive, 0), QByteArray("held"));
 }
 
-TEST(ReadImgArchive, RealSanAndreasArchiveOpens)
+// Bytes this process has read from files so far (Linux).
+long long bytesReadSoFar()
 {
-    const QString path = QStringLiteral(KLVN_SAMPLES_DIR) + "/cr_script.img";
-    if (!QFile::exists(path))
-        GTEST_SKIP() << "no samples folder";
-    const ImgArchive archive = readImgArchive(path);
-    EXPECT_EQ(archive.kind, ArchiveKind::ImgVer2);
-    ASSERT_EQ(archive.entries.size(), 1);
-    EXPECT_EQ(readEntryData(archive, 0).size(), archive.entries[0].size);
+    QFile io("/proc/self/io");
+    if (!io.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+TEST(ReadImgArchive, OpeningReadsTheDirectoryButNoEntryData)
+{
+    if (bytesReadSoFar() < 0)
+        GTEST_SKIP() << "no read counter";
+    QTemporaryDir dir;
+    const QList<FixtureEntry> entries = {{"big.dat", QByteArray(4 << 20, 'b')}, {"small.dat", "s"}};
+    const QString vc = putDirArchive(dir, "vc", entries);
+    const QString sa = putVer2Archive(dir, "sa", entries);
+    // Counter reads cost a few bytes themselves; anything near an entry's size would show.
+    for (const auto& [path, directoryBytes] : {std::pair{vc, 64 + 4}, std::pair{sa, 8 + 64}}) {
+        const long long before = bytesReadSoFar();
+        const ImgArchive archive = readImgArchive(path);
+        const long long read = bytesReadSoFar() - before;
+        EXPECT_EQ(archive.entries.size(), 2);
+        EXPECT_GE(read, directoryBytes) << str(path);
+        EXPECT_LT(read, directoryBytes + 1024) << str(path);
+    }
 }
 
 } // namespace

@@ -243,4 +243,17 @@ TEST(WriteImgArchive, FailingWritesRemoveThePartialFiles)
     }
 }
 
+TEST(WriteImgArchive, RealSanAndreasArchiveRoundTrips)
+{
+    const QString path = QStringLiteral(KLVN_SAMPLES_DIR) + "/cr_script.img";
+    if (!QFile::exists(path))
+        GTEST_SKIP() << "no samples folder";
+    const ImgArchive archive = readImgArchive(path);
+    EXPECT_EQ(archive.kind, ArchiveKind::ImgVer2);
+    ASSERT_EQ(entryNames(archive), QStringList{"aaa.scm"});
+    QTemporaryDir dir;
+    writeImgArchive(archive, dir.filePath("copy.img"));
+    EXPECT_EQ(readFixtureFile(dir.filePath("copy.img")), readFixtureFile(path));
+}
+
 } // namespace
