@@ -155,6 +155,21 @@ TEST(SharedTick, AnimationValuesReachSliderAndLabel)
     EXPECT_GE(w.view->playbackTime, 1.5);
     EXPECT_LT(w.view->playbackTime, 1.5 + 0.03);
 
+    // Play on the animation page toggles the clip at once; playing, the tick loops it.
+    w.view->clip.duration = 1.5;
+    w.view->playbackTime = 1.49;
+    w.animationPlaying = false;
+    w.playButton->click();
+    EXPECT_TRUE(w.animationPlaying);
+    EXPECT_EQ(w.playButton->text(), "Pause");
+    QTest::qWait(40);
+    w.tick();
+    EXPECT_GT(w.view->playbackTime, 0.0);
+    EXPECT_LT(w.view->playbackTime, 1.49); // wrapped past the end, not clamped at it
+    w.playButton->click();
+    EXPECT_FALSE(w.animationPlaying);
+    EXPECT_EQ(w.playButton->text(), "Play");
+
     // Nothing happens while the player bar is hidden.
     w.playerBar->hide();
     w.timeLabel->clear();
