@@ -4,6 +4,7 @@
 #include "renderware/ByteCursor.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -11,6 +12,14 @@ const QString Truncated = QStringLiteral("Invalid or truncated asset");
 constexpr float RotationScale = 0.000244140625f;    // 1/4096
 constexpr float TranslationScale = 0.0009765625f;   // 1/1024
 constexpr float TicksPerSecond = 60.0f;
+
+void storeFloat(char* out, float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 4; ++i)
+        out[i] = char((bits >> (8 * i)) & 0xFF);
+}
 
 float component(ByteCursor& cursor, bool compressed, float scale)
 {
@@ -33,8 +42,11 @@ QByteArray convertObject(ByteCursor& cursor, bool compressed)
     appendU32(anim, frameCount == 0 ? 0 : frameCount - 1);
     anim.append(boneId);
 
+    // Keys are assembled in a fixed buffer and appended whole: byte-wise appends dominate
+    // the time of opening large packages otherwise.
+    const int keySize = hasTranslation ? 32 : 20;
     QByteArray keys;
-    keys.reserve(qsizetype(frameCount) * (hasTranslation ? 32 : 20));
+    keys.reserve(qsizetype(frameCount) * keySize);
     for (std::uint32_t k = 0; k < frameCount; ++k) {
         const float x = component(cursor, compressed, RotationScale);
         const float y = component(cursor, compressed, RotationScale);
@@ -45,15 +57,17 @@ QByteArray convertObject(ByteCursor& cursor, bool compressed)
         const float s = std::sqrt(lengthSquared);
         const float time = compressed ? float(cursor.readU16()) / TicksPerSecond : cursor.readFiniteFloat();
         // ANPK stores the conjugate of the rotation ANP3 stores.
-        appendFloat(keys, -x / s);
-        appendFloat(keys, -y / s);
-        appendFloat(keys, -z / s);
-        appendFloat(keys, w / s);
+        float values[8] = {-x / s, -y / s, -z / s, w / s};
+        int count = 4;
         if (hasTranslation) {
             for (int i = 0; i < 3; ++i)
-                appendFloat(keys, component(cursor, compressed, TranslationScale));
+                values[count++] = component(cursor, compressed, TranslationScale);
         }
-        appendFloat(keys, time);
+        values[count++] = time;
+        char key[32];
+        for (int i = 0; i < count; ++i)
+            storeFloat(key + 4 * i, values[i]);
+        keys.append(key, keySize);
     }
 
     QByteArray cpan = makeSection("ANIM", anim);
