@@ -1,0 +1,83 @@
+#include "samples/DemoAssets.h"
+
+#include "animations/AnimationClip.h"
+#include "renderware/BlockList.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray entryBytes(DemoGame game, const QString& name)
+{
+    for (const ImgEntry& entry : demoEntries(game))
+        if (entry.name == name)
+            return entry.data;
+    return {};
+}
+
+// The demo characters are posed by bone tag, so every clip must drive the standard joints.
+TEST(DemoAnimations, BothPackagesHoldHumanoidClipsRootAndPelvisFirst)
+{
+    const struct {
+        DemoGame game;
+        const char* entry;
+        const char* tag;
+        QStringList clips;
+    } packages[] = {
+        {DemoGame::ViceCity, "demo_ped.ifp", "ANPK", {"walk_civi", "idle_stance", "wave_hello"}},
+        {DemoGame::SanAndreas, "demo_sa_ped.ifp", "ANP3", {"walk_player", "run_player", "idle_stance"}},
+    };
+    const QSet<int> standardTags = {1, 4, 22, 24, 32, 34, 41, 43, 51, 53};
+    for (const auto& p : packages) {
+        const QByteArray bytes = entryBytes(p.game, p.entry);
+        ASSERT_TRUE(bytes.startsWith(p.tag)) << p.entry;
+        if (p.game == DemoGame::SanAndreas) {
+            // Compressed: the first animation's flag after its name, object count and key size.
+            EXPECT_EQ(bytes.mid(8 + 24 + 4 + 24 + 8, 4), QByteArray("\x01\0\0\0", 4));
+        }
+        const BlockList list = splitPackage(bytes);
+        QStringList names;
+        for (const AssetBlock& block : list.blocks) {
+            names.append(block.name);
+            const AnimationClip clip = readClip(block.data);
+            EXPECT_EQ(clip.skippedEndpointKeys, 0);
+            EXPECT_GT(clip.duration, 0.4f);
+            ASSERT_GE(clip.tracks.size(), 2);
+            EXPECT_EQ(clip.tracks[0].name, "Root");
+            EXPECT_EQ(clip.tracks[0].boneId, 0);
+            EXPECT_TRUE(clip.tracks[0].hasTranslation);
+            EXPECT_EQ(clip.tracks[1].name, "Pelvis");
+            EXPECT_EQ(clip.tracks[1].boneId, 1);
+            QSet<int> tags;
+            for (const AnimationTrack& track : clip.tracks) {
+                tags.insert(track.boneId);
+                EXPECT_GE(track.keys.size(), 2);
+            }
+            EXPECT_TRUE(tags.contains(standardTags)) << p.entry << " " << block.name.toStdString();
+        }
+        EXPECT_EQ(names, p.clips) << p.entry;
+        EXPECT_LE(list.name.size(), 19);
+    }
+}
+
+// The walk cycles of both games swing the thighs the same way, up to ANP3's 1/4096 steps.
+TEST(DemoAnimations, CompressedWalkMatchesTheFloatWalk)
+{
+    const AnimationClip vc = readClip(splitPackage(entryBytes(DemoGame::ViceCity, "demo_ped.ifp")).blocks[0].data);
+    const AnimationClip sa = readClip(splitPackage(entryBytes(DemoGame::SanAndreas, "demo_sa_ped.ifp")).blocks[0].data);
+    ASSERT_EQ(vc.tracks.size(), sa.tracks.size());
+    for (qsizetype t = 0; t < vc.tracks.size(); ++t) {
+        ASSERT_EQ(vc.tracks[t].keys.size(), sa.tracks[t].keys.size());
+        for (qsizetype k = 0; k < vc.tracks[t].keys.size(); ++k) {
+            const Keyframe& a = vc.tracks[t].keys[k];
+            const Keyframe& b = sa.tracks[t].keys[k];
+            EXPECT_NEAR(a.time, b.time, 1e-6);
+            EXPECT_NEAR(QQuaternion::dotProduct(a.rotation, b.rotation), 1.0f, 1e-5);
+            EXPECT_NEAR((a.translation - b.translation).length(), 0.0f, 1e-3);
+        }
+    }
+}
+
+} // namespace
