@@ -1,0 +1,92 @@
+// Opening an ANP3 package of 300 clips with 32 tracks each (the scale of the game's main
+// character animations): splitPackage, and readClip over every clip, against reading the
+// file's bytes from disk.
+#include "animations/AnimationClip.h"
+#include "archive/AssetFile.h"
+#include "renderware/BlockList.h"
+#include "support/IfpFixtures.h"
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int Clips = 300;
+constexpr int Tracks = 32;
+constexpr int KeysPerTrack = 30;
+constexpr int Rounds = 30;
+
+double medianMs(const std::function<void()>& action)
+{
+    std::vector<double> times;
+    for (int i = 0; i < Rounds; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        action();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+QByteArray package()
+{
+    QList<Anp3Animation> animations;
+    for (int c = 0; c < Clips; ++c) {
+        Anp3Animation animation;
+        animation.name = "clip" + QByteArray::number(c);
+        animation.compressed = 1;
+        for (int t = 0; t < Tracks; ++t) {
+            Anp3Object object;
+            object.name = "bone" + QByteArray::number(t);
+            object.boneId = t;
+            object.frameType = t == 0 ? 4 : 3;
+            for (int k = 0; k < KeysPerTrack; ++k) {
+                const double angle = 0.05 * (k + t + c);
+                const auto x = std::int16_t(std::lround(4096 * std::sin(angle)));
+                const auto w = std::int16_t(std::lround(4096 * std::cos(angle)));
+                object.keys.append(t == 0 ? anp3Key4(x, 0, 0, w, std::uint16_t(2 * k), 0, std::int16_t(k), 1024)
+                                          : anp3Key3(x, 0, 0, w, std::uint16_t(2 * k)));
+            }
+            animation.objects.append(object);
+        }
+        animations.append(animation);
+    }
+    return anp3File("ped", animations);
+}
+
+} // namespace
+
+int main()
+{
+    QTemporaryDir dir(QStringLiteral("/tmp/klvn-bench-ifp-XXXXXX"));
+    if (!dir.isValid())
+        return 1;
+    const QString path = dir.filePath(QStringLiteral("ped.ifp"));
+    writeAssetFile(path, package());
+
+    QByteArray bytes;
+    const double readMs = medianMs([&] { bytes = readAssetFile(path); });
+    BlockList list;
+    const double splitMs = medianMs([&] { list = splitPackage(bytes); });
+    qsizetype keys = 0;
+    const double clipsMs = medianMs([&] {
+        keys = 0;
+        for (const AssetBlock& block : list.blocks)
+            for (const AnimationTrack& track : readClip(block.data).tracks)
+                keys += track.keys.size();
+    });
+
+    std::printf("ANP3 package: %lld bytes, %lld clips, %lld keys\n", static_cast<long long>(bytes.size()),
+                static_cast<long long>(list.blocks.size()), static_cast<long long>(keys));
+    std::printf("read file bytes        %8.3f ms  (baseline)\n", readMs);
+    std::printf("splitPackage           %8.3f ms  ratio %6.2fx\n", splitMs, splitMs / readMs);
+    std::printf("readClip, every clip   %8.3f ms  ratio %6.2fx\n", clipsMs, clipsMs / readMs);
+    std::printf("both                   %8.3f ms  ratio %6.2fx\n", splitMs + clipsMs, (splitMs + clipsMs) / readMs);
+    return 0;
+}
