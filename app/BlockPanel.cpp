@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include "animations/AnimationClip.h"
+#include "preview/View.h"
 #include "renderware/BlockList.h"
 #include "textures/DictionaryGame.h"
 #include "textures/TextureImage.h"
@@ -69,8 +71,10 @@ void MainWindow::showBlock(int row)
     const AssetBlock& block = package.blocks[row];
     const QString entryName = currentIndex >= 0 ? archive.entries[currentIndex].name : QString();
     infoLabel->setText(entryName + QStringLiteral("   /   ") + block.name);
-    if (!package.isDictionary())
+    if (!package.isDictionary()) {
+        showClip(block);
         return;
+    }
 
     try {
         const QImage image = textureToImage(block.data);
@@ -86,6 +90,35 @@ void MainWindow::showBlock(int row)
     } catch (const std::exception& error) {
         previewImage = QImage();
         previewLabel->clear();
+        previewLabel->setText(QString::fromUtf8(error.what()));
+    }
+}
+
+void MainWindow::showClip(const AssetBlock& block)
+{
+    try {
+        const AnimationClip clip = readClip(block.data);
+        view->clip.duration = clip.duration;
+        view->playbackTime = 0.0;
+        previewStack->setCurrentWidget(view);
+        modelBar->show();
+        playerBar->show();
+        weightsButton->hide();
+        alignButton->hide();
+        // Frames that found a track. The View holds no model yet, and with no model no frame
+        // matches and the clip waits paused.
+        const int matched = 0;
+        QString footer = QStringLiteral("%1 of %2 tracks matched    •    Drag to orbit    •    Scroll to zoom")
+                             .arg(matched)
+                             .arg(clip.tracks.size());
+        if (clip.skippedEndpointKeys != 0)
+            footer += QStringLiteral(" • %1 invalid endpoint keys skipped in preview").arg(clip.skippedEndpointKeys);
+        footerLabel->setText(footer);
+        view->update();
+        animationClock.restart();
+        animationPlaying = matched > 0;
+        playButton->setText(animationPlaying ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    } catch (const std::exception& error) {
         previewLabel->setText(QString::fromUtf8(error.what()));
     }
 }

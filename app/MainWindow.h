@@ -61,6 +61,8 @@ public:
     void refreshBlockPanel(int row);
     // Shows block row of package in the preview (-1: none).
     void showBlock(int row);
+    // The animation side of showBlock: reads the clip and sets up its page and player bar.
+    void showClip(const AssetBlock& block);
     // Commits an edited copy of package into the shown entry's in-memory bytes, marks the
     // document modified and shows block row again. A package that cannot be written
     // changes nothing.

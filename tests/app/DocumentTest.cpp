@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "support/ByteBuilder.h"
+#include "support/IfpFixtures.h"
 #include "support/ImgBuilder.h"
 #include "support/Mp3Fixtures.h"
 #include "support/TxdFixtures.h"
@@ -33,7 +34,10 @@ QByteArray oneClipIfp()
 {
     ByteBuilder body;
     body.section("INFO", ByteBuilder().u32(1).ascii("pack").u8(0));
-    body.section("NAME", ByteBuilder().ascii("walk").u8(0)).section("DGAN", QByteArray(8, '\0'));
+    AnpkObject root;
+    root.name = "Root";
+    root.keys = {AnpkKey()};
+    body.section("NAME", ByteBuilder().ascii("walk").u8(0)).section("DGAN", dganBody({root}));
     return ByteBuilder().section("ANPK", body);
 }
 
@@ -140,13 +144,13 @@ TEST(OpenDocument, StandaloneFilesAreOneEntryDocumentsPreviewedAtOnce)
     struct Case {
         QString name;
         QByteArray bytes;
-        QString preview;   // previewLabel text; empty for the block pane
+        QString preview;   // previewLabel text; empty for the block pane and a readable clip
         bool blocks;
         bool player;
     };
     const Case cases[] = {
         {"tex.txd", oneTexture(), "", true, false},
-        {"walk.IFP", oneClipIfp(), "", true, false},
+        {"walk.IFP", oneClipIfp(), "", true, true},
         {"notes", "x", "Raw entry\n\nUse Extract to save a copy", false, false},
         {"radio.mp3", silentMp3(4), "VICE CITY   /   RADIO\n\nradio.mp3", false, true},
         {"clip.adf", silentMp3(4), "VICE CITY   /   RADIO\n\nclip.adf", false, true},
