@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "support/ByteBuilder.h"
+#include "support/IfpFixtures.h"
 #include "support/ImgBuilder.h"
 #include "support/RasterFixtures.h"
 #include "support/TxdFixtures.h"
@@ -73,24 +74,13 @@ inline QByteArray cubeMapNative(const QByteArray& name)
     return textureNativeChunk(f);
 }
 
-// An ANPK package with the given internal name and one clip per name, each with one
-// keyframe on one track.
+// An ANPK package with the given internal name and one clip of one key per name.
 inline QByteArray anpkPackage(const QByteArray& internalName, const QList<QByteArray>& clips)
 {
-    ByteBuilder body;
-    body.section("INFO", ByteBuilder().u32(std::uint32_t(clips.size())).ascii(internalName).u8(0));
-    for (const QByteArray& clip : clips) {
-        ByteBuilder keys;
-        keys.f32(0).f32(0).f32(0).f32(1).f32(0.5f);
-        ByteBuilder anim;
-        anim.ascii("bone").zeros(28 - 4).u32(1).u32(0).u32(0);
-        ByteBuilder cpan;
-        cpan.section("ANIM", anim).section("KFRM", keys);
-        ByteBuilder dgan;
-        dgan.section("INFO", ByteBuilder().u32(1).u32(0)).section("CPAN", cpan);
-        body.section("NAME", ByteBuilder().ascii(clip).u8(0)).section("DGAN", dgan);
-    }
-    return ByteBuilder().section("ANPK", body);
+    QList<std::pair<QByteArray, QByteArray>> named;
+    for (const QByteArray& clip : clips)
+        named.append({clip, dganBody({AnpkObject{.keys = {AnpkKey{}}}})});
+    return anpkFile(internalName, named);
 }
 
 inline QString putFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
