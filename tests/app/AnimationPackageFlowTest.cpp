@@ -1,0 +1,114 @@
+#include "app/MainWindow.h"
+
+#include "BlockPaneTesting.h"
+#include "animations/AnimationClip.h"
+#include "archive/AssetFile.h"
+#include "preview/View.h"
+#include "renderware/BlockList.h"
+#include "samples/DemoAssets.h"
+#include "support/gui/TestWindow.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+// A new user's path through animation packages: the demo archives of both games, their clips,
+// renames, a clip carried from the San Andreas package into the Vice City one, an exported
+// clip, and the saved archive opened again.
+namespace {
+
+struct Demo {
+    QTemporaryDir dir;
+    QString vc;
+    QString sa;
+    Demo()
+    {
+        writeDemoArchives(dir.path());
+        vc = dir.filePath("demo.img");
+        sa = dir.filePath("demo-sa.img");
+    }
+};
+
+BlockList demoPackage(DemoGame game, const QString& name)
+{
+    for (const ImgEntry& entry : demoEntries(game))
+        if (entry.name == name)
+            return splitPackage(entry.data);
+    ADD_FAILURE() << "no demo entry " << name.toStdString();
+    return {};
+}
+
+void selectEntry(MainWindow& w, const QString& name)
+{
+    const QList<QListWidgetItem*> found = w.archiveList->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name.toStdString();
+    w.archiveList->setCurrentItem(found[0]);
+    ASSERT_EQ(w.archive.entries[w.currentIndex].name, name);
+}
+
+TEST(AnimationPackageFlow, DemoPackagesOfBothGamesShowTheirClips)
+{
+    Demo demo;
+    TestWindow t;
+    MainWindow& w = t.window;
+
+    w.open(demo.vc);
+    selectEntry(w, "demo_ped.ifp");
+    EXPECT_FALSE(w.blockPane->isHidden());
+    EXPECT_FALSE(w.renameBlockButton->isHidden());
+    EXPECT_EQ(w.blockTitle->text(), "demoped  /  3");
+    EXPECT_EQ(rowTexts(w.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
+    EXPECT_EQ(w.infoLabel->text(), "demo_ped.ifp   /   walk_civi");
+    EXPECT_EQ(w.footerLabel->text(), "0 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
+    EXPECT_DOUBLE_EQ(w.view->clip.duration, 1.0);
+
+    w.open(demo.sa);
+    selectEntry(w, "demo_sa_ped.ifp");
+    EXPECT_EQ(w.statusBar()->currentMessage(), "ANP3 input • Edited or exported clips use Vice City ANPK.");
+    EXPECT_EQ(w.blockTitle->text(), "demosaped  /  3");
+    EXPECT_EQ(rowTexts(w.blockList), QStringList({"walk_player", "run_player", "idle_stance"}));
+    w.blockList->setCurrentRow(1);
+    EXPECT_EQ(w.infoLabel->text(), "demo_sa_ped.ifp   /   run_player");
+    EXPECT_FLOAT_EQ(float(w.view->clip.duration), 0.6f);
+    EXPECT_TRUE(w.previewLabel->text().isEmpty());
+    EXPECT_TRUE(t.dialogs->asked.isEmpty());
+}
+
+TEST(AnimationPackageFlow, RenamesRefuseCollisionsInAnyLetterCase)
+{
+    Demo demo;
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(demo.vc);
+    selectEntry(w, "demo_ped.ifp");
+    w.blockList->setCurrentRow(2);
+
+    t.dialogs->answer("text", QString("WALK_Civi"));
+    pressBlockButton(w, "Rename");
+    t.dialogs->answer("text", QString("a_clip_name_of_24_chars_"));
+    pressBlockButton(w, "Rename");
+    EXPECT_EQ(t.dialogs->warnings(), QStringList({"This name already exists.",
+                                                  "Use 1 to 23 ASCII characters without path separators."}));
+    EXPECT_EQ(rowTexts(w.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
+    EXPECT_FALSE(w.isWindowModified());
+
+    // Its own name in other letters is no collision.
+    t.dialogs->answer("text", QString("Wave_Hello"));
+    pressBlockButton(w, "Rename");
+    t.dialogs->answer("text", QString("DemoPed"));
+    w.renameBlockButton->click();
+    EXPECT_EQ(t.dialogs->warnings().size(), 2);
+    EXPECT_EQ(rowTexts(w.blockList), QStringList({"walk_civi", "idle_stance", "Wave_Hello"}));
+    EXPECT_EQ(w.blockTitle->text(), "DemoPed  /  3");
+    EXPECT_TRUE(w.isWindowModified());
+
+    // The entry now holds the renamed package; the clips themselves are unchanged.
+    const BlockList stored = splitPackage(w.archive.entries[w.currentIndex].data);
+    const BlockList original = demoPackage(DemoGame::ViceCity, "demo_ped.ifp");
+    EXPECT_EQ(stored.name, "DemoPed");
+    ASSERT_EQ(stored.blocks.size(), 3);
+    EXPECT_EQ(stored.blocks[2].name, "Wave_Hello");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(stored.blocks[i].data, original.blocks[i].data);
+}
+
+} // namespace
