@@ -3,12 +3,21 @@
 #include "archive/AssetFile.h"
 #include "renderware/ByteCursor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 
 namespace {
 
 const QString Truncated = QStringLiteral("Invalid or truncated asset");
+
+// Key sections by tag: rotation and time; with translation; with translation and scale.
+struct KeyLayout {
+    char tag[5];
+    int size;
+};
+constexpr KeyLayout KeyLayouts[] = {{"KR00", 20}, {"KRT0", 32}, {"KRTS", 44}};
 
 float floatAt(const QByteArray& bytes, std::int64_t offset)
 {
@@ -73,18 +82,12 @@ AnimationClip readClip(const QByteArray& body)
 
         cpan.need(4);
         const QByteArray tag = cpan.data.mid(cpan.position, 4);
-        int keySize = 0;
-        if (tag == "KR00")
-            keySize = 20;
-        else if (tag == "KRT0")
-            keySize = 32;
-        else if (tag == "KRTS")
-            keySize = 44;
-        require(keySize != 0, QStringLiteral("Unsupported key type"));
+        const KeyLayout* layout = std::find_if(std::begin(KeyLayouts), std::end(KeyLayouts),
+                                               [&](const KeyLayout& l) { return tag == l.tag; });
+        require(layout != std::end(KeyLayouts), QStringLiteral("Unsupported key type"));
+        const int keySize = layout->size;
         track.hasTranslation = keySize != 20;
-        ByteCursor keys(tag == "KR00" ? expectSection(cpan, "KR00")
-                        : tag == "KRT0" ? expectSection(cpan, "KRT0")
-                                        : expectSection(cpan, "KRTS"));
+        ByteCursor keys(expectSection(cpan, layout->tag));
         require(frameCount <= 1000000 && keys.remaining() == std::int64_t(frameCount) * keySize, Truncated);
 
         track.keys.reserve(frameCount);
