@@ -5,12 +5,14 @@
 
 #include <QFile>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr std::int64_t MaxDataStart = std::int64_t(1) << 43; // sector offsets are 32-bit
 constexpr std::int64_t MaxVer2Sectors = 65535;
+constexpr std::int64_t WritebackBytes = 16 << 20;
 
 bool writeAll(QFile& file, const char* bytes, std::int64_t size)
 {
@@ -27,6 +29,18 @@ bool writeZeros(QFile& file, std::int64_t count)
         count -= n;
     }
     return true;
+}
+
+// Starts writing what has been written so far to the disk without waiting, so the final
+// sync has little left to wait for.
+void startWriteback(QFile& file)
+{
+#ifdef __linux__
+    if (file.flush())
+        ::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(file);
+#endif
 }
 
 // Flushes Qt's buffer and makes the data durable, so a crash after the files are swapped
@@ -79,7 +93,10 @@ void writeEntries(const ImgArchive& archive, QFile& img, QFile* dir)
         // The padding goes out separately so a large entry is never copied to grow it.
         require(writeAll(img, data.constData(), data.size()) && writeZeros(img, padding),
                 QStringLiteral("Failed to write archive"));
+        const std::int64_t before = position;
         position += sectors * SectorBytes;
+        if (before / WritebackBytes != position / WritebackBytes)
+            startWriteback(img);
     }
 
     if (ver2)

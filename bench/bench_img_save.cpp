@@ -20,8 +20,17 @@
 namespace {
 
 constexpr int Entries = 2000;
-constexpr std::int64_t EntrySectors = 262; // 2,000 × 262 sectors ≈ 1 GiB
-constexpr std::int64_t EntryBytes = EntrySectors * SectorBytes;
+// One 64 MiB entry, so the memory goal's "largest entry" is a real size, and 1,999 of
+// 245 sectors: about 1 GiB in all.
+constexpr int LargeEntry = 1000;
+constexpr std::int64_t LargeSectors = 32768;
+constexpr std::int64_t EntrySectors = 245;
+
+std::int64_t sectorsOf(int entry)
+{
+    return entry == LargeEntry ? LargeSectors : EntrySectors;
+}
+constexpr std::int64_t TotalBytes = (LargeSectors + (Entries - 1) * EntrySectors) * SectorBytes;
 
 // Writes the archive directly (header, records, data of varied bytes) so the program's
 // writer is only timed inside the save.
@@ -33,13 +42,13 @@ bool makeArchive(const QString& path, ArchiveKind kind)
         directory = "VER2";
         appendU32(directory, Entries);
     }
-    for (int i = 0; i < Entries; ++i) {
-        appendU32(directory, std::uint32_t(first + i * EntrySectors));
+    for (std::int64_t i = 0, sector = first; i < Entries; sector += sectorsOf(int(i++))) {
+        appendU32(directory, std::uint32_t(sector));
         if (kind == ArchiveKind::ImgVer2) {
-            appendU16(directory, EntrySectors);
+            appendU16(directory, std::uint16_t(sectorsOf(int(i))));
             appendU16(directory, 0);
         } else {
-            appendU32(directory, EntrySectors);
+            appendU32(directory, std::uint32_t(sectorsOf(int(i))));
         }
         directory += fixedName(QStringLiteral("entry%1.dff").arg(i), 24);
     }
@@ -55,10 +64,10 @@ bool makeArchive(const QString& path, ArchiveKind kind)
         if (!dir.open(QIODevice::WriteOnly) || dir.write(directory) != directory.size())
             return false;
     }
-    QByteArray data(EntryBytes, '\0');
     for (int i = 0; i < Entries; ++i) {
-        for (std::int64_t j = 0; j < EntryBytes; j += 4096)
-            data[qsizetype(j)] = char(i + j / 4096);
+        QByteArray data(sectorsOf(i) * SectorBytes, '\0');
+        for (qsizetype j = 0; j < data.size(); j += 4096)
+            data[j] = char(i + j / 4096);
         if (img.write(data) != data.size())
             return false;
     }
@@ -119,10 +128,10 @@ void measure(const char* label, ArchiveKind kind, const QTemporaryDir& dir)
         peak = std::max(peak, roundPeak);
     }
     const double peakMiB = peak / 1024.0;
-    const double budgetMiB = 64 + EntryBytes / 1048576.0;
+    const double budgetMiB = 64 + LargeSectors * SectorBytes / 1048576.0;
     std::printf("%-12s %d entries, %.3f GiB: staged save %.2f s, cp + cmp %.2f s, ratio %.2fx (goal <= 1.5x); "
                 "peak memory %.1f MiB of 64 MiB + largest entry = %.1f MiB, ratio %.2f (goal <= 1)\n",
-                label, Entries, Entries * EntryBytes / 1073741824.0, save, baseline, save / baseline, peakMiB,
+                label, Entries, TotalBytes / 1073741824.0, save, baseline, save / baseline, peakMiB,
                 budgetMiB, peakMiB / budgetMiB);
     QFile::remove(img);
     QFile::remove(companionDirPath(img));
@@ -138,6 +147,7 @@ int main()
     try {
         measure("San Andreas", ArchiveKind::ImgVer2, dir);
         measure("Vice City", ArchiveKind::ImgDir, dir);
+        std::printf("(the save also syncs its new files to the disk before swapping them in; cp does not)\n");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
