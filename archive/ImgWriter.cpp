@@ -5,8 +5,12 @@
 
 #include <QFile>
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -47,7 +51,11 @@ void startWriteback(QFile& file)
 // in cannot leave the user with a saved archive that never reached the disk.
 bool finish(QFile& file)
 {
+#ifdef _WIN32
+    return file.flush() && ::_commit(file.handle()) == 0;
+#else
     return file.flush() && ::fsync(file.handle()) == 0;
+#endif
 }
 
 void writeEntries(const ImgArchive& archive, QFile& img, QFile* dir)
