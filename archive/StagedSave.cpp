@@ -70,7 +70,10 @@ void saveArchiveStaged(ImgArchive& archive, const QString& requestedTarget)
     require(!archive.device.isNull() && archive.device->isOpen() && !archive.archivePath.isEmpty(),
             QStringLiteral("Open an IMG before saving"));
     QString target = QFileInfo(requestedTarget.isEmpty() ? archive.archivePath : requestedTarget).absoluteFilePath();
-    const bool sameFile = QFileInfo(target) == QFileInfo(archive.archivePath);
+    // Only a file still at the archive's path can be the same file: Qt calls two missing
+    // files equal, and closing the handle on an archive deleted while open would lose the
+    // entries that handle still reads.
+    const bool sameFile = QFileInfo::exists(archive.archivePath) && QFileInfo(target) == QFileInfo(archive.archivePath);
     if (sameFile)
         target = archive.archivePath;
 

@@ -424,6 +424,27 @@ TEST(SaveArchiveStaged, AFolderAtTheTargetIsNeverMovedAway)
     }
 }
 
+TEST(SaveArchiveStaged, AnArchiveDeletedWhileOpenIsSavedFromItsHandle)
+{
+    // The open handle still reads the deleted file; treating the missing file as the target
+    // would close that handle for good and lose the entries still in it.
+    for (ArchiveKind kind : kinds) {
+        for (Where where : {Where::Itself, Where::NewPath}) {
+            const std::string what = str(kindName(kind)) + " onto " + whereName(where);
+            Scene s(kind, where);
+            ASSERT_TRUE(QFile::remove(s.docPath));
+            saveArchiveStaged(s.doc, s.target);
+            EXPECT_EQ(s.doc.archivePath, s.target) << what;
+            EXPECT_EQ(allEntryData(s.doc), (QList<QByteArray>{sectorPadded(firstData), sectorPadded(replacedData), addedData}))
+                << what;
+            const QByteArray expected =
+                kind == ArchiveKind::ImgDir ? dirArchive(s.savedEntries()).img : ver2Archive(s.savedEntries());
+            EXPECT_EQ(readFixtureFile(s.target), expected) << what;
+            EXPECT_TRUE(stagingFolders(s.dir.path()).isEmpty()) << what;
+        }
+    }
+}
+
 TEST(SaveArchiveStaged, NeedsAnOpenArchive)
 {
     Scene s(ArchiveKind::ImgDir, Where::Itself);
