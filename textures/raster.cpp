@@ -46,26 +46,41 @@ constexpr auto expand6 = expansionTable<6>();
 
 constexpr std::uint32_t DxtFourCcBase = 0x00545844;
 
-void decodeUncompressed(LevelCursor level, DecodedRaster& raster, std::uint32_t rasterFormat, int depth, bool alpha,
-                        const std::uint32_t* palette, int paletteEntries)
-{
-    const std::uint32_t pixelFormat = rasterFormat & 0x0F00;
-    const bool luminance = depth == 8 && pixelFormat == 0x0400;
-    if (!paletteEntries && !luminance && depth != 16 && depth != 24 && depth != 32)
-        fail("Unsupported pixel format");
+// How the rows of an uncompressed level 0 are laid out.
+struct RowLayout {
+    std::uint32_t pixelFormat = 0;
+    bool luminance = false;
+    std::size_t stride = 0; // bytes from one row to the next, padding included
+};
 
+RowLayout uncompressedLayout(std::size_t levelSize, int width, int height, std::uint32_t rasterFormat, int depth,
+                             bool palette)
+{
+    RowLayout layout;
+    layout.pixelFormat = rasterFormat & 0x0F00;
+    layout.luminance = depth == 8 && layout.pixelFormat == 0x0400;
+    if (!palette && !layout.luminance && depth != 16 && depth != 24 && depth != 32)
+        fail("Unsupported pixel format");
+    const std::size_t bytesPerPixel = palette ? 1 : std::size_t(depth / 8);
+    const std::size_t rowBytes = std::size_t(width) * bytesPerPixel;
+    const std::size_t paddedRow = (rowBytes + 3) / 4 * 4;
+    layout.stride = levelSize == paddedRow * std::size_t(height) ? paddedRow : rowBytes;
+    // Rows are read in order, so a level short of any row or its padding can only fail.
+    if (levelSize < layout.stride * std::size_t(height))
+        fail("Incomplete raster");
+    return layout;
+}
+
+void decodeUncompressed(const std::uint8_t* level, const RowLayout& layout, DecodedRaster& raster, int depth,
+                        bool alpha, const std::uint32_t* palette, int paletteEntries)
+{
+    const std::uint32_t pixelFormat = layout.pixelFormat;
     const std::size_t width = std::size_t(raster.width);
     const std::size_t height = std::size_t(raster.height);
-    const std::size_t bytesPerPixel = paletteEntries ? 1 : std::size_t(depth / 8);
-    const std::size_t rowBytes = width * bytesPerPixel;
-    const std::size_t paddedRow = (rowBytes + 3) / 4 * 4;
-    const std::size_t stride = level.remaining == paddedRow * height ? paddedRow : rowBytes;
-    // Reads run row by row, so a level too short for every row and its padding fails here.
-    if (level.remaining < stride * height)
-        fail("Incomplete raster");
-
+    const std::size_t stride = layout.stride;
+    const bool luminance = layout.luminance;
     for (std::size_t y = 0; y < height; ++y) {
-        const std::uint8_t* src = level.data + y * stride;
+        const std::uint8_t* src = level + y * stride;
         std::uint32_t* dst = raster.pixels.data() + y * width;
         if (paletteEntries) {
             for (std::size_t x = 0; x < width; ++x) {
@@ -219,6 +234,17 @@ DecodedRaster decodeRaster(const std::uint8_t* bytes, std::size_t length)
         fail("Incomplete raster");
     LevelCursor level{bytes + position, levelSize};
 
+    // Every shortfall the reads would meet is found before the buffer is made, so a corrupt
+    // header never costs a large allocation.
+    RowLayout layout;
+    if (compression) {
+        const std::size_t blocks = std::size_t((width + 3) / 4) * std::size_t((height + 3) / 4);
+        if (levelSize < blocks * (compression == 1 ? 8 : 16))
+            fail("Incomplete raster");
+    } else {
+        layout = uncompressedLayout(levelSize, width, height, rasterFormat, depth, paletteEntries != 0);
+    }
+
     DecodedRaster raster;
     raster.width = width;
     raster.height = height;
@@ -228,7 +254,7 @@ DecodedRaster decodeRaster(const std::uint8_t* bytes, std::size_t length)
             for (int x = 0; x < width; x += 4)
                 decodeDxtBlock(level, raster, x, y, compression, alpha);
     } else {
-        decodeUncompressed(level, raster, rasterFormat, depth, alpha, palette, paletteEntries);
+        decodeUncompressed(level.data, layout, raster, depth, alpha, palette, paletteEntries);
     }
     return raster;
 }
