@@ -1,6 +1,5 @@
 #include "textures/raster.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -172,13 +171,18 @@ void decodeDxtBlock(LevelCursor& level, DecodedRaster& raster, int x, int y, int
                                                                                  << 24;
     }
 
-    const int columns = std::min(4, raster.width - x);
-    const int rows = std::min(4, raster.height - y);
-    if (columns <= 0 || rows <= 0)
+    std::uint32_t* const pixels = raster.pixels.data();
+    const std::size_t width = std::size_t(raster.width);
+    if (x >= 0 && y >= 0 && x + 4 <= raster.width && y + 4 <= raster.height) {
+        for (int row = 0; row < 4; ++row)
+            std::memcpy(pixels + std::size_t(y + row) * width + std::size_t(x), texels + 4 * row, sizeof texels / 4);
         return;
-    for (int row = 0; row < rows; ++row)
-        std::memcpy(raster.pixels.data() + std::size_t(y + row) * std::size_t(raster.width) + std::size_t(x),
-                    texels + 4 * row, std::size_t(columns) * sizeof(std::uint32_t));
+    }
+    for (int i = 0; i < 16; ++i) {
+        const int px = x + i % 4, py = y + i / 4;
+        if (px >= 0 && py >= 0 && px < raster.width && py < raster.height)
+            pixels[std::size_t(py) * width + std::size_t(px)] = texels[i];
+    }
 }
 
 DecodedRaster decodeRaster(const std::uint8_t* bytes, std::size_t length)

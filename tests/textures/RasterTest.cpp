@@ -188,6 +188,19 @@ TEST(DecodeDxt, BlockConsumesItsBytesEvenWhenOutside)
     EXPECT_EQ(messageOf([&] { decodeDxtBlock(level, raster, 0, 0, 1, false); }), "Incomplete raster");
 }
 
+TEST(DecodeDxt, BlockOverlappingTheTopLeftCornerKeepsOnlyTexelsInside)
+{
+    DecodedRaster raster;
+    raster.width = 2;
+    raster.height = 2;
+    raster.pixels.assign(4, 0);
+    const QByteArray bytes = dxtColourBlock(White, Dark, EveryColour);
+    LevelCursor level{reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
+    // Texels 10, 11, 14 and 15 land inside: colours 2, 3, 2, 3.
+    decodeDxtBlock(level, raster, -2, -2, 1, false);
+    EXPECT_EQ(raster.pixels, (Pixels{0xFFACACB2, 0xFF5A5A65, 0xFFACACB2, 0xFF5A5A65}));
+}
+
 TEST(DecodeUncompressed, PixelLayouts)
 {
     const struct {
