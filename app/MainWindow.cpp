@@ -142,13 +142,13 @@ MainWindow::MainWindow()
         QStringLiteral("Show the first texture for this Windows account. Keep the thumbnail DLL in this folder."));
     toolsButton->setMenu(toolsMenu);
 
-    saveButton = addButton(header, QStringLiteral("Save"));
+    saveButton = addButton(header, QStringLiteral("Save"), [this] { save(); });
     saveButton->setObjectName(QStringLiteral("primary"));
     saveButton->setEnabled(false);
     saveButton->setShortcut(QKeySequence(QKeySequence::Save));
     saveButton->setToolTip(QStringLiteral("Save changes to the open file (Ctrl+S)"));
 
-    saveAsButton = addButton(header, QStringLiteral("Save as…"));
+    saveAsButton = addButton(header, QStringLiteral("Save as…"), [this] { saveAs(); });
     saveAsButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     saveAsButton->setToolTip(QStringLiteral("Save under a new name (Ctrl+Shift+S)"));
 
@@ -168,12 +168,12 @@ MainWindow::MainWindow()
     archiveList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     auto* archiveRow1 = new QHBoxLayout;
     archiveLayout->addLayout(archiveRow1);
-    addButton(archiveRow1, QStringLiteral("Add"));
-    addButton(archiveRow1, QStringLiteral("Replace"));
+    addButton(archiveRow1, QStringLiteral("Add"), [this] { addEntries(); });
+    addButton(archiveRow1, QStringLiteral("Replace"), [this] { replaceEntry(); });
     auto* archiveRow2 = new QHBoxLayout;
     archiveLayout->addLayout(archiveRow2);
-    addButton(archiveRow2, QStringLiteral("Extract"));
-    addButton(archiveRow2, QStringLiteral("Remove"));
+    addButton(archiveRow2, QStringLiteral("Extract"), [this] { extractEntries(); });
+    addButton(archiveRow2, QStringLiteral("Remove"), [this] { removeEntry(); });
     splitter->addWidget(archivePane);
 
     QVBoxLayout* blockLayout = nullptr;

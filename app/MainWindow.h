@@ -101,6 +101,17 @@ private:
     // Tools menu: converts the shown dictionary for the target platform.
     void convertShownDictionary(TargetPlatform target);
 
+    // Archive pane buttons: edits of the in-memory entry list, and extraction to disk.
+    void addEntries();
+    void replaceEntry();
+    void extractEntries();
+    void removeEntry();
+    // Sets the modified flag and enables saveButton after an in-memory edit.
+    void markModified();
+    // Save and Save as… buttons.
+    void save();
+    void saveAs();
+
     std::unique_ptr<Dialogs> dialogsImpl;
 
 public:

@@ -1,0 +1,128 @@
+#include "app/MainWindow.h"
+
+#include "app/NameRules.h"
+#include "archive/AssetFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
+#include <QStandardPaths>
+#include <QStatusBar>
+
+namespace {
+
+ImgEntry inMemoryEntry(const QString& name, const QByteArray& bytes)
+{
+    ImgEntry entry;
+    entry.name = name;
+    entry.data = bytes;
+    return entry;
+}
+
+QByteArray readImport(const QString& path)
+{
+    QByteArray bytes = readAssetFile(path);
+    require(!bytes.isEmpty(), QStringLiteral("Cannot import an empty file"));
+    return bytes;
+}
+
+} // namespace
+
+void MainWindow::markModified()
+{
+    setWindowModified(true);
+    saveButton->setEnabled(true);
+}
+
+void MainWindow::addEntries()
+{
+    const QStringList paths = dialogs().openFileNames(this, QStringLiteral("Add entries"), QString(), QString());
+    if (paths.isEmpty())
+        return;
+    QSet<QString> taken;
+    for (const ImgEntry& entry : archive.entries)
+        taken.insert(entry.name.toLower());
+
+    // Every file is checked and read before the archive changes, so one bad file adds nothing.
+    QList<ImgEntry> pending;
+    for (const QString& path : paths) {
+        const QString name = QFileInfo(path).fileName();
+        validateName(name, 23);
+        require(!taken.contains(name.toLower()), QStringLiteral("Already present: ") + name + QStringLiteral(". Use Replace."));
+        taken.insert(name.toLower());
+        pending.append(inMemoryEntry(name, readImport(path)));
+    }
+
+    const int firstAdded = int(archive.entries.size());
+    archive.entries.append(pending);
+    markModified();
+    refreshEntryList(firstAdded);
+}
+
+void MainWindow::replaceEntry()
+{
+    if (currentIndex < 0)
+        return;
+    const QString name = archive.entries[currentIndex].name;
+    const QString suggested = sanitiseFileName(name);
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    QString folder = lastFolder.isEmpty() ? desktop : lastFolder;
+    if (!QFileInfo::exists(QDir(folder).filePath(suggested)) && QFileInfo::exists(QDir(desktop).filePath(suggested)))
+        folder = desktop;
+
+    const QString path = dialogs().openFileName(this, QStringLiteral("Replacement for ") + name,
+                                                QDir(folder).filePath(suggested), QString());
+    if (path.isEmpty())
+        return;
+    lastFolder = QFileInfo(path).absolutePath();
+    // The entry keeps its own name whatever the chosen file is called.
+    const QByteArray bytes = readImport(path);
+    archive.entries[currentIndex] = inMemoryEntry(name, bytes);
+    markModified();
+    refreshEntryList(currentIndex);
+}
+
+void MainWindow::extractEntries()
+{
+    const QList<QListWidgetItem*> selected = archiveList->selectedItems();
+    if (selected.isEmpty())
+        return;
+    if (selected.size() == 1) {
+        const int index = archiveList->row(selected.front());
+        const QString path = dialogs().saveFileName(this, QStringLiteral("Extract"),
+                                                    sanitiseFileName(archive.entries[index].name), QString());
+        if (!path.isEmpty())
+            writeAssetFile(path, readEntryData(archive, index));
+        return;
+    }
+
+    const QString folder = dialogs().existingDirectory(this, QStringLiteral("Extract selected files"), QString());
+    if (folder.isEmpty())
+        return;
+    for (QListWidgetItem* item : selected) {
+        const QString fileName = sanitiseFileName(item->text());
+        QString target = folder + QLatin1Char('/') + fileName;
+        for (int n = 2; QFileInfo::exists(target); ++n)
+            target = folder + QLatin1Char('/') + QString::number(n) + QLatin1Char('_') + fileName;
+        writeAssetFile(target, readEntryData(archive, archiveList->row(item)));
+    }
+    statusBar()->showMessage(QStringLiteral("Extracted %1 files").arg(selected.size()));
+}
+
+void MainWindow::removeEntry()
+{
+    if (currentIndex < 0)
+        return;
+    const QString name = archive.entries[currentIndex].name;
+    if (dialogs().question(this, QStringLiteral("Remove entry"),
+                           QStringLiteral("Remove ") + name + QStringLiteral(" from this copy?"),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+        != QMessageBox::Yes)
+        return;
+    const int removed = currentIndex;
+    archive.entries.removeAt(removed);
+    markModified();
+    refreshEntryList(std::min(removed, int(archive.entries.size()) - 1));
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "BlockPaneTesting.h"
+#include "support/gui/TestWindow.h"
+
+#include <QDir>
+#include <QFile>
+
+// An archive open in the real window, with a scratch folder beside it.
+struct OpenArchive {
+    QTemporaryDir dir;
+    TestWindow t;
+    MainWindow& w = t.window;
+    QString path;
+
+    // Writes a Vice City archive name.img + name.dir (or a VER2 one) and opens it.
+    void open(const QList<FixtureEntry>& entries, bool ver2 = false, const QString& name = "gta3")
+    {
+        if (ver2) {
+            path = putFile(dir, name + ".img", ver2Archive(entries));
+        } else {
+            const DirArchiveBytes bytes = dirArchive(entries);
+            putFile(dir, name + ".dir", bytes.dir);
+            path = putFile(dir, name + ".img", bytes.img);
+        }
+        w.open(path);
+        EXPECT_TRUE(t.dialogs->warnings().isEmpty());
+    }
+
+    // A file in a subfolder of the scratch folder (created on demand).
+    QString file(const QString& folder, const QString& name, const QByteArray& bytes)
+    {
+        QDir(dir.path()).mkpath(folder);
+        return putFile(dir, folder + "/" + name, bytes);
+    }
+};
+
+// Presses the archive pane's button with that text, as the user would.
+inline void pressArchiveButton(MainWindow& w, const QString& text)
+{
+    for (QPushButton* button : w.archivePane->findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            button->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no archive button " << text.toStdString();
+}
+
+inline QStringList entryNames(const ImgArchive& archive)
+{
+    QStringList out;
+    for (const ImgEntry& entry : archive.entries)
+        out.append(entry.name);
+    return out;
+}

@@ -1,0 +1,365 @@
+#include "app/MainWindow.h"
+
+#include "ArchivePaneTesting.h"
+#include "archive/AssetFile.h"
+#include "archive/MoveFile.h"
+#include "support/Mp3Fixtures.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTest>
+
+#include <cerrno>
+
+namespace {
+
+const QString StillInMemory =
+    "Your edits are still in memory. Close any program using the file or choose another writable folder.";
+
+// Every byte combined with 0x22, the key of the game's radio files.
+QByteArray xor22(QByteArray bytes)
+{
+    for (char& c : bytes)
+        c = char(c ^ 0x22);
+    return bytes;
+}
+
+// Ctrl+S or Ctrl+Shift+S; a button's shortcut clicks it after its short press animation.
+void pressKeys(MainWindow& w, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(&w, Qt::Key_S, modifiers);
+    QTest::qWait(250);
+}
+
+// Opens pack.txd with three textures and removes the last one through the block pane.
+QString openEditedDictionary(OpenArchive& o)
+{
+    const QString path = putFile(o.dir, "pack.txd", dictionaryChunk({argbNative("a"), argbNative("b"), argbNative("c")}));
+    o.w.open(path);
+    o.w.blockList->setCurrentRow(2);
+    o.t.dialogs->answer("question", QMessageBox::Yes);
+    pressBlockButton(o.w, "Remove");
+    EXPECT_TRUE(o.w.isWindowModified());
+    o.t.dialogs->asked.clear();
+    return path;
+}
+
+// Entry names and bytes of an archive as a fresh window reads it back.
+QList<std::pair<QString, QByteArray>> reopened(const QString& path)
+{
+    TestWindow t;
+    t.window.open(path);
+    EXPECT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join("; ").toStdString();
+    QList<std::pair<QString, QByteArray>> out;
+    for (qsizetype i = 0; i < t.window.archive.entries.size(); ++i)
+        out.append({t.window.archive.entries[i].name, readEntryData(t.window.archive, i)});
+    return out;
+}
+
+TEST(Save, WritesAStandaloneFileInPlace)
+{
+    OpenArchive o;
+    MainWindow& w = o.w;
+    const QString path = openEditedDictionary(o);
+    w.saveButton->click();
+    EXPECT_TRUE(o.t.dialogs->asked.isEmpty());
+    EXPECT_EQ(readAssetFile(path), dictionaryChunk({argbNative("a"), argbNative("b")}));
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + path);
+    EXPECT_FALSE(w.isWindowModified());
+    EXPECT_FALSE(w.saveButton->isEnabled());
+    EXPECT_EQ(w.windowTitle(), "pack.txd [*] — KLVN");
+
+    // Ctrl+S without changes does nothing, not even a message.
+    w.statusBar()->showMessage("before");
+    pressKeys(w, Qt::ControlModifier);
+    EXPECT_EQ(w.statusBar()->currentMessage(), "before");
+    EXPECT_TRUE(o.t.dialogs->asked.isEmpty());
+}
+
+TEST(Save, AFailureOffersSaveAsAndKeepsTheEdits)
+{
+    OpenArchive o;
+    MainWindow& w = o.w;
+    const QString path = openEditedDictionary(o);
+    // A folder where the file was: no file can be written there, not even by root.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkdir(path));
+
+    // Cancel: nothing else happens.
+    o.t.dialogs->answer("choice", 0);
+    pressKeys(w, Qt::ControlModifier);
+    ASSERT_EQ(o.t.dialogs->asked.size(), 1);
+    const ScriptedDialogs::Asked box = o.t.dialogs->asked[0];
+    EXPECT_EQ(box.kind, "choice");
+    EXPECT_EQ(box.title, "Save failed");
+    EXPECT_TRUE(box.text.startsWith("Cannot save " + path + "\n")) << box.text.toStdString();
+    EXPECT_EQ(box.informative, StillInMemory);
+    EXPECT_EQ(box.extra, QStringList({"Cancel", "Save as…"}));
+    EXPECT_TRUE(w.isWindowModified());
+    EXPECT_TRUE(w.saveButton->isEnabled());
+    EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
+
+    // "Save as…" opens the copy dialog at once; cancelling it keeps everything.
+    o.t.dialogs->asked.clear();
+    o.t.dialogs->answer("choice", 1);
+    o.t.dialogs->answer("save", QString());
+    w.saveButton->click();
+    ASSERT_EQ(o.t.dialogs->asked.size(), 2);
+    EXPECT_EQ(o.t.dialogs->asked[1].title, "Save a copy");
+    EXPECT_EQ(o.t.dialogs->asked[1].text, path);
+    EXPECT_EQ(o.t.dialogs->asked[1].extra, QStringList{"TXD (*.txd)"});
+    EXPECT_TRUE(w.isWindowModified());
+    EXPECT_EQ(w.documentPath, path);
+
+    // Choosing another place there saves the edits as the new document.
+    o.t.dialogs->answer("choice", 1);
+    o.t.dialogs->answer("save", o.dir.filePath("rescued"));
+    w.saveButton->click();
+    const QString rescued = o.dir.filePath("rescued.txd");
+    EXPECT_EQ(readAssetFile(rescued), dictionaryChunk({argbNative("a"), argbNative("b")}));
+    EXPECT_EQ(w.documentPath, rescued);
+    EXPECT_EQ(w.windowTitle(), "rescued.txd [*] — KLVN");
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + rescued);
+    EXPECT_FALSE(w.isWindowModified());
+    EXPECT_TRUE(o.t.dialogs->allAnswered());
+}
+
+TEST(Save, AFailedArchiveSaveLeavesFilesAndEditsAsTheyWere)
+{
+    OpenArchive o;
+    MainWindow& w = o.w;
+    const QList<FixtureEntry> entries = {{"a.bin", "one"}, {"b.bin", "two"}};
+    o.open(entries);
+    const DirArchiveBytes before = dirArchive(entries);
+    o.t.dialogs->answer("openMany", QStringList{o.file("in", "c.bin", "three")});
+    pressArchiveButton(w, "Add");
+
+    setMoveFileFault([](const QString&, const QString&) { return EACCES; });
+    o.t.dialogs->answer("choice", 0);
+    w.saveButton->click();
+    setMoveFileFault(nullptr);
+    ASSERT_EQ(o.t.dialogs->asked.size(), 2);
+    EXPECT_EQ(o.t.dialogs->asked[1].title, "Save failed");
+    EXPECT_TRUE(o.t.dialogs->asked[1].text.startsWith("Cannot replace " + o.path)) << o.t.dialogs->asked[1].text.toStdString();
+    EXPECT_EQ(o.t.dialogs->asked[1].informative, StillInMemory);
+    EXPECT_TRUE(w.isWindowModified());
+    EXPECT_EQ(entryNames(w.archive), QStringList({"a.bin", "b.bin", "c.bin"}));
+    EXPECT_EQ(readEntryData(w.archive, 0), sectorPadded("one"));
+    EXPECT_EQ(w.archive.entries[2].data, "three");
+    EXPECT_EQ(readFixtureFile(o.path), before.img);
+    EXPECT_EQ(readFixtureFile(o.dir.filePath("gta3.dir")), before.dir);
+
+    // Once the renames work again the same document saves.
+    w.saveButton->click();
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + o.path);
+    EXPECT_FALSE(w.isWindowModified());
+    EXPECT_EQ(reopened(o.path), (QList<std::pair<QString, QByteArray>>{
+                                    {"a.bin", sectorPadded("one")}, {"b.bin", sectorPadded("two")}, {"c.bin", sectorPadded("three")}}));
+    EXPECT_TRUE(o.t.dialogs->allAnswered());
+}
+
+TEST(SaveAs, AStandaloneCopyGetsItsExtensionAndBecomesTheDocument)
+{
+    OpenArchive o;
+    MainWindow& w = o.w;
+    const QString path = openEditedDictionary(o);
+    const QByteArray edited = dictionaryChunk({argbNative("a"), argbNative("b")});
+
+    o.t.dialogs->answer("save", o.dir.filePath("copy"));
+    w.saveAsButton->click();
+    ASSERT_EQ(o.t.dialogs->asked.size(), 1);
+    EXPECT_EQ(o.t.dialogs->asked[0].title, "Save a copy");
+    EXPECT_EQ(o.t.dialogs->asked[0].text, path);
+    EXPECT_EQ(o.t.dialogs->asked[0].extra, QStringList{"TXD (*.txd)"});
+    const QString copy = o.dir.filePath("copy.txd");
+    EXPECT_EQ(readAssetFile(copy), edited);
+    EXPECT_EQ(readAssetFile(path), dictionaryChunk({argbNative("a"), argbNative("b"), argbNative("c")}));
+    EXPECT_EQ(w.documentPath, copy);
+    EXPECT_EQ(w.archive.entries[0].name, "copy.txd");
+    EXPECT_EQ(w.infoLabel->text(), "copy.txd   /   a"); // shown again under its new name
+    EXPECT_EQ(w.windowTitle(), "copy.txd [*] — KLVN");
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + copy);
+    EXPECT_FALSE(w.isWindowModified());
+    EXPECT_FALSE(w.saveButton->isEnabled());
+
+    // A typed extension in another case is kept as typed; cancelling changes nothing.
+    o.t.dialogs->answer("save", o.dir.filePath("Upper.TXD"));
+    pressKeys(w, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(readAssetFile(o.dir.filePath("Upper.TXD")), edited);
+    EXPECT_EQ(w.windowTitle(), "Upper.TXD [*] — KLVN");
+    o.t.dialogs->answer("save", QString());
+    w.saveAsButton->click();
+    EXPECT_EQ(w.documentPath, o.dir.filePath("Upper.TXD"));
+    EXPECT_TRUE(o.t.dialogs->allAnswered());
+}
+
+TEST(SaveAs, RadioAudioIsConvertedAndTheDocumentStays)
+{
+    const QByteArray mp3 = silentMp3(3);
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        QString suggested;
+        QString filter;
+        QString written;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"clip.adf", xor22(mp3), "clip.mp3", "MP3 (*.mp3)", "out.mp3", mp3},
+        {"radio.mp3", mp3, "radio.adf", "ADF (*.adf)", "out.adf", xor22(mp3)},
+        {"Two.Dots.ADF", xor22(mp3), "Two.Dots.mp3", "MP3 (*.mp3)", "out.mp3", mp3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        OpenArchive o;
+        MainWindow& w = o.w;
+        const QString path = putFile(o.dir, c.name, c.bytes);
+        w.open(path);
+        const QString footer = w.footerLabel->text();
+        o.t.dialogs->answer("save", o.dir.filePath("out"));
+        w.saveAsButton->click();
+        ASSERT_EQ(o.t.dialogs->asked.size(), 1);
+        EXPECT_EQ(o.t.dialogs->asked[0].text, c.suggested);
+        EXPECT_EQ(o.t.dialogs->asked[0].extra, QStringList{c.filter});
+        const QString written = o.dir.filePath(c.written);
+        EXPECT_EQ(readAssetFile(written), c.expected);
+        EXPECT_EQ(readAssetFile(path), c.bytes);
+        EXPECT_EQ(w.documentPath, path);
+        EXPECT_EQ(w.archive.entries[0].name, c.name);
+        EXPECT_EQ(w.windowTitle(), c.name + " [*] — KLVN");
+        EXPECT_EQ(w.footerLabel->text(), footer);
+        EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + written);
+        EXPECT_FALSE(w.isWindowModified());
+        EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
+    }
+}
+
+TEST(SaveAs, AViceCityArchiveAsksBeforeReplacingAnotherCompanion)
+{
+    OpenArchive o;
+    MainWindow& w = o.w;
+    const QList<FixtureEntry> entries = {{"a.bin", "one"}, {"b.bin", "two"}};
+    o.open(entries);
+    o.t.dialogs->answer("openMany", QStringList{o.file("in", "c.bin", "three")});
+    pressArchiveButton(w, "Add");
+    const QByteArray foreignDir = dirBytes({{0, 1, "foreign.bin"}});
+    const QString otherDir = putFile(o.dir, "other.dir", foreignDir);
+    const QString other = o.dir.filePath("other.img");
+    const QList<std::pair<QString, QByteArray>> saved = {
+        {"a.bin", sectorPadded("one")}, {"b.bin", sectorPadded("two")}, {"c.bin", sectorPadded("three")}};
+
+    // Cancel: nothing written.
+    o.t.dialogs->asked.clear();
+    o.t.dialogs->answer("save", other);
+    o.t.dialogs->answer("question", QMessageBox::Cancel);
+    w.saveAsButton->click();
+    ASSERT_EQ(o.t.dialogs->asked.size(), 2);
+    EXPECT_EQ(o.t.dialogs->asked[0].text, o.path);
+    EXPECT_EQ(o.t.dialogs->asked[0].extra, QStringList{"IMG (*.img)"});
+    EXPECT_EQ(o.t.dialogs->asked[1].title, "Replace companion directory?");
+    EXPECT_EQ(o.t.dialogs->asked[1].text, "Also replace " + otherDir + "?");
+    EXPECT_FALSE(QFileInfo::exists(other));
+    EXPECT_EQ(readFixtureFile(otherDir), foreignDir);
+    EXPECT_TRUE(w.isWindowModified());
+    EXPECT_EQ(w.documentPath, o.path);
+
+    // Yes: the copy is written and becomes the document; the old files stay as they were.
+    o.t.dialogs->answer("save", other);
+    o.t.dialogs->answer("question", QMessageBox::Yes);
+    w.saveAsButton->click();
+    EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
+    EXPECT_EQ(w.documentPath, other);
+    EXPECT_EQ(w.archive.archivePath, other);
+    EXPECT_EQ(w.windowTitle(), "other.img [*] — KLVN");
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Saved IMG and companion DIR to " + other);
+    EXPECT_FALSE(w.isWindowModified());
+    EXPECT_FALSE(w.saveButton->isEnabled());
+    EXPECT_EQ(rowTexts(w.archiveList), QStringList({"a.bin", "b.bin", "c.bin"}));
+    EXPECT_EQ(reopened(other), saved);
+    EXPECT_EQ(readFixtureFile(o.path), dirArchive(entries).img);
+
+    // Onto its own path: no question, though the companion exists.
+    o.t.dialogs->asked.clear();
+    o.t.dialogs->answer("save", other);
+    w.saveAsButton->click();
+    EXPECT_EQ(o.t.dialogs->asked.size(), 1);
+    EXPECT_EQ(reopened(other), saved);
+
+    // A new name without extension and without companion: no question either.
+    o.t.dialogs->asked.clear();
+    o.t.dialogs->answer("save", o.dir.filePath("fresh"));
+    w.saveAsButton->click();
+    EXPECT_EQ(o.t.dialogs->asked.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(o.dir.filePath("fresh.dir")));
+    EXPECT_EQ(w.windowTitle(), "fresh.img [*] — KLVN");
+    EXPECT_EQ(reopened(o.dir.filePath("fresh.img")), saved);
+    EXPECT_TRUE(o.t.dialogs->allAnswered());
+}
+
+TEST(SaveAs, ASanAndreasArchiveStaysOneFile)
+{
+    OpenArchive o;
+    MainWindow& w = o.w;
+    o.open({{"a.bin", "one"}}, true, "sa");
+    // A .dir beside the new name belongs to nobody here: no question.
+    putFile(o.dir, "copy.dir", "unrelated");
+    o.t.dialogs->answer("save", o.dir.filePath("copy"));
+    w.saveAsButton->click();
+    EXPECT_EQ(o.t.dialogs->asked.size(), 1);
+    const QString copy = o.dir.filePath("copy.img");
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Saved San Andreas IMG to " + copy);
+    EXPECT_EQ(w.windowTitle(), "copy.img [*] — KLVN");
+    EXPECT_EQ(readFixtureFile(copy).left(4), "VER2");
+    EXPECT_EQ(readFixtureFile(o.dir.filePath("copy.dir")), "unrelated");
+    EXPECT_EQ(reopened(copy), (QList<std::pair<QString, QByteArray>>{{"a.bin", sectorPadded("one")}}));
+}
+
+// A user's session on an archive: every edit, saved in place and as a copy, read back whole.
+TEST(EntriesEndToEnd, EditSaveAndReopenBothLayouts)
+{
+    for (const bool ver2 : {false, true}) {
+        SCOPED_TRACE(ver2 ? "VER2" : "IMG + DIR");
+        OpenArchive o;
+        MainWindow& w = o.w;
+        const QByteArray big(5000, 'b'); // more than two sectors
+        o.open({{"keep.bin", "keep"}, {"swap.bin", "old"}, {"drop.bin", "drop"}, {"big.bin", big}}, ver2);
+
+        o.t.dialogs->answer("openMany", QStringList{o.file("in", "new.txt", "added"), o.file("in", "Song.mp3", silentMp3(2))});
+        pressArchiveButton(w, "Add");
+        w.archiveList->setCurrentRow(1);
+        o.t.dialogs->answer("open", o.file("in", "whatever.dat", "replaced"));
+        pressArchiveButton(w, "Replace");
+        w.archiveList->setCurrentRow(2);
+        o.t.dialogs->answer("question", QMessageBox::Yes);
+        pressArchiveButton(w, "Remove");
+        w.archiveList->setCurrentRow(2);
+        o.t.dialogs->answer("save", o.dir.filePath("big-out.bin"));
+        pressArchiveButton(w, "Extract");
+        EXPECT_EQ(readFixtureFile(o.dir.filePath("big-out.bin")), sectorPadded(big));
+
+        w.saveButton->click();
+        EXPECT_TRUE(o.t.dialogs->warnings().isEmpty()) << o.t.dialogs->warnings().join("; ").toStdString();
+        EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + o.path);
+        const QList<std::pair<QString, QByteArray>> expected = {
+            {"keep.bin", sectorPadded("keep")}, {"swap.bin", sectorPadded("replaced")},
+            {"big.bin", sectorPadded(big)},     {"new.txt", sectorPadded("added")},
+            {"Song.mp3", sectorPadded(silentMp3(2))}};
+        EXPECT_EQ(reopened(o.path), expected);
+        // The saved document is still usable: its entries now come from the new file.
+        for (qsizetype i = 0; i < w.archive.entries.size(); ++i)
+            EXPECT_EQ(readEntryData(w.archive, i), expected[i].second);
+
+        const QString copy = o.dir.filePath("copy.img");
+        o.t.dialogs->answer("save", copy);
+        w.saveAsButton->click();
+        EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
+        EXPECT_EQ(reopened(copy), expected);
+        EXPECT_EQ(reopened(o.path), expected);
+        EXPECT_EQ(readFixtureFile(copy).startsWith("VER2"), ver2);
+        EXPECT_EQ(QFileInfo::exists(o.dir.filePath("copy.dir")), !ver2);
+        EXPECT_TRUE(o.t.dialogs->allAnswered());
+    }
+}
+
+} // namespace
