@@ -1,7 +1,9 @@
 #include "archive/ImgArchive.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -14,10 +16,13 @@
 // follows "VER2" in the .img (San Andreas: count, records, then data).
 namespace {
 
-// One folder per process, rewritten by every run and removed at exit.
+// One folder per process, rewritten by every run and removed at exit; in memory where
+// the system offers it, so runs are not held up by the disk.
 QString folder()
 {
-    static const QTemporaryDir dir;
+    static const QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                       ? QStringLiteral("/dev/shm/klvn-fuzz-img-XXXXXX")
+                                       : QDir::tempPath() + QStringLiteral("/klvn-fuzz-img-XXXXXX"));
     if (!dir.isValid())
         std::abort();
     return dir.path();
@@ -39,9 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool ver2 = data[0] & 1;
     const qsizetype fill = qsizetype(data[1] % 17) * 2048 + (data[0] >> 1);
     const QByteArray rest(reinterpret_cast<const char*>(data) + 2, qsizetype(size) - 2);
-    QByteArray dataBytes(fill, '\0');
-    for (qsizetype i = 0; i < fill; ++i)
-        dataBytes[i] = char(i * 31 + 7);
+    static const QByteArray pattern = [] {
+        QByteArray bytes(16 * 2048 + 127, '\0');
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 31 + 7);
+        return bytes;
+    }();
+    const QByteArray dataBytes = pattern.left(fill);
 
     const QString img = folder() + "/x.img";
     const QString dir = folder() + "/x.dir";
