@@ -9,7 +9,6 @@
 inline constexpr std::uint32_t PixelFormatMask = 0x0F00;
 inline constexpr std::uint32_t PaletteMask = 0x6000;
 inline constexpr std::uint32_t Palette8 = 0x2000;
-inline constexpr std::uint32_t Palette4 = 0x4000;
 inline constexpr std::uint32_t HasMipLevels = 0x8000;
 
 // Direct3D 9 format code of the DXT family: "DXT" followed by the digit in the top byte.
