@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <stdexcept>
+
 namespace {
 
 constexpr std::int64_t RecordBytes = 32;
@@ -25,9 +27,14 @@ ImgEntry readRecord(ByteCursor& cursor, ArchiveKind kind, std::int64_t directory
     } else {
         entry.size = std::int64_t(cursor.readU32()) * SectorBytes;
     }
-    entry.name = cursor.readFixedString(24);
-    require(!entry.name.isEmpty() && entry.offset + entry.size <= fileSize,
-            QStringLiteral("DIR entry outside IMG: ") + entry.name);
+    // Decoded in place: one copy fewer per record matters for archives of many thousands.
+    cursor.need(24);
+    const char* name = cursor.data.constData() + cursor.position;
+    entry.name = QString::fromLatin1(name, qsizetype(qstrnlen(name, 24)));
+    cursor.skip(24);
+    // Thrown directly: building the message for every record would cost more than the read.
+    if (entry.name.isEmpty() || entry.offset + entry.size > fileSize)
+        throw std::runtime_error((QStringLiteral("DIR entry outside IMG: ") + entry.name).toStdString());
     return entry;
 }
 

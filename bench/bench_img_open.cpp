@@ -32,6 +32,7 @@ long long bytesRead()
 double medianMs(const std::function<void()>& action)
 {
     std::vector<double> times;
+    action(); // warm-up: the first run also grows the heap
     for (int i = 0; i < Rounds; ++i) {
         const auto start = std::chrono::steady_clock::now();
         action();
@@ -52,15 +53,17 @@ long long readBy(const std::function<void()>& action)
 
 void measure(const char* label, ArchiveKind kind, const QString& path)
 {
-    ImgArchive archive;
-    archive.kind = kind;
-    for (int i = 0; i < Entries; ++i) {
-        ImgEntry e;
-        e.name = QStringLiteral("entry%1.dff").arg(i);
-        e.data = QByteArray(1 + i % 2000, char(i));
-        archive.entries.append(e);
+    {
+        ImgArchive archive;
+        archive.kind = kind;
+        for (int i = 0; i < Entries; ++i) {
+            ImgEntry e;
+            e.name = QStringLiteral("entry%1.dff").arg(i);
+            e.data = QByteArray(1 + i % 2000, char(i));
+            archive.entries.append(e);
+        }
+        writeImgArchive(archive, path);
     }
-    writeImgArchive(archive, path);
 
     // The directory as stored: the .dir file, or VER2's header and records.
     const QString directoryFile = kind == ArchiveKind::ImgDir ? companionDirPath(path) : path;
