@@ -8,6 +8,7 @@
 #include "samples/DemoAssets.h"
 #include "support/gui/TestWindow.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -16,23 +17,28 @@
 // clip, and the saved archive opened again.
 namespace {
 
+// The demo tool's archives, written once per run (they take a while), copied for each test.
 struct Demo {
     QTemporaryDir dir;
-    QString vc;
-    QString sa;
+    QString vc = dir.filePath("demo.img");
+    QString sa = dir.filePath("demo-sa.img");
     Demo()
     {
-        writeDemoArchives(dir.path());
-        vc = dir.filePath("demo.img");
-        sa = dir.filePath("demo-sa.img");
+        static QTemporaryDir written;
+        static const bool ready = (writeDemoArchives(written.path()), true);
+        Q_UNUSED(ready);
+        for (const char* file : {"demo.img", "demo.dir", "demo-sa.img"})
+            EXPECT_TRUE(QFile::copy(written.filePath(file), dir.filePath(file))) << file;
     }
 };
 
-BlockList demoPackage(DemoGame game, const QString& name)
+// A package as the demo archive holds it, read without the window.
+BlockList demoPackage(const QString& archivePath, const QString& name)
 {
-    for (const ImgEntry& entry : demoEntries(game))
-        if (entry.name == name)
-            return splitPackage(entry.data);
+    const ImgArchive archive = readImgArchive(archivePath);
+    for (qsizetype i = 0; i < archive.entries.size(); ++i)
+        if (archive.entries[i].name == name)
+            return splitPackage(readEntryData(archive, i));
     ADD_FAILURE() << "no demo entry " << name.toStdString();
     return {};
 }
@@ -103,12 +109,46 @@ TEST(AnimationPackageFlow, RenamesRefuseCollisionsInAnyLetterCase)
 
     // The entry now holds the renamed package; the clips themselves are unchanged.
     const BlockList stored = splitPackage(w.archive.entries[w.currentIndex].data);
-    const BlockList original = demoPackage(DemoGame::ViceCity, "demo_ped.ifp");
+    const BlockList original = demoPackage(demo.vc, "demo_ped.ifp");
     EXPECT_EQ(stored.name, "DemoPed");
     ASSERT_EQ(stored.blocks.size(), 3);
     EXPECT_EQ(stored.blocks[2].name, "Wave_Hello");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(stored.blocks[i].data, original.blocks[i].data);
+}
+
+TEST(AnimationPackageFlow, AnAnp3PackageEditedAndSavedComesBackAsAnpkWithItsClips)
+{
+    Demo demo;
+    const BlockList original = demoPackage(demo.sa, "demo_sa_ped.ifp");
+    {
+        TestWindow t;
+        MainWindow& w = t.window;
+        w.open(demo.sa);
+        selectEntry(w, "demo_sa_ped.ifp");
+        w.blockList->setCurrentRow(1);
+        t.dialogs->answer("text", QString("Run_Fast"));
+        pressBlockButton(w, "Rename");
+        ASSERT_TRUE(w.isWindowModified());
+        w.saveButton->click();
+        EXPECT_TRUE(t.dialogs->warnings().isEmpty());
+        EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + demo.sa);
+        EXPECT_FALSE(w.isWindowModified());
+    }
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(demo.sa);
+    selectEntry(w, "demo_sa_ped.ifp");
+    const QByteArray bytes = readEntryData(w.archive, w.currentIndex);
+    EXPECT_TRUE(bytes.startsWith("ANPK"));
+    // No notice: the package is not ANP3 any more.
+    EXPECT_NE(w.statusBar()->currentMessage(), "ANP3 input • Edited or exported clips use Vice City ANPK.");
+    EXPECT_EQ(rowTexts(w.blockList), QStringList({"walk_player", "Run_Fast", "idle_stance"}));
+    EXPECT_EQ(w.package.name, "demosaped");
+    ASSERT_EQ(w.package.blocks.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(w.package.blocks[i].data, original.blocks[i].data) << i;
+    EXPECT_EQ(w.footerLabel->text(), "0 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
 }
 
 } // namespace
