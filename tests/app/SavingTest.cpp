@@ -159,6 +159,22 @@ TEST(Save, AFailedArchiveSaveLeavesFilesAndEditsAsTheyWere)
     EXPECT_TRUE(o.t.dialogs->allAnswered());
 }
 
+TEST(Save, AnArchiveWithoutEntriesIsRefusedAndKeptOnDisk)
+{
+    OpenArchive o;
+    MainWindow& w = o.w;
+    o.open({{"only.bin", "one"}});
+    o.t.dialogs->answer("question", QMessageBox::Yes);
+    pressArchiveButton(w, "Remove");
+    o.t.dialogs->answer("choice", 0);
+    w.saveButton->click();
+    EXPECT_EQ(o.t.dialogs->asked.back().title, "Save failed");
+    EXPECT_EQ(o.t.dialogs->asked.back().text, "Select a new IMG name and include at least one file");
+    EXPECT_TRUE(w.isWindowModified());
+    EXPECT_EQ(reopened(o.path), (QList<std::pair<QString, QByteArray>>{{"only.bin", sectorPadded("one")}}));
+    EXPECT_TRUE(o.t.dialogs->allAnswered());
+}
+
 TEST(SaveAs, AStandaloneCopyGetsItsExtensionAndBecomesTheDocument)
 {
     OpenArchive o;
