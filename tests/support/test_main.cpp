@@ -1,6 +1,20 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+// Leaks inside system libraries that load once per process (fonts, sound, media plugins) are
+// not ours; the list is built in so every way of running a test program agrees on it.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n"
+           "leak:libgst\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libpulse.so\n"
+           "leak:libpulsecommon\n"
+           "leak:libasound.so\n"
+           "leak:libdbus-1.so\n";
+}
+
 // Every test program gets an application object, so GUI tests can build the real window.
 int main(int argc, char** argv)
 {
