@@ -132,8 +132,7 @@ void MainWindow::storePackage(const BlockList& edited, int row)
     entry.data = bytes;
     archive.entries[currentIndex] = entry;
     package = edited;
-    setWindowModified(true);
-    saveButton->setEnabled(true);
+    markModified();
     refreshBlockPanel(row);
     statusBar()->showMessage(QStringLiteral("Updated in memory. Save updates the open file. Save as… creates a copy."));
 }

@@ -188,11 +188,11 @@ MainWindow::MainWindow()
     blockList->setIconSize(QSize(42, 42));
     auto* blockRow1 = new QHBoxLayout;
     blockLayout->addLayout(blockRow1);
-    addButton(blockRow1, QStringLiteral("Import"));
-    addButton(blockRow1, QStringLiteral("Replace"));
+    addButton(blockRow1, QStringLiteral("Import"), [this] { importBlock(false); });
+    addButton(blockRow1, QStringLiteral("Replace"), [this] { importBlock(true); });
     auto* blockRow2 = new QHBoxLayout;
     blockLayout->addLayout(blockRow2);
-    addButton(blockRow2, QStringLiteral("Export"));
+    addButton(blockRow2, QStringLiteral("Export"), [this] { exportBlock(); });
     addButton(blockRow2, QStringLiteral("Rename"), [this] { renameSelectedBlock(); });
     addButton(blockRow2, QStringLiteral("Remove"), [this] { removeBlock(); });
     splitter->addWidget(blockPane);

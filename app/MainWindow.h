@@ -95,6 +95,10 @@ private:
     void seekTo(int milliseconds);
 
     // Block pane buttons.
+    // Import (append a block) or Replace (the selected one) from a package, an archive entry
+    // or, for a dictionary, an image.
+    void importBlock(bool replace);
+    void exportBlock();
     void removeBlock();
     void renameSelectedBlock();
     void renamePackage();

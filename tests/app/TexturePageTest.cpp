@@ -14,14 +14,16 @@ TEST(TexturePage, ListsEveryTextureAndShowsTheFirst)
 {
     QTemporaryDir dir;
     const QByteArray first = argbNative("alpha");
+    NativeFields cut = argbFields("cut");
+    cut.levels = {QByteArray(3, '\x7f')}; // fewer bytes than two pixels need
     const QString path = putFile(dir, "mixed.txd",
-                                 dictionaryChunk({first, cubeMapNative("cube"), dxt1Native("dxt", 9)}));
+                                 dictionaryChunk({first, cubeMapNative("cube"), dxt1Native("dxt", 9), textureNativeChunk(cut)}));
     TestWindow t;
     MainWindow& w = t.window;
     w.open(path);
 
-    EXPECT_EQ(w.blockTitle->text(), "TEXTURES  •  SA / newer PC  /  3");
-    EXPECT_EQ(rowTexts(w.blockList), QStringList({"alpha", "cube", "dxt"}));
+    EXPECT_EQ(w.blockTitle->text(), "TEXTURES  •  SA / newer PC  /  4");
+    EXPECT_EQ(rowTexts(w.blockList), QStringList({"alpha", "cube", "dxt", "cut"}));
     EXPECT_TRUE(w.toViceCityAction->isEnabled());
     EXPECT_TRUE(w.toSanAndreasAction->isEnabled());
     EXPECT_TRUE(w.renameBlockButton->isHidden());
@@ -32,6 +34,8 @@ TEST(TexturePage, ListsEveryTextureAndShowsTheFirst)
     EXPECT_TRUE(w.blockList->item(1)->icon().isNull());
     EXPECT_EQ(w.blockList->item(1)->toolTip(), "Unsupported image");
     EXPECT_FALSE(w.blockList->item(2)->icon().isNull());
+    EXPECT_TRUE(w.blockList->item(3)->icon().isNull());
+    EXPECT_EQ(w.blockList->item(3)->toolTip(), "Unsupported image");
 
     EXPECT_EQ(w.blockList->currentRow(), 0);
     EXPECT_EQ(w.infoLabel->text(), "mixed.txd   /   alpha");

@@ -1,0 +1,151 @@
+#include "app/MainWindow.h"
+
+#include "animations/AnimationClip.h"
+#include "app/ListChooser.h"
+#include "app/NameRules.h"
+#include "app/Saving.h"
+#include "archive/AssetFile.h"
+#include "archive/ImgArchive.h"
+#include "renderware/BlockList.h"
+#include "textures/DictionaryGame.h"
+#include "textures/TextureConversion.h"
+#include "textures/TextureImage.h"
+#include "textures/TextureImport.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QListWidget>
+
+namespace {
+
+std::uint8_t platformByte(const AssetBlock& block)
+{
+    return std::uint8_t(block.data.at(24));
+}
+
+// A texture from another dictionary, declared the way the shown dictionary declares its own.
+AssetBlock adaptTexture(const BlockList& package, const BlockList& source, const AssetBlock& taken)
+{
+    const bool sanAndreas = isSanAndreasDictionary(package);
+    if (sanAndreas == isSanAndreasDictionary(source)
+        && (package.blocks.isEmpty() || platformByte(package.blocks.first()) == platformByte(taken)))
+        return taken;
+    const bool toSanAndreas = package.blocks.isEmpty() ? sanAndreas : platformByte(package.blocks.first()) == 9;
+    BlockList single = source;
+    single.blocks = {taken};
+    return convertDictionary(single, toSanAndreas ? TargetPlatform::SanAndreas : TargetPlatform::ViceCity)
+        .blocks.first();
+}
+
+BlockList withOnlyBlock(const BlockList& package, int row)
+{
+    BlockList single = package;
+    single.blocks = {package.blocks[row]};
+    return single;
+}
+
+} // namespace
+
+void MainWindow::importBlock(bool replace)
+{
+    if (currentIndex < 0)
+        return;
+    const int target = replace ? blockList->currentRow() : int(package.blocks.size());
+    if (target < 0)
+        return;
+    const bool dictionary = package.isDictionary();
+    const QString path = dialogs().openFileName(
+        this, QStringLiteral("Import"), QString(),
+        dictionary ? QStringLiteral("Images, TXD or IMG (*.png *.bmp *.jpg *.jpeg *.txd *.img)")
+                   : QStringLiteral("Animation package or IMG (*.ifp *.img)"));
+    if (path.isEmpty())
+        return;
+
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    AssetBlock taken;
+    if (suffix == QLatin1String("ifp") || suffix == QLatin1String("txd") || suffix == QLatin1String("img")) {
+        QByteArray bytes;
+        if (suffix == QLatin1String("img")) {
+            bytes = chooseArchiveEntry(dialogs(), this, readImgArchive(path), currentKind).bytes;
+            if (bytes.isEmpty())
+                return;
+        } else {
+            bytes = readAssetFile(path);
+        }
+        const BlockList source = splitPackage(bytes);
+        require(source.isDictionary() == dictionary, QStringLiteral("Mismatched file type"));
+        int chosen = 0;
+        if (source.blocks.size() != 1) {
+            QStringList names;
+            for (const AssetBlock& block : source.blocks)
+                names.append(block.name);
+            chosen = chooseFromList(dialogs(), this, names, QStringLiteral("Choose entry to import"));
+            if (chosen < 0)
+                return;
+        }
+        taken = source.blocks[chosen];
+        if (dictionary)
+            taken = adaptTexture(package, source, taken);
+        else
+            readClip(taken.data); // refuse a clip the preview could not play
+    } else {
+        require(dictionary, QStringLiteral("Choose an IFP"));
+        const QImage image(path);
+        const QString name = replace ? package.blocks[target].name : QFileInfo(path).completeBaseName();
+        taken = importImage(package, name, image, replace ? target : -1);
+    }
+
+    BlockList edited = package;
+    if (replace) {
+        const QString keptName = package.blocks[target].name;
+        edited.blocks[target] = taken;
+        renameBlock(edited, target, keptName);
+    } else {
+        const std::optional<QString> name =
+            dialogs().text(this, QStringLiteral("Import"), QStringLiteral("Internal name"), taken.name);
+        if (!name)
+            return;
+        validateBlockName(package, *name, target);
+        edited.blocks.append(taken);
+        renameBlock(edited, target, *name);
+    }
+    storePackage(edited, target);
+}
+
+void MainWindow::exportBlock()
+{
+    const int row = blockList->currentRow();
+    if (row < 0)
+        return;
+    const QString suggestion = sanitiseFileName(package.blocks[row].name);
+
+    if (!package.isDictionary()) {
+        const QString path = askSaveCopyPath(dialogs(), this, suggestion + QStringLiteral(".ifp"), QStringLiteral("ifp"));
+        if (path.isEmpty())
+            return;
+        writeAssetFile(path, serialisePackage(withOnlyBlock(package, row)));
+        return;
+    }
+
+    QString filter;
+    QString path = dialogs().saveFileName(this, QStringLiteral("Export texture"), suggestion,
+                                          QStringLiteral("PNG (*.png);;Native dictionary (*.txd)"), &filter);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += filter.startsWith(QLatin1String("PNG")) ? QStringLiteral(".png") : QStringLiteral(".txd");
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("txd")) {
+        writeAssetFile(path, serialisePackage(withOnlyBlock(package, row)));
+        return;
+    }
+    if (suffix != QLatin1String("png"))
+        path += QStringLiteral(".png");
+    const QImage image = textureToImage(package.blocks[row].data);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    require(image.save(&buffer, "PNG"), QStringLiteral("PNG export failed"));
+    writeAssetFile(path, png);
+}

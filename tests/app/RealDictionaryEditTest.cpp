@@ -1,0 +1,101 @@
+#include "app/MainWindow.h"
+
+#include "BlockPaneTesting.h"
+#include "archive/AssetFile.h"
+#include "support/gui/TestWindow.h"
+#include "textures/TextureImage.h"
+
+#include <QAction>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+
+namespace {
+
+QList<QImage> decodedTextures(const BlockList& package)
+{
+    QList<QImage> images;
+    for (const AssetBlock& block : package.blocks)
+        images.append(textureToImage(block.data));
+    return images;
+}
+
+// A user's session on a game's own dictionary: convert it, edit it, save it, open it again.
+TEST(RealDictionary, ConvertEditSaveAndReopen)
+{
+    const QString sample = QStringLiteral(KLVN_SAMPLES_DIR "/revcgf_generic.txd");
+    if (!QFile::exists(sample))
+        GTEST_SKIP() << "no samples folder";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("generic.txd");
+    ASSERT_TRUE(QFile::copy(sample, path));
+
+    TestWindow t;
+    MainWindow& w = t.window;
+    ScriptedDialogs& d = *t.dialogs;
+    w.open(path);
+    ASSERT_EQ(w.package.blocks.size(), 35);
+    EXPECT_EQ(w.blockTitle->text(), "TEXTURES  •  VC / D3D8  /  35");
+    for (int i = 0; i < w.blockList->count(); ++i)
+        EXPECT_FALSE(w.blockList->item(i)->icon().isNull()) << i;
+    const QList<QImage> before = decodedTextures(w.package);
+    const QStringList names = rowTexts(w.blockList);
+
+    // Conversion rewrites declarations only: every texture still shows the same pixels.
+    w.toSanAndreasAction->trigger();
+    ASSERT_TRUE(d.warnings().isEmpty()) << d.warnings().join('\n').toStdString();
+    EXPECT_EQ(w.blockTitle->text(), "TEXTURES  •  SA / newer PC  /  35");
+    EXPECT_EQ(decodedTextures(w.package), before);
+    EXPECT_TRUE(w.footerLabel->text().endsWith("PC D3D9"));
+
+    QImage picture(5, 3, QImage::Format_ARGB32);
+    picture.fill(0x80FF8000);
+    const QString png = dir.filePath("sign.png");
+    ASSERT_TRUE(picture.save(png));
+
+    d.answer("open", png);
+    d.answer("text", QString("sign"));
+    pressBlockButton(w, "Import");
+    w.blockList->setCurrentRow(0);
+    d.answer("open", png);
+    pressBlockButton(w, "Replace");
+    w.blockList->setCurrentRow(1);
+    d.answer("text", QString("renamed"));
+    pressBlockButton(w, "Rename");
+    w.blockList->setCurrentRow(2);
+    d.answer("question", QMessageBox::Yes);
+    pressBlockButton(w, "Remove");
+    ASSERT_TRUE(d.warnings().isEmpty()) << d.warnings().join('\n').toStdString();
+
+    // Export the texture now in row 2 and compare the file's pixels with the decoded texture.
+    w.blockList->setCurrentRow(2);
+    d.answer("save", QStringList{dir.filePath("third"), "PNG (*.png)"});
+    pressBlockButton(w, "Export");
+    const QImage exported = QImage(dir.filePath("third.png")).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(exported, before[3]);
+
+    w.saveButton->click();
+    ASSERT_TRUE(d.warnings().isEmpty()) << d.warnings().join('\n').toStdString();
+    EXPECT_FALSE(w.isWindowModified());
+
+    TestWindow again;
+    again.window.open(path);
+    const BlockList& reopened = again.window.package;
+    ASSERT_EQ(reopened.blocks.size(), 35);
+    EXPECT_EQ(again.window.blockTitle->text(), "TEXTURES  •  SA / newer PC  /  35");
+    QStringList expectedNames = names;
+    expectedNames[1] = "renamed";
+    expectedNames.removeAt(2);
+    expectedNames.append("sign");
+    EXPECT_EQ(rowTexts(again.window.blockList), expectedNames);
+    const QList<QImage> after = decodedTextures(reopened);
+    EXPECT_EQ(after[0], picture);
+    EXPECT_EQ(after[1], before[1]);
+    for (int i = 2; i < 34; ++i)
+        EXPECT_EQ(after[i], before[i + 1]) << i;
+    EXPECT_EQ(after[34], picture);
+    for (const AssetBlock& block : reopened.blocks)
+        EXPECT_EQ(structByte(block.data, 0), 9) << block.name.toStdString();
+}
+
+} // namespace
