@@ -1,0 +1,107 @@
+#include "app/MainWindow.h"
+
+#include "ArchivePaneTesting.h"
+#include "app/NameRules.h"
+#include "archive/AssetFile.h"
+#include "samples/DemoAssets.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QStatusBar>
+
+// A new user's path through the demo archives of both games: filter, add, replace,
+// extract, remove, save in place and as a copy, and open the results again.
+namespace {
+
+struct Demo {
+    QTemporaryDir dir;
+    Demo()
+    {
+        static QTemporaryDir written;
+        static const bool ready = (writeDemoArchives(written.path()), true);
+        Q_UNUSED(ready);
+        for (const char* file : {"demo.img", "demo.dir", "demo-sa.img"})
+            EXPECT_TRUE(QFile::copy(written.filePath(file), dir.filePath(file))) << file;
+    }
+};
+
+using Entries = QList<std::pair<QString, QByteArray>>;
+
+Entries contents(const ImgArchive& archive)
+{
+    Entries out;
+    for (qsizetype i = 0; i < archive.entries.size(); ++i)
+        out.append({archive.entries[i].name, readEntryData(archive, i)});
+    return out;
+}
+
+TEST(EntriesDemoFlow, BothDemoArchivesKeepEveryEntryThroughEditsAndSaves)
+{
+    Demo demo;
+    for (const QString name : {"demo.img", "demo-sa.img"}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = demo.dir.filePath(name);
+        TestWindow t;
+        MainWindow& w = t.window;
+        w.open(path);
+        ASSERT_TRUE(t.dialogs->warnings().isEmpty());
+        Entries expected = contents(readImgArchive(path));
+        ASSERT_GE(expected.size(), 3);
+
+        // Filtering shows only matches and leaves the entries alone.
+        w.archiveFilter->setText(".txd");
+        for (int row = 0; row < w.archiveList->count(); ++row)
+            EXPECT_EQ(w.archiveList->item(row)->isHidden(), !expected[row].first.contains(".txd", Qt::CaseInsensitive));
+        w.archiveFilter->clear();
+
+        const QString added = demo.dir.filePath("added.bin");
+        ASSERT_TRUE(writeFixtureFile(added, QByteArray(3000, 'a')));
+        t.dialogs->answer("openMany", QStringList{added});
+        pressArchiveButton(w, "Add");
+        expected.append({"added.bin", sectorPadded(QByteArray(3000, 'a'))});
+
+        const QString replacement = demo.dir.filePath("replacement.bin");
+        ASSERT_TRUE(writeFixtureFile(replacement, "replaced"));
+        w.archiveList->setCurrentRow(0);
+        t.dialogs->answer("open", replacement);
+        pressArchiveButton(w, "Replace");
+        expected[0].second = sectorPadded("replaced");
+
+        const QString out = demo.dir.filePath(name + "-out");
+        QDir().mkpath(out);
+        w.archiveList->clearSelection();
+        w.archiveList->item(1)->setSelected(true);
+        w.archiveList->item(2)->setSelected(true);
+        t.dialogs->answer("folder", out);
+        pressArchiveButton(w, "Extract");
+        EXPECT_EQ(w.statusBar()->currentMessage(), "Extracted 2 files");
+        EXPECT_EQ(readAssetFile(out + "/" + sanitiseFileName(expected[1].first)), expected[1].second);
+        EXPECT_EQ(readAssetFile(out + "/" + sanitiseFileName(expected[2].first)), expected[2].second);
+
+        w.archiveList->setCurrentRow(1);
+        t.dialogs->answer("question", QMessageBox::Yes);
+        pressArchiveButton(w, "Remove");
+        expected.removeAt(1);
+
+        w.saveButton->click();
+        ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join("; ").toStdString();
+        EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + path);
+        EXPECT_EQ(contents(readImgArchive(path)), expected);
+
+        const QString copy = demo.dir.filePath("copy-" + name);
+        t.dialogs->answer("save", copy);
+        w.saveAsButton->click();
+        ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join("; ").toStdString();
+        EXPECT_EQ(w.windowTitle(), "copy-" + name + " [*] — KLVN");
+
+        // Opened again as a user would, in a fresh window.
+        TestWindow again;
+        again.window.open(copy);
+        EXPECT_TRUE(again.dialogs->warnings().isEmpty());
+        EXPECT_EQ(contents(again.window.archive), expected);
+        EXPECT_EQ(again.window.archive.kind, name == "demo.img" ? ArchiveKind::ImgDir : ArchiveKind::ImgVer2);
+        EXPECT_TRUE(t.dialogs->allAnswered());
+    }
+}
+
+} // namespace
