@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QStatusBar>
 
 namespace {
 
@@ -96,6 +97,65 @@ TEST(RealDictionary, ConvertEditSaveAndReopen)
     EXPECT_EQ(after[34], picture);
     for (const AssetBlock& block : reopened.blocks)
         EXPECT_EQ(structByte(block.data, 0), 9) << block.name.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The same session on a dictionary inside each game's archive: the edit reaches the disk only
+// through Save, and every other entry stays as it was.
+TEST(ArchiveDictionary, EditedInMemorySavedAndReopened)
+{
+    const QByteArray dictionary = dictionaryChunk({argbNative("wall"), dxt1Native("floor", 8)});
+    const QList<FixtureEntry> entries = {{"notes.txt", "keep me"}, {"city.txd", dictionary}};
+    for (const bool ver2 : {false, true}) {
+        SCOPED_TRACE(ver2 ? "VER2" : "IMG + DIR");
+        QTemporaryDir dir;
+        QString path;
+        if (ver2) {
+            path = putFile(dir, "sa.img", ver2Archive(entries));
+        } else {
+            const DirArchiveBytes bytes = dirArchive(entries);
+            putFile(dir, "vc.dir", bytes.dir);
+            path = putFile(dir, "vc.img", bytes.img);
+        }
+        TestWindow t;
+        MainWindow& w = t.window;
+        ScriptedDialogs& d = *t.dialogs;
+        w.open(path);
+        w.archiveList->setCurrentRow(1);
+        ASSERT_EQ(rowTexts(w.blockList), QStringList({"wall", "floor"}));
+
+        w.toSanAndreasAction->trigger();
+        EXPECT_EQ(w.statusBar()->currentMessage(),
+                  "Converted TXD to San Andreas PC (D3D9) • Extract saves this TXD separately. Save updates the IMG.");
+        QImage picture(2, 2, QImage::Format_ARGB32);
+        picture.fill(0xFF00FF00);
+        const QString png = dir.filePath("green.png");
+        ASSERT_TRUE(picture.save(png));
+        d.answer("open", png);
+        d.answer("text", QString("green"));
+        pressBlockButton(w, "Import");
+        ASSERT_TRUE(d.warnings().isEmpty()) << d.warnings().join('\n').toStdString();
+        const QByteArray edited = w.archive.entries[1].data;
+
+        w.saveButton->click();
+        ASSERT_TRUE(d.warnings().isEmpty()) << d.warnings().join('\n').toStdString();
+        EXPECT_FALSE(w.isWindowModified());
+
+        TestWindow again;
+        again.window.open(path);
+        ASSERT_EQ(again.window.archive.entries.size(), 2);
+        EXPECT_EQ(readEntryData(again.window.archive, 0), sectorPadded("keep me"));
+        // The entry is padded to whole sectors in the archive; the dictionary chunk is exact.
+        EXPECT_EQ(readEntryData(again.window.archive, 1).left(edited.size()), edited);
+        again.window.archiveList->setCurrentRow(1);
+        EXPECT_EQ(again.window.blockTitle->text(), "TEXTURES  •  SA / newer PC  /  3");
+        EXPECT_EQ(rowTexts(again.window.blockList), QStringList({"wall", "floor", "green"}));
+        EXPECT_EQ(textureToImage(again.window.package.blocks[2].data), picture);
+        EXPECT_EQ(structByte(again.window.package.blocks[2].data, 0), 9);
+    }
 }
 
 } // namespace
