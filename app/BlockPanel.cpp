@@ -65,11 +65,14 @@ void MainWindow::showBlock(int row)
     previewStack->setCurrentWidget(previewLabel);
     modelBar->hide();
     playerBar->hide();
-    if (row < 0 || row >= package.blocks.size())
+    const QString entryName = currentIndex >= 0 ? archive.entries[currentIndex].name : QString();
+    if (row < 0 || row >= package.blocks.size()) {
+        // Without this the label would go on naming a block that was removed or filtered out.
+        infoLabel->setText(entryName);
         return;
+    }
 
     const AssetBlock& block = package.blocks[row];
-    const QString entryName = currentIndex >= 0 ? archive.entries[currentIndex].name : QString();
     infoLabel->setText(entryName + QStringLiteral("   /   ") + block.name);
     if (!package.isDictionary()) {
         showClip(block);

@@ -59,6 +59,8 @@ TEST(BlockRemove, AsksThenRemovesAndKeepsANeighbourSelected)
     pressBlockButton(w, "Remove");
     EXPECT_EQ(w.blockList->count(), 0);
     EXPECT_EQ(w.blockList->currentRow(), -1);
+    EXPECT_EQ(w.infoLabel->text(), "pack.txd"); // no longer naming the removed texture
+    EXPECT_TRUE(w.previewImage.isNull());
     EXPECT_EQ(w.archive.entries[0].data, dictionaryChunk({}));
     EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
 }

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -71,6 +72,13 @@ TEST(TexturePage, SelectingShowsTheTextureOrWhyNot)
         EXPECT_EQ(w.previewImage.pixel(x, 3), 0xFFFF0000u) << x;
     }
     EXPECT_EQ(w.footerLabel->text(), QString("4 × 4 px    •    %1 bytes    •    PC D3D9").arg(dxt.size()));
+
+    // Filtering the shown texture out leaves nothing shown and no texture named.
+    w.blockFilter->setText("alp");
+    EXPECT_EQ(w.blockList->currentRow(), -1);
+    EXPECT_EQ(w.infoLabel->text(), "mixed.txd");
+    EXPECT_TRUE(w.previewImage.isNull());
+    EXPECT_TRUE(w.footerLabel->text().isEmpty());
     EXPECT_TRUE(t.dialogs->asked.isEmpty());
 }
 
