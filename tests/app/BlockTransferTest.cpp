@@ -363,10 +363,15 @@ TEST(BlockImport, ClipsComeFromPackagesAndAreCheckedFirst)
     EXPECT_EQ(p.d.warnings().last(), "Choose an IFP");
     p.expectUnchanged("image into a package");
 
+    p.d.answer("open", putFile(p.dir, "dictionary.ifp", dictionaryChunk({argbNative("tex")})));
+    pressBlockButton(p.w, "Import");
+    EXPECT_EQ(p.d.warnings().last(), "Mismatched file type");
+    p.expectUnchanged("dictionary into a package");
+
     p.d.answer("open", good);
     p.d.answer("text", QString("run"));
     pressBlockButton(p.w, "Import");
-    EXPECT_EQ(p.d.warnings().size(), 2);
+    EXPECT_EQ(p.d.warnings().size(), 3);
     EXPECT_EQ(rowTexts(p.w.blockList), QStringList({"walk", "run"}));
     EXPECT_EQ(p.w.archive.entries[0].data, anpkFile("pack", {{"walk", walk}, {"run", walk}}));
 
@@ -376,7 +381,7 @@ TEST(BlockImport, ClipsComeFromPackagesAndAreCheckedFirst)
     p.d.answer("open", anp3);
     p.d.answer("text", QString("dance"));
     pressBlockButton(p.w, "Import");
-    EXPECT_EQ(p.d.warnings().size(), 2);
+    EXPECT_EQ(p.d.warnings().size(), 3);
     EXPECT_EQ(rowTexts(p.w.blockList), QStringList({"walk", "run", "dance"}));
     EXPECT_TRUE(p.w.archive.entries[0].data.startsWith("ANPK"));
     EXPECT_EQ(p.w.view->clip.duration, 0.25);
