@@ -151,4 +151,82 @@ TEST(AnimationPackageFlow, AnAnp3PackageEditedAndSavedComesBackAsAnpkWithItsClip
     EXPECT_EQ(w.footerLabel->text(), "0 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
 }
 
+TEST(AnimationPackageFlow, ClipFromTheSanAndreasArchiveImportedExportedSavedAndReopened)
+{
+    Demo demo;
+    const BlockList vcOriginal = demoPackage(demo.vc, "demo_ped.ifp");
+    const BlockList saOriginal = demoPackage(demo.sa, "demo_sa_ped.ifp");
+    const QString exported = demo.dir.filePath("run.ifp");
+    {
+        TestWindow t;
+        MainWindow& w = t.window;
+        ScriptedDialogs& d = *t.dialogs;
+        w.open(demo.vc);
+        selectEntry(w, "demo_ped.ifp");
+
+        // The San Andreas archive's package, its second clip, first under a name taken in
+        // another letter case: refused, nothing changes.
+        d.answer("open", demo.sa);
+        d.answer("choose", 0);
+        d.answer("choose", 0);
+        d.answer("text", QString("IDLE_STANCE"));
+        pressBlockButton(w, "Import");
+        ASSERT_EQ(d.warnings(), QStringList({"This name already exists."}));
+        EXPECT_EQ(rowTexts(w.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
+        EXPECT_FALSE(w.isWindowModified());
+
+        d.answer("open", demo.sa);
+        d.answer("choose", 0);
+        d.answer("choose", 1);
+        d.answer("text", QString("run_player"));
+        pressBlockButton(w, "Import");
+        const QList<ScriptedDialogs::Asked> asked = d.asked.mid(d.asked.size() - 4);
+        EXPECT_EQ(asked[0].extra, QStringList({"Animation package or IMG (*.ifp *.img)"}));
+        EXPECT_EQ(asked[1].title, "Choose a IFP");
+        EXPECT_EQ(asked[1].extra, QStringList({"demo_sa_ped.ifp"}));
+        EXPECT_EQ(asked[2].title, "Choose entry to import");
+        EXPECT_EQ(asked[2].extra, QStringList({"walk_player", "run_player", "idle_stance"}));
+        EXPECT_EQ(asked[3].extra, QStringList({"run_player"}));
+        EXPECT_EQ(d.warnings().size(), 1);
+        EXPECT_EQ(rowTexts(w.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello", "run_player"}));
+        EXPECT_EQ(w.blockList->currentRow(), 3);
+        EXPECT_EQ(w.footerLabel->text(), "0 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
+
+        d.answer("save", exported);
+        pressBlockButton(w, "Export");
+        EXPECT_EQ(d.asked.last().text, "run_player.ifp");
+        w.saveButton->click();
+        EXPECT_EQ(d.warnings().size(), 1);
+        EXPECT_FALSE(w.isWindowModified());
+        EXPECT_TRUE(d.allAnswered());
+    }
+
+    // The exported file: one ANPK clip holding the converted San Andreas data.
+    const BlockList single = splitPackage(readAssetFile(exported));
+    EXPECT_TRUE(readAssetFile(exported).startsWith("ANPK"));
+    EXPECT_EQ(single.name, "demoped");
+    ASSERT_EQ(single.blocks.size(), 1);
+    EXPECT_EQ(single.blocks[0].name, "run_player");
+    EXPECT_EQ(single.blocks[0].data, saOriginal.blocks[1].data);
+
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(demo.vc);
+    selectEntry(w, "demo_ped.ifp");
+    EXPECT_EQ(rowTexts(w.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello", "run_player"}));
+    EXPECT_EQ(w.package.name, "demoped");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(w.package.blocks[i].data, vcOriginal.blocks[i].data) << i;
+    EXPECT_EQ(w.package.blocks[3].data, saOriginal.blocks[1].data);
+    w.blockList->setCurrentRow(3);
+    EXPECT_FLOAT_EQ(float(w.view->clip.duration), 0.6f);
+    EXPECT_TRUE(w.previewLabel->text().isEmpty());
+
+    // The exported clip opens on its own too.
+    w.open(exported);
+    EXPECT_EQ(rowTexts(w.blockList), QStringList({"run_player"}));
+    EXPECT_EQ(w.blockTitle->text(), "demoped  /  1");
+    EXPECT_TRUE(t.dialogs->warnings().isEmpty());
+}
+
 } // namespace
