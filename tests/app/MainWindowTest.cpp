@@ -84,7 +84,11 @@ TEST(MainWindowShortcuts, ReachTheirButtonsAndSkipADisabledSave)
             t.dialogs->answer("open", QString());
         QSignalSpy clicked(c.button, &QPushButton::clicked);
         QTest::keySequence(&w, c.keys);
-        QTest::qWait(300); // a shortcut animates the click before emitting it
+        // A shortcut animates the click before emitting it; a loaded machine may take a while.
+        if (c.clicks > 0)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() >= c.clicks; }, 5000));
+        else
+            QTest::qWait(300);
         EXPECT_EQ(clicked.count(), c.clicks);
     }
 }
