@@ -1,3 +1,4 @@
+#include "support/ErrorMessage.h"
 #include "animations/AnimationClip.h"
 #include "animations/Anp3.h"
 #include "archive/AssetFile.h"
@@ -17,16 +18,6 @@
 #include <stdexcept>
 
 namespace {
-
-std::string messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "<no error>";
-}
 
 Anp3Object anp3Object(const QByteArray& name, std::uint32_t type, std::int32_t boneId, QList<QByteArray> keys)
 {

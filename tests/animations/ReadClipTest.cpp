@@ -1,3 +1,4 @@
+#include "support/ErrorMessage.h"
 #include "animations/AnimationClip.h"
 
 #include "support/ByteBuilder.h"
@@ -11,16 +12,6 @@
 #include <stdexcept>
 
 namespace {
-
-std::string messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "<no error>";
-}
 
 AnpkObject object(const QByteArray& tag, QList<AnpkKey> keys, std::optional<std::int32_t> boneId = 7)
 {

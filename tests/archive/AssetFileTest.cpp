@@ -1,3 +1,4 @@
+#include "support/ErrorMessage.h"
 #include "archive/AssetFile.h"
 
 #include "app/RunGuarded.h"
@@ -13,16 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "<no error>";
-}
 
 QString makeSparseFile(const QTemporaryDir& dir, const QString& name, qint64 size)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ErrorMessage.h"
 #include "archive/ImgArchive.h"
 #include "support/ImgBuilder.h"
 
@@ -13,16 +14,6 @@
 #include <string>
 
 namespace imgtest {
-
-inline std::string messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "<no error>";
-}
 
 inline std::string str(const QString& text)
 {

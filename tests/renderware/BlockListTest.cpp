@@ -1,3 +1,4 @@
+#include "support/ErrorMessage.h"
 #include "renderware/BlockList.h"
 
 #include "archive/AssetFile.h"
@@ -11,16 +12,6 @@
 #include <stdexcept>
 
 namespace {
-
-std::string messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "<no error>";
-}
 
 NativeFields named(const char* name, std::uint32_t platform = 8)
 {

@@ -1,3 +1,4 @@
+#include "support/ErrorMessage.h"
 #include "renderware/ByteCursor.h"
 
 #include "support/ByteBuilder.h"
@@ -11,16 +12,6 @@
 namespace {
 
 const std::string Truncated = "Invalid or truncated asset";
-
-std::string messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "<no error>";
-}
 
 TEST(ByteCursor, ReadsLittleEndianAtAnyAlignment)
 {
