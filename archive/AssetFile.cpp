@@ -16,8 +16,9 @@ void require(bool condition, const QString& message)
 QByteArray readAssetFile(const QString& path)
 {
     QFile file(path);
-    // A folder opens as a QFile on Linux; it is not a readable asset either.
-    require(!QFileInfo(path).isDir() && file.open(QIODevice::ReadOnly), QStringLiteral("Cannot read ") + path);
+    // Only a regular file has a size to check before reading: a folder opens as a QFile on
+    // Linux, a pipe blocks the open and a device like /dev/zero never ends.
+    require(QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly), QStringLiteral("Cannot read ") + path);
     const qint64 size = file.size();
     require(size <= MaxAssetBytes, QStringLiteral("Individual asset exceeds 512 MiB"));
     const QByteArray bytes = file.readAll();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +46,12 @@ TEST(ReadAssetFile, UnreadablePathsNameThePathAsGiven)
     const QString missing = dir.path() + "/missing.txd";
     EXPECT_EQ(messageOf([&] { readAssetFile(missing); }), ("Cannot read " + missing).toStdString());
     EXPECT_EQ(messageOf([&] { readAssetFile(dir.path()); }), ("Cannot read " + dir.path()).toStdString());
+    // Neither a pipe nor an endless device is read: either would block or never stop.
+    const QString pipe = dir.filePath("pipe.txd");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_EQ(messageOf([&] { readAssetFile(pipe); }), ("Cannot read " + pipe).toStdString());
+    if (QFile::exists("/dev/zero"))
+        EXPECT_EQ(messageOf([&] { readAssetFile("/dev/zero"); }), "Cannot read /dev/zero");
 
     if (geteuid() != 0) { // root reads through any permission
         const QString locked = makeSparseFile(dir, "locked.txd", 4);
