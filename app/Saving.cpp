@@ -17,7 +17,8 @@ QString askSaveCopyPath(Dialogs& dialogs, QWidget* parent, const QString& sugges
                                               ext.toUpper() + QStringLiteral(" (*.") + ext + QStringLiteral(")"));
     if (path.isEmpty())
         return {};
-    if (QFileInfo(path).suffix().toLower() != ext)
+    // A file without suffix has no extension to add; a bare "." would only end the name.
+    if (!ext.isEmpty() && QFileInfo(path).suffix().toLower() != ext)
         return path + QLatin1Char('.') + ext;
     return path;
 }

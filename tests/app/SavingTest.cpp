@@ -210,6 +210,22 @@ TEST(SaveAs, AStandaloneCopyGetsItsExtensionAndBecomesTheDocument)
     EXPECT_TRUE(o.t.dialogs->allAnswered());
 }
 
+// A file without suffix has no extension to add: the typed name is kept as it is.
+TEST(SaveAs, AFileWithoutSuffixKeepsTheTypedName)
+{
+    OpenArchive o;
+    MainWindow& w = o.w;
+    w.open(putFile(o.dir, "notes", "plain"));
+    o.t.dialogs->answer("save", o.dir.filePath("notes.txt"));
+    w.saveAsButton->click();
+    ASSERT_EQ(o.t.dialogs->asked.size(), 1);
+    EXPECT_EQ(o.t.dialogs->asked[0].extra, QStringList{" (*.)"});
+    const QString copy = o.dir.filePath("notes.txt");
+    EXPECT_EQ(readAssetFile(copy), "plain");
+    EXPECT_EQ(w.documentPath, copy);
+    EXPECT_EQ(w.windowTitle(), "notes.txt [*] — KLVN");
+}
+
 TEST(SaveAs, RadioAudioIsConvertedAndTheDocumentStays)
 {
     const QByteArray mp3 = silentMp3(3);
