@@ -247,7 +247,7 @@ MainWindow::MainWindow()
     previewLayout->addWidget(modelBar);
 
     previewStack = new QStackedWidget;
-    previewLabel = makeLabel(QStringLiteral("VICE CITY\n\nOpen a file to begin     Ctrl + O"), false);
+    previewLabel = makeLabel(QStringLiteral("VICE CITY\n\nOpen a file to begin     Ctrl + O"));
     previewLabel->setAlignment(Qt::AlignCenter);
     previewLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     previewLabel->setStyleSheet(QStringLiteral("background:#111823;color:#adc1d8;font-size:13pt"));

@@ -31,6 +31,7 @@ TEST(MainWindowStart, ShowsTheStartPageWithNothingToSave)
     EXPECT_EQ(w.infoLabel->text(), "Open or drop an IMG, TXD, IFP, DFF, ADF or MP3");
     EXPECT_EQ(w.previewStack->currentWidget(), w.previewLabel);
     EXPECT_EQ(w.previewLabel->text(), "VICE CITY\n\nOpen a file to begin     Ctrl + O");
+    EXPECT_TRUE(w.previewLabel->wordWrap()); // a long preview message wraps instead of being cut
 
     EXPECT_TRUE(w.archivePane->isHidden());
     EXPECT_TRUE(w.blockPane->isHidden());
