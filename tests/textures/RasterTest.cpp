@@ -353,6 +353,11 @@ TEST(TextureToImage, CopiesPixelsIntoArgb32)
 
     EXPECT_EQ(messageOf([&] { textureToImage(block.mid(12)); }), "Unexpected RenderWare chunk");
     EXPECT_EQ(messageOf([&] { textureToImage(block.chopped(1)); }), "Invalid or truncated asset");
+    // A struct reaching past the native's declared body is cut short even though the block
+    // holds its bytes: the native's body ends 13 bytes early, inside the struct.
+    QByteArray shortNative = block;
+    shortNative.replace(4, 4, ByteBuilder().u32(std::uint32_t(block.size() - 12 - 13)).build());
+    EXPECT_EQ(messageOf([&] { textureToImage(shortNative); }), "Invalid or truncated asset");
     EXPECT_EQ(messageOf([&] { textureToImage(textureNativeChunk(dxt(8, 2, false, QByteArray(16, '\0')))); }),
               "Unsupported compression");
 }
