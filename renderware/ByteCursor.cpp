@@ -17,7 +17,7 @@ void ByteCursor::need(std::int64_t n) const
 std::uint8_t ByteCursor::readU8()
 {
     need(1);
-    return static_cast<std::uint8_t>(data[qsizetype(position++)]);
+    return static_cast<std::uint8_t>(data.at(qsizetype(position++)));
 }
 
 std::uint16_t ByteCursor::readU16()

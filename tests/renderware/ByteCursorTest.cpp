@@ -15,12 +15,15 @@ const std::string Truncated = "Invalid or truncated asset";
 
 TEST(ByteCursor, ReadsLittleEndianAtAnyAlignment)
 {
-    ByteCursor c(ByteBuilder().u8(0xAB).u16(0x1234).u32(0xDEADBEEF).f32(-2.5f).build());
+    const QByteArray bytes = ByteBuilder().u8(0xAB).u16(0x1234).u32(0xDEADBEEF).f32(-2.5f).build();
+    ByteCursor c(bytes);
     EXPECT_EQ(c.readU8(), 0xAB);
     EXPECT_EQ(c.readU16(), 0x1234);
     EXPECT_EQ(c.readU32(), 0xDEADBEEFu);
     EXPECT_EQ(c.readFloat(), -2.5f);
     EXPECT_TRUE(c.atEnd());
+    // Reading never copies the caller's bytes (a texture body can be megabytes).
+    EXPECT_TRUE(c.data.isSharedWith(bytes));
 }
 
 TEST(ByteCursor, EveryReadNeedsItsBytes)
