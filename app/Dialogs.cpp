@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 
 QString QtDialogs::openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
 {
@@ -21,7 +22,24 @@ QStringList QtDialogs::openFileNames(QWidget* parent, const QString& caption, co
 QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
                                 QString* selectedFilter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
+    // A name typed without extension gets the chosen filter's one here rather than from the
+    // caller afterwards, so the dialog's own overwrite question covers the file written.
+    const auto takeSuffix = [&dialog](const QString& nameFilter) {
+        static const QRegularExpression single(QStringLiteral("\\(\\*\\.(\\w+)\\)$"));
+        dialog.setDefaultSuffix(single.match(nameFilter).captured(1));
+    };
+    takeSuffix(dialog.selectedNameFilter());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, takeSuffix);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().value(0);
 }
 
 QString QtDialogs::existingDirectory(QWidget* parent, const QString& caption, const QString& dir)

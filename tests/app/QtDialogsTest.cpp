@@ -2,7 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -47,6 +51,54 @@ TEST(QtDialogsChoice, ShowsBothTextsAndReturnsThePressedButton)
     // Escape closes the box with its Cancel button.
     whenBoxShows([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
     EXPECT_EQ(dialogs.choice(nullptr, QMessageBox::Warning, "Save failed", "Cannot save x", buttons), 0);
+}
+
+// A name typed without extension gets the filter's one from the dialog itself, so the
+// dialog's overwrite question covers the file that is really written.
+TEST(QtDialogsSave, TypedNameGetsTheFilterExtensionBeforeTheOverwriteQuestion)
+{
+    QTemporaryDir dir;
+    QFile existing(dir.filePath("copy.img"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    QtDialogs dialogs;
+    struct Case {
+        QString typed;
+        QString filter;
+        bool asks; // the dialog asks before replacing an existing file
+        QString result;
+    };
+    const Case cases[] = {
+        {"copy", "IMG (*.img)", true, dir.filePath("copy.img")},
+        {"fresh", "IMG (*.img)", false, dir.filePath("fresh.img")},
+        {"fresh.IMG", "IMG (*.img)", false, dir.filePath("fresh.IMG")},
+        {"notes", " (*.)", false, dir.filePath("notes")},
+        {"plain", "", false, dir.filePath("plain")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), "Save a copy");
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text(), "suggested.img"); // the suggested file is preselected
+            name->setText(c.typed);
+            // Answer Yes to the overwrite question, if one comes.
+            QTimer::singleShot(50, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    asked = true;
+                    box->button(QMessageBox::Yes)->click();
+                }
+            });
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        EXPECT_EQ(dialogs.saveFileName(nullptr, "Save a copy", dir.filePath("suggested.img"), c.filter).toStdString(),
+                  c.result.toStdString());
+        EXPECT_EQ(asked, c.asks);
+    }
 }
 
 } // namespace
