@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -67,6 +68,7 @@ TEST(QtDialogsSave, TypedNameGetsTheFilterExtensionBeforeTheOverwriteQuestion)
         QString filter;
         bool asks; // the dialog asks before replacing an existing file
         QString result;
+        QString select = {}; // the filter the user picks before typing
     };
     const Case cases[] = {
         {"copy", "IMG (*.img)", true, dir.filePath("copy.img")},
@@ -74,10 +76,13 @@ TEST(QtDialogsSave, TypedNameGetsTheFilterExtensionBeforeTheOverwriteQuestion)
         {"fresh.IMG", "IMG (*.img)", false, dir.filePath("fresh.IMG")},
         {"notes", " (*.)", false, dir.filePath("notes")},
         {"plain", "", false, dir.filePath("plain")},
+        {"tex", "PNG (*.png);;Native dictionary (*.txd)", false, dir.filePath("tex.png")},
+        {"tex", "PNG (*.png);;Native dictionary (*.txd)", false, dir.filePath("tex.txd"), "Native dictionary (*.txd)"},
     };
+    bool asked = false; // outlives each case's late overwrite-answering timer
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        bool asked = false;
+        asked = false;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
@@ -85,9 +90,17 @@ TEST(QtDialogsSave, TypedNameGetsTheFilterExtensionBeforeTheOverwriteQuestion)
             auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
             ASSERT_NE(name, nullptr);
             EXPECT_EQ(name->text(), "suggested.img"); // the suggested file is preselected
+            if (!c.select.isEmpty()) {
+                auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+                ASSERT_NE(types, nullptr);
+                types->setCurrentIndex(types->findText(c.select));
+                // What picking it with the mouse emits.
+                emit types->activated(types->currentIndex());
+                emit types->textActivated(c.select);
+            }
             name->setText(c.typed);
             // Answer Yes to the overwrite question, if one comes.
-            QTimer::singleShot(50, [&] {
+            QTimer::singleShot(50, [&asked] {
                 if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                     asked = true;
                     box->button(QMessageBox::Yes)->click();
