@@ -138,6 +138,9 @@ MainWindow::MainWindow()
     toolsMenu->addSeparator();
     thumbnailsAction = toolsMenu->addAction(QStringLiteral("TXD thumbnails in Explorer"));
     thumbnailsAction->setCheckable(true);
+    // Disabled until the thumbnail provider ships: an unconnected check mark would claim a
+    // registration that never happened.
+    thumbnailsAction->setEnabled(false);
     thumbnailsAction->setToolTip(
         QStringLiteral("Show the first texture for this Windows account. Keep the thumbnail DLL in this folder."));
     toolsButton->setMenu(toolsMenu);
