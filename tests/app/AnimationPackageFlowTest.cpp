@@ -5,6 +5,7 @@
 #include "archive/AssetFile.h"
 #include "preview/View.h"
 #include "renderware/BlockList.h"
+#include "DemoCopy.h"
 #include "samples/DemoAssets.h"
 #include "support/gui/TestWindow.h"
 
@@ -16,21 +17,6 @@
 // renames, a clip carried from the San Andreas package into the Vice City one, an exported
 // clip, and the saved archive opened again.
 namespace {
-
-// The demo tool's archives, written once per run (they take a while), copied for each test.
-struct Demo {
-    QTemporaryDir dir;
-    QString vc = dir.filePath("demo.img");
-    QString sa = dir.filePath("demo-sa.img");
-    Demo()
-    {
-        static QTemporaryDir written;
-        static const bool ready = (writeDemoArchives(written.path()), true);
-        Q_UNUSED(ready);
-        for (const char* file : {"demo.img", "demo.dir", "demo-sa.img"})
-            EXPECT_TRUE(QFile::copy(written.filePath(file), dir.filePath(file))) << file;
-    }
-};
 
 // A package as the demo archive holds it, read without the window.
 BlockList demoPackage(const QString& archivePath, const QString& name)
@@ -53,7 +39,7 @@ void selectEntry(MainWindow& w, const QString& name)
 
 TEST(AnimationPackageFlow, DemoPackagesOfBothGamesShowTheirClips)
 {
-    Demo demo;
+    DemoCopy demo;
     TestWindow t;
     MainWindow& w = t.window;
 
@@ -81,7 +67,7 @@ TEST(AnimationPackageFlow, DemoPackagesOfBothGamesShowTheirClips)
 
 TEST(AnimationPackageFlow, RenamesRefuseCollisionsInAnyLetterCase)
 {
-    Demo demo;
+    DemoCopy demo;
     TestWindow t;
     MainWindow& w = t.window;
     w.open(demo.vc);
@@ -119,7 +105,7 @@ TEST(AnimationPackageFlow, RenamesRefuseCollisionsInAnyLetterCase)
 
 TEST(AnimationPackageFlow, AnAnp3PackageEditedAndSavedComesBackAsAnpkWithItsClips)
 {
-    Demo demo;
+    DemoCopy demo;
     const BlockList original = demoPackage(demo.sa, "demo_sa_ped.ifp");
     {
         TestWindow t;
@@ -153,7 +139,7 @@ TEST(AnimationPackageFlow, AnAnp3PackageEditedAndSavedComesBackAsAnpkWithItsClip
 
 TEST(AnimationPackageFlow, ClipFromTheSanAndreasArchiveImportedExportedSavedAndReopened)
 {
-    Demo demo;
+    DemoCopy demo;
     const BlockList vcOriginal = demoPackage(demo.vc, "demo_ped.ifp");
     const BlockList saOriginal = demoPackage(demo.sa, "demo_sa_ped.ifp");
     const QString exported = demo.dir.filePath("run.ifp");

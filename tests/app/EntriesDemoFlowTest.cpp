@@ -3,6 +3,7 @@
 #include "ArchivePaneTesting.h"
 #include "app/NameRules.h"
 #include "archive/AssetFile.h"
+#include "DemoCopy.h"
 #include "samples/DemoAssets.h"
 
 #include <QFile>
@@ -12,18 +13,6 @@
 // A new user's path through the demo archives of both games: filter, add, replace,
 // extract, remove, save in place and as a copy, and open the results again.
 namespace {
-
-struct Demo {
-    QTemporaryDir dir;
-    Demo()
-    {
-        static QTemporaryDir written;
-        static const bool ready = (writeDemoArchives(written.path()), true);
-        Q_UNUSED(ready);
-        for (const char* file : {"demo.img", "demo.dir", "demo-sa.img"})
-            EXPECT_TRUE(QFile::copy(written.filePath(file), dir.filePath(file))) << file;
-    }
-};
 
 using Entries = QList<std::pair<QString, QByteArray>>;
 
@@ -37,7 +26,7 @@ Entries contents(const ImgArchive& archive)
 
 TEST(EntriesDemoFlow, BothDemoArchivesKeepEveryEntryThroughEditsAndSaves)
 {
-    Demo demo;
+    DemoCopy demo;
     for (const QString name : {"demo.img", "demo-sa.img"}) {
         SCOPED_TRACE(name.toStdString());
         const QString path = demo.dir.filePath(name);

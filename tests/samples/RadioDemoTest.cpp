@@ -1,5 +1,7 @@
 #include "samples/DemoAssets.h"
 
+#include "DemoEntries.h"
+
 #include "app/Adf.h"
 #include "support/gui/TestWindow.h"
 
@@ -10,14 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray entryData(const QList<ImgEntry>& entries, const QString& name)
-{
-    for (const ImgEntry& e : entries)
-        if (e.name == name)
-            return e.data;
-    return {};
-}
 
 TEST(DemoRadio, BothArchivesCarryTheClipAsMp3AndAdf)
 {

@@ -1,5 +1,7 @@
 #include "samples/DemoAssets.h"
 
+#include "DemoEntries.h"
+
 #include "renderware/BlockList.h"
 #include "textures/TextureConversion.h"
 #include "textures/TextureImage.h"
@@ -8,14 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray entryData(const QList<ImgEntry>& entries, const QString& name)
-{
-    for (const ImgEntry& e : entries)
-        if (e.name == name)
-            return e.data;
-    return {};
-}
 
 // What inspection reports about a native's layout.
 struct Layout {
