@@ -1,6 +1,7 @@
 // Opening an ANP3 package of 300 clips with 32 tracks each (the scale of the game's main
 // character animations): splitPackage, and readClip over every clip, against reading the
 // file's bytes from disk.
+#include "Timing.h"
 #include "animations/AnimationClip.h"
 #include "archive/AssetFile.h"
 #include "renderware/BlockList.h"
@@ -21,18 +22,6 @@ constexpr int Clips = 300;
 constexpr int Tracks = 32;
 constexpr int KeysPerTrack = 30;
 constexpr int Rounds = 30;
-
-double medianMs(const std::function<void()>& action)
-{
-    std::vector<double> times;
-    for (int i = 0; i < Rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        action();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 QByteArray package()
 {
@@ -71,16 +60,16 @@ int main()
     writeAssetFile(path, package());
 
     QByteArray bytes;
-    const double readMs = medianMs([&] { bytes = readAssetFile(path); });
+    const double readMs = medianMs([&] { bytes = readAssetFile(path); }, Rounds);
     BlockList list;
-    const double splitMs = medianMs([&] { list = splitPackage(bytes); });
+    const double splitMs = medianMs([&] { list = splitPackage(bytes); }, Rounds);
     qsizetype keys = 0;
     const double clipsMs = medianMs([&] {
         keys = 0;
         for (const AssetBlock& block : list.blocks)
             for (const AnimationTrack& track : readClip(block.data).tracks)
                 keys += track.keys.size();
-    });
+    }, Rounds);
 
     std::printf("ANP3 package: %lld bytes, %lld clips, %lld keys\n", static_cast<long long>(bytes.size()),
                 static_cast<long long>(list.blocks.size()), static_cast<long long>(keys));

@@ -1,5 +1,6 @@
 // Opening a 16,000-entry archive of each layout: time per open against reading the same
 // directory bytes with one plain read, and bytes read against the directory's size.
+#include "Timing.h"
 #include "archive/ImgArchive.h"
 #include "archive/ImgWriter.h"
 
@@ -27,19 +28,6 @@ long long bytesRead()
         if (line.startsWith("rchar:"))
             return line.mid(6).trimmed().toLongLong();
     return -1;
-}
-
-double medianMs(const std::function<void()>& action)
-{
-    std::vector<double> times;
-    action(); // warm-up: the first run also grows the heap
-    for (int i = 0; i < Rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        action();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 // Read bytes of one call, less what reading the counter itself costs.
@@ -76,8 +64,8 @@ void measure(const char* label, ArchiveKind kind, const QString& path)
 
     qsizetype opened = 0;
     auto open = [&] { opened = readImgArchive(path).entries.size(); };
-    const double openMs = medianMs(open);
-    const double rawMs = medianMs(rawRead);
+    const double openMs = medianMs(open, Rounds);
+    const double rawMs = medianMs(rawRead, Rounds);
     const long long read = readBy(open);
     std::printf("%-12s %6lld entries  open %7.3f ms  plain directory read %7.3f ms  ratio %5.2fx  "
                 "bytes read %lld / directory %lld = %.6f\n",
