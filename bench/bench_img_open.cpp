@@ -3,39 +3,24 @@
 #include "Timing.h"
 #include "archive/ImgArchive.h"
 #include "archive/ImgWriter.h"
+#include "support/ReadCounter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
 
 constexpr int Entries = 16000; // as many as the San Andreas game's largest archive
 constexpr int Rounds = 50;
 
-// Bytes this process has read through read(2) and friends so far.
-long long bytesRead()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
-}
-
 // Read bytes of one call, less what reading the counter itself costs.
 long long readBy(const std::function<void()>& action)
 {
-    const long long a = bytesRead(), b = bytesRead();
+    const long long a = bytesReadSoFar(), b = bytesReadSoFar();
     action();
-    const long long c = bytesRead();
+    const long long c = bytesReadSoFar();
     return (c - b) - (b - a);
 }
 

@@ -1,3 +1,4 @@
+#include "support/ReadCounter.h"
 #include "archive/ImgArchive.h"
 #include "archive/AssetFile.h"
 
@@ -210,18 +211,6 @@ TEST(ReadEntryData, ReportsMissingDeviceOversizeAndShortReads)
     EXPECT_EQ(messageOf([&] { readEntryData(archive, 0); }), "Invalid or truncated asset");
     archive.entries[0] = ImgEntry{"mem.txd", 0, 0, "held", 0, false};
     EXPECT_EQ(readEntryData(archive, 0), QByteArray("held"));
-}
-
-// Bytes this process has read from files so far (Linux).
-long long bytesReadSoFar()
-{
-    QFile io("/proc/self/io");
-    if (!io.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
 }
 
 TEST(ReadImgArchive, OpeningReadsTheDirectoryButNoEntryData)
