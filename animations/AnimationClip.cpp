@@ -1,7 +1,7 @@
 #include "animations/AnimationClip.h"
 
-#include "archive/AssetFile.h"
-#include "renderware/ByteCursor.h"
+#include "renderware/Require.h"
+#include "renderware/ChunkFraming.h"
 
 #include <algorithm>
 #include <cmath>

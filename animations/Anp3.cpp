@@ -1,7 +1,8 @@
 #include "animations/Anp3.h"
 
-#include "archive/AssetFile.h"
-#include "renderware/ByteCursor.h"
+#include "renderware/Require.h"
+#include "renderware/ChunkFraming.h"
+#include "renderware/ByteWriter.h"
 
 #include <cmath>
 #include <cstring>

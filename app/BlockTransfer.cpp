@@ -5,6 +5,7 @@
 #include "app/NameRules.h"
 #include "app/Saving.h"
 #include "archive/AssetFile.h"
+#include "renderware/Require.h"
 #include "archive/ImgArchive.h"
 #include "renderware/BlockList.h"
 #include "textures/DictionaryGame.h"

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "archive/AssetFile.h"
+#include "renderware/Require.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>

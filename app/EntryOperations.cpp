@@ -2,6 +2,7 @@
 
 #include "app/NameRules.h"
 #include "archive/AssetFile.h"
+#include "renderware/Require.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/FilteredList.h"
-#include "archive/AssetFile.h"
+#include "renderware/Require.h"
 
 #include <QBoxLayout>
 #include <QFileInfo>

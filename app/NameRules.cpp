@@ -1,6 +1,6 @@
 #include "app/NameRules.h"
 
-#include "archive/AssetFile.h"
+#include "renderware/Require.h"
 #include "renderware/BlockList.h"
 
 #include <QRegularExpression>

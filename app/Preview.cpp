@@ -2,7 +2,7 @@
 
 #include "app/Adf.h"
 #include "app/Playback.h"
-#include "archive/AssetFile.h"
+#include "renderware/Require.h"
 #include "preview/View.h"
 
 #include <QAction>

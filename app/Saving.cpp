@@ -3,6 +3,7 @@
 #include "app/Adf.h"
 #include "app/MainWindow.h"
 #include "archive/AssetFile.h"
+#include "renderware/Require.h"
 #include "archive/StagedSave.h"
 
 #include <QFileInfo>

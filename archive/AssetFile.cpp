@@ -1,17 +1,13 @@
 #include "archive/AssetFile.h"
 
+#include "renderware/Require.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <stdexcept>
-
-void require(bool condition, const QString& message)
-{
-    if (!condition)
-        throw std::runtime_error(message.toStdString());
-}
 
 QByteArray readAssetFile(const QString& path)
 {

@@ -8,9 +8,6 @@
 // Largest file or entry ever read into memory; exactly this size is allowed.
 inline constexpr std::int64_t MaxAssetBytes = 536870912;
 
-// Throws std::runtime_error carrying message (UTF-8) unless condition holds.
-void require(bool condition, const QString& message);
-
 QByteArray readAssetFile(const QString& path);
 
 // Writes through a save file, so a failure leaves any existing file untouched.

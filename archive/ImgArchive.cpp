@@ -1,6 +1,7 @@
 #include "archive/ImgArchive.h"
 
 #include "archive/AssetFile.h"
+#include "renderware/Require.h"
 #include "renderware/ByteCursor.h"
 
 #include <QFile>

@@ -1,7 +1,8 @@
 #include "archive/ImgWriter.h"
 
-#include "archive/AssetFile.h"
+#include "renderware/Require.h"
 #include "renderware/ByteCursor.h"
+#include "renderware/ByteWriter.h"
 
 #include <QFile>
 

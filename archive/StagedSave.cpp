@@ -1,6 +1,6 @@
 #include "archive/StagedSave.h"
 
-#include "archive/AssetFile.h"
+#include "renderware/Require.h"
 #include "archive/ImgWriter.h"
 #include "archive/MoveFile.h"
 

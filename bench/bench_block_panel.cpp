@@ -2,7 +2,8 @@
 // the time to decode the same textures alone (the icons' share of the work is decoding).
 #include "app/MainWindow.h"
 #include "renderware/BlockList.h"
-#include "renderware/ByteCursor.h"
+#include "renderware/ChunkFraming.h"
+#include "renderware/ByteWriter.h"
 #include "textures/TextureImage.h"
 
 #include <QApplication>
@@ -37,8 +38,8 @@ QByteArray dxt1Native(int index, QRandomGenerator& random)
     body.append(char(16)).append(char(1)).append(char(4)).append(char(1));
     appendU32(body, std::uint32_t(level.size()));
     body.append(level);
-    return makeChunk(0x15, vcVersionStamp,
-                     makeChunk(0x01, vcVersionStamp, body) + makeChunk(0x03, vcVersionStamp, QByteArray()));
+    return makeChunk(ChunkId::TextureNative, vcVersionStamp,
+                     makeChunk(ChunkId::Struct, vcVersionStamp, body) + makeChunk(ChunkId::Extension, vcVersionStamp, QByteArray()));
 }
 
 BlockList dictionary()
@@ -47,11 +48,11 @@ BlockList dictionary()
     QByteArray dictionaryStruct;
     appendU16(dictionaryStruct, Textures);
     appendU16(dictionaryStruct, 0);
-    QByteArray body = makeChunk(0x01, vcVersionStamp, dictionaryStruct);
+    QByteArray body = makeChunk(ChunkId::Struct, vcVersionStamp, dictionaryStruct);
     for (int i = 0; i < Textures; ++i)
         body.append(dxt1Native(i, random));
-    body.append(makeChunk(0x03, vcVersionStamp, QByteArray()));
-    return splitPackage(makeChunk(0x16, vcVersionStamp, body));
+    body.append(makeChunk(ChunkId::Extension, vcVersionStamp, QByteArray()));
+    return splitPackage(makeChunk(ChunkId::TextureDictionary, vcVersionStamp, body));
 }
 
 // Best of several rounds, in milliseconds.

@@ -4,6 +4,7 @@
 #include "Timing.h"
 #include "animations/AnimationClip.h"
 #include "archive/AssetFile.h"
+#include "renderware/Require.h"
 #include "renderware/BlockList.h"
 #include "support/IfpFixtures.h"
 

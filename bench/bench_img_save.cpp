@@ -4,6 +4,7 @@
 #include "archive/ImgArchive.h"
 #include "archive/StagedSave.h"
 #include "renderware/ByteCursor.h"
+#include "renderware/ByteWriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "renderware/ByteCursor.h"
+#include "renderware/ChunkFraming.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,9 @@
 #include "renderware/BlockList.h"
 
 #include "animations/Anp3.h"
-#include "archive/AssetFile.h"
-#include "renderware/ByteCursor.h"
+#include "renderware/Require.h"
+#include "renderware/ChunkFraming.h"
+#include "renderware/ByteWriter.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ BlockList splitAnp3(const QByteArray& bytes)
 BlockList splitDictionary(const QByteArray& bytes)
 {
     ByteCursor file(bytes);
-    ByteCursor body(expectChunk(file, 0x16));
-    ByteCursor dictionaryStruct(expectChunk(body, 0x01));
+    ByteCursor body(expectChunk(file, ChunkId::TextureDictionary));
+    ByteCursor dictionaryStruct(expectChunk(body, ChunkId::Struct));
     const std::uint16_t count = dictionaryStruct.readU16();
     dictionaryStruct.need(2); // device id
 
@@ -54,8 +55,8 @@ BlockList splitDictionary(const QByteArray& bytes)
     list.leading = bytes.left(12 + body.position);
     for (int i = 0; i < count; ++i) {
         const std::int64_t start = body.position;
-        ByteCursor nativeBody(expectChunk(body, 0x15));
-        ByteCursor nativeStruct(expectChunk(nativeBody, 0x01));
+        ByteCursor nativeBody(expectChunk(body, ChunkId::TextureNative));
+        ByteCursor nativeStruct(expectChunk(nativeBody, ChunkId::Struct));
         const std::uint32_t platform = nativeStruct.readU32();
         require(platform == 8 || platform == 9, QStringLiteral("Only PC D3D8/9 textures supported"));
         nativeStruct.skip(4);

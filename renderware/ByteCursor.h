@@ -24,40 +24,16 @@ struct ByteCursor {
     std::int16_t readI16() { return static_cast<std::int16_t>(readU16()); }
     float readFloat();
     float readFiniteFloat();
+    // The next little-endian u32 without moving the cursor.
+    std::uint32_t peekU32() const;
     QByteArray take(std::int64_t n);
     void skip(std::int64_t n);
     QString readFixedString(std::int64_t n);
 };
 
-struct ChunkHeader {
-    std::uint32_t type = 0;
-    std::uint32_t size = 0;
-    std::uint32_t stamp = 0;
-};
-
-struct Chunk {
-    ChunkHeader header;
-    QByteArray body;
-};
-
-inline constexpr std::uint32_t vcVersionStamp = 0x1003FFFF;
-inline constexpr std::uint32_t saVersionStamp = 0x1803FFFF;
-
-Chunk readChunk(ByteCursor& cursor);
-QByteArray expectChunk(ByteCursor& cursor, std::uint32_t type);
-QByteArray expectSection(ByteCursor& cursor, const char (&tag)[5]);
-
-QByteArray makeChunk(std::uint32_t type, std::uint32_t stamp, const QByteArray& body);
-QByteArray makeSection(const char (&tag)[5], const QByteArray& body);
-
-std::uint32_t decodeLibraryVersion(std::uint32_t stamp);
-
-// Latin-1 name cut to or NUL-padded up to width bytes, for fixed name fields.
-QByteArray fixedName(const QString& name, int width);
-
-// Little-endian stores into a byte array at an offset that must already exist.
-void storeU16(QByteArray& bytes, std::int64_t offset, std::uint16_t value);
-void storeU32(QByteArray& bytes, std::int64_t offset, std::uint32_t value);
-void appendU16(QByteArray& bytes, std::uint16_t value);
-void appendU32(QByteArray& bytes, std::uint32_t value);
-void appendFloat(QByteArray& bytes, float value);
+// Little-endian loads from raw bytes the caller has already bounds-checked.
+inline std::uint16_t loadU16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint32_t loadU32(const unsigned char* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+}

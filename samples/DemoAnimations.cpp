@@ -1,7 +1,8 @@
 #include "samples/DemoAssets.h"
 
 #include "renderware/BlockList.h"
-#include "renderware/ByteCursor.h"
+#include "renderware/ChunkFraming.h"
+#include "renderware/ByteWriter.h"
 
 #include <QQuaternion>
 #include <QVector3D>

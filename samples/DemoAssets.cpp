@@ -1,6 +1,6 @@
 #include "samples/DemoAssets.h"
 
-#include "archive/AssetFile.h"
+#include "renderware/Require.h"
 #include "archive/ImgWriter.h"
 
 #include <QDir>

@@ -1,7 +1,8 @@
 #include "samples/DemoAssets.h"
 
 #include "renderware/BlockList.h"
-#include "renderware/ByteCursor.h"
+#include "renderware/ChunkFraming.h"
+#include "renderware/ByteWriter.h"
 #include "textures/TextureConversion.h"
 #include "textures/TextureImport.h"
 
@@ -101,7 +102,7 @@ AssetBlock native(const QString& name, std::uint32_t rasterFormat, bool alpha, i
         s += level;
     }
     const std::uint32_t stamp = vcVersionStamp;
-    return {name, makeChunk(0x15, stamp, makeChunk(0x01, stamp, s) + makeChunk(0x03, stamp, {}))};
+    return {name, makeChunk(ChunkId::TextureNative, stamp, makeChunk(ChunkId::Struct, stamp, s) + makeChunk(ChunkId::Extension, stamp, {}))};
 }
 
 AssetBlock dxtNative(const QString& name, int compression, Alpha alpha, QSize size, bool chain)
@@ -162,8 +163,8 @@ BlockList viceCityDictionary()
     QByteArray dictionaryStruct;
     appendU16(dictionaryStruct, 0);
     appendU16(dictionaryStruct, 0);
-    list.leading = makeChunk(0x16, vcVersionStamp, makeChunk(0x01, vcVersionStamp, dictionaryStruct));
-    list.trailing = makeChunk(0x03, vcVersionStamp, {});
+    list.leading = makeChunk(ChunkId::TextureDictionary, vcVersionStamp, makeChunk(ChunkId::Struct, vcVersionStamp, dictionaryStruct));
+    list.trailing = makeChunk(ChunkId::Extension, vcVersionStamp, {});
 
     list.blocks = {
         dxtNative("dxt1", 1, Alpha::Opaque, {128, 128}, true),

@@ -2,6 +2,7 @@
 
 #include "app/Adf.h"
 #include "archive/AssetFile.h"
+#include "renderware/Require.h"
 
 #include <QDataStream>
 #include <QProcess>

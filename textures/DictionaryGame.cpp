@@ -1,6 +1,6 @@
 #include "textures/DictionaryGame.h"
 
-#include "renderware/ByteCursor.h"
+#include "renderware/ChunkFraming.h"
 
 namespace {
 

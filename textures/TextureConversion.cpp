@@ -1,7 +1,8 @@
 #include "textures/TextureConversion.h"
 
-#include "archive/AssetFile.h"
-#include "renderware/ByteCursor.h"
+#include "renderware/Require.h"
+#include "renderware/ChunkFraming.h"
+#include "renderware/ByteWriter.h"
 #include "textures/TextureNative.h"
 
 #include <stdexcept>
@@ -56,7 +57,7 @@ AssetBlock convertTextureNative(const AssetBlock& block, TargetPlatform target)
     const std::uint32_t stamp = targetStamp(target);
     AssetBlock converted;
     converted.name = block.name;
-    converted.data = makeChunk(0x15, stamp, makeChunk(0x01, stamp, nativeStruct) + makeChunk(0x03, stamp, {}));
+    converted.data = makeChunk(ChunkId::TextureNative, stamp, makeChunk(ChunkId::Struct, stamp, nativeStruct) + makeChunk(ChunkId::Extension, stamp, {}));
     return converted;
 }
 
@@ -69,8 +70,8 @@ BlockList convertDictionary(const BlockList& list, TargetPlatform target)
     appendU16(dictionaryStruct, std::uint16_t(2 * int(target)));
 
     BlockList converted;
-    converted.leading = makeChunk(0x16, stamp, makeChunk(0x01, stamp, dictionaryStruct));
-    converted.trailing = makeChunk(0x03, stamp, {});
+    converted.leading = makeChunk(ChunkId::TextureDictionary, stamp, makeChunk(ChunkId::Struct, stamp, dictionaryStruct));
+    converted.trailing = makeChunk(ChunkId::Extension, stamp, {});
     for (const AssetBlock& block : list.blocks) {
         try {
             converted.blocks.append(convertTextureNative(block, target));

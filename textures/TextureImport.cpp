@@ -1,7 +1,8 @@
 #include "textures/TextureImport.h"
 
-#include "archive/AssetFile.h"
-#include "renderware/ByteCursor.h"
+#include "renderware/Require.h"
+#include "renderware/ChunkFraming.h"
+#include "renderware/ByteWriter.h"
 
 AssetBlock importImage(const BlockList& list, const QString& name, const QImage& image, int index)
 {
@@ -26,11 +27,11 @@ AssetBlock importImage(const BlockList& list, const QString& name, const QImage&
         appendU32(nativeStruct, 0x1102);
         nativeStruct += fixedName(name, 32);
         nativeStruct += QByteArray(32, '\0');
-        extension = makeChunk(0x03, stamp, {});
+        extension = makeChunk(ChunkId::Extension, stamp, {});
     } else {
         ByteCursor chunk(list.blocks.at(index).data);
-        ByteCursor body(expectChunk(chunk, 0x15));
-        ByteCursor oldStruct(expectChunk(body, 0x01));
+        ByteCursor body(expectChunk(chunk, ChunkId::TextureNative));
+        ByteCursor oldStruct(expectChunk(body, ChunkId::Struct));
         nativeStruct = oldStruct.take(72);
         extension = body.take(body.remaining());
     }
@@ -55,6 +56,6 @@ AssetBlock importImage(const BlockList& list, const QString& name, const QImage&
 
     AssetBlock block;
     block.name = name;
-    block.data = makeChunk(0x15, stamp, makeChunk(0x01, stamp, nativeStruct) + extension);
+    block.data = makeChunk(ChunkId::TextureNative, stamp, makeChunk(ChunkId::Struct, stamp, nativeStruct) + extension);
     return block;
 }

@@ -1,7 +1,7 @@
 #include "textures/TextureNative.h"
 
-#include "archive/AssetFile.h"
-#include "renderware/ByteCursor.h"
+#include "renderware/Require.h"
+#include "renderware/ChunkFraming.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ TextureNativeInfo inspectTextureNative(const QByteArray& block,
 {
     TextureNativeInfo info;
     ByteCursor chunk(block);
-    ByteCursor body(expectChunk(chunk, 0x15));
-    info.structBytes = expectChunk(body, 0x01);
+    ByteCursor body(expectChunk(chunk, ChunkId::TextureNative));
+    info.structBytes = expectChunk(body, ChunkId::Struct);
     info.extensionBytes = body.take(body.remaining());
 
     ByteCursor s(info.structBytes);

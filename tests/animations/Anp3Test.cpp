@@ -2,6 +2,7 @@
 #include "animations/AnimationClip.h"
 #include "animations/Anp3.h"
 #include "archive/AssetFile.h"
+#include "renderware/Require.h"
 #include "renderware/BlockList.h"
 #include "renderware/ByteCursor.h"
 

@@ -3,6 +3,7 @@
 #include "BlockPaneTesting.h"
 #include "animations/AnimationClip.h"
 #include "archive/AssetFile.h"
+#include "renderware/Require.h"
 #include "preview/View.h"
 #include "renderware/BlockList.h"
 #include "DemoCopy.h"

@@ -3,6 +3,7 @@
 #include "ArchivePaneTesting.h"
 #include "app/NameRules.h"
 #include "archive/AssetFile.h"
+#include "renderware/Require.h"
 #include "DemoCopy.h"
 #include "samples/DemoAssets.h"
 

@@ -2,6 +2,7 @@
 
 #include "ArchivePaneTesting.h"
 #include "archive/AssetFile.h"
+#include "renderware/Require.h"
 
 #include <QFileInfo>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "BlockPaneTesting.h"
-#include "archive/AssetFile.h"
+#include "renderware/Require.h"
 #include "support/gui/TestWindow.h"
 #include "textures/TextureImage.h"
 

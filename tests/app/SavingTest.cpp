@@ -2,6 +2,7 @@
 
 #include "ArchivePaneTesting.h"
 #include "archive/AssetFile.h"
+#include "renderware/Require.h"
 #include "archive/MoveFile.h"
 #include "support/Mp3Fixtures.h"
 

@@ -2,6 +2,7 @@
 
 #include "BlockPaneTesting.h"
 #include "archive/AssetFile.h"
+#include "renderware/Require.h"
 #include "support/gui/TestWindow.h"
 
 #include <QAction>

@@ -1,5 +1,6 @@
 #include "support/ErrorMessage.h"
 #include "archive/AssetFile.h"
+#include "renderware/Require.h"
 
 #include "app/RunGuarded.h"
 #include "support/gui/ScriptedDialogs.h"

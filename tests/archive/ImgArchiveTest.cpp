@@ -1,6 +1,7 @@
 #include "support/ReadCounter.h"
 #include "archive/ImgArchive.h"
 #include "archive/AssetFile.h"
+#include "renderware/Require.h"
 
 #include "ImgTesting.h"
 #include "support/ByteBuilder.h"

@@ -2,6 +2,7 @@
 #include "renderware/BlockList.h"
 
 #include "archive/AssetFile.h"
+#include "renderware/Require.h"
 #include "support/ByteBuilder.h"
 #include "support/TxdFixtures.h"
 

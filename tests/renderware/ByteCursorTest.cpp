@@ -1,5 +1,5 @@
 #include "support/ErrorMessage.h"
-#include "renderware/ByteCursor.h"
+#include "renderware/ChunkFraming.h"
 
 #include "support/ByteBuilder.h"
 
@@ -111,7 +111,7 @@ TEST(Chunk, ExpectChunkTellsWrongTypeFromTruncation)
     };
     for (const auto& tc : cases) {
         ByteCursor c(tc.bytes);
-        EXPECT_EQ(messageOf([&] { expectChunk(c, 0x16); }), tc.message) << tc.name;
+        EXPECT_EQ(messageOf([&] { expectChunk(c, ChunkId::TextureDictionary); }), tc.message) << tc.name;
     }
 }
 
@@ -119,7 +119,7 @@ TEST(Chunk, ChildReadsCannotRunIntoTheParent)
 {
     // The body copy ends where the chunk ends; the following bytes stay out of reach.
     ByteCursor parent(ByteBuilder().chunk(1, 0, "ab").u32(0xFFFFFFFF).build());
-    ByteCursor child(expectChunk(parent, 1));
+    ByteCursor child(expectChunk(parent, ChunkId::Struct));
     EXPECT_EQ(child.data.size(), 2);
     EXPECT_EQ(messageOf([&] { child.readU32(); }), Truncated);
     EXPECT_EQ(parent.remaining(), 4);
@@ -147,7 +147,7 @@ TEST(Building, MatchesTheFixtureLayouts)
     EXPECT_EQ(makeSection("ANPK", {}), ByteBuilder().ascii("ANPK").u32(0).build());
     EXPECT_EQ(makeSection("NAME", "abcde"), ByteBuilder().section("NAME", "abcde").build());
     EXPECT_EQ(makeSection("INFO", "abcd").size(), 12);
-    EXPECT_EQ(makeChunk(0x15, saVersionStamp, "xyz"), ByteBuilder().chunk(0x15, saVersionStamp, "xyz").build());
+    EXPECT_EQ(makeChunk(ChunkId::TextureNative, saVersionStamp, "xyz"), ByteBuilder().chunk(0x15, saVersionStamp, "xyz").build());
 }
 
 TEST(LibraryVersion, Decodes)

@@ -1,0 +1,48 @@
+#include "renderware/ByteWriter.h"
+
+#include <cstring>
+
+QByteArray fixedName(const QString& name, int width)
+{
+    QByteArray bytes = name.toLatin1().left(width);
+    bytes.append(QByteArray(width - bytes.size(), '\0'));
+    return bytes;
+}
+
+void storeU16(QByteArray& bytes, std::int64_t offset, std::uint16_t value)
+{
+    bytes[qsizetype(offset)] = char(value & 0xFF);
+    bytes[qsizetype(offset + 1)] = char(value >> 8);
+}
+
+void storeU32(QByteArray& bytes, std::int64_t offset, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[qsizetype(offset + i)] = char((value >> (8 * i)) & 0xFF);
+}
+
+void storeFloat(QByteArray& bytes, std::int64_t offset, float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    storeU32(bytes, offset, bits);
+}
+
+void appendU16(QByteArray& bytes, std::uint16_t value)
+{
+    bytes.append(char(value & 0xFF));
+    bytes.append(char(value >> 8));
+}
+
+void appendU32(QByteArray& bytes, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.append(char((value >> (8 * i)) & 0xFF));
+}
+
+void appendFloat(QByteArray& bytes, float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    appendU32(bytes, bits);
+}

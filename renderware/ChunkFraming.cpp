@@ -1,0 +1,69 @@
+#include "renderware/ChunkFraming.h"
+
+#include "renderware/ByteWriter.h"
+#include "renderware/Require.h"
+
+Chunk readChunk(ByteCursor& cursor)
+{
+    Chunk chunk;
+    chunk.header.type = cursor.readU32();
+    chunk.header.size = cursor.readU32();
+    chunk.header.stamp = cursor.readU32();
+    chunk.body = cursor.take(chunk.header.size);
+    return chunk;
+}
+
+QByteArray expectChunk(ByteCursor& cursor, ChunkId type)
+{
+    require(cursor.readU32() == chunkType(type), QStringLiteral("Unexpected RenderWare chunk"));
+    const std::uint32_t size = cursor.readU32();
+    cursor.skip(4);
+    return cursor.take(size);
+}
+
+std::int64_t enterChunk(ByteCursor& cursor, ChunkId type)
+{
+    require(cursor.readU32() == chunkType(type), QStringLiteral("Unexpected RenderWare chunk"));
+    const std::uint32_t size = cursor.readU32();
+    cursor.skip(4);
+    cursor.need(size);
+    return size;
+}
+
+QByteArray expectSection(ByteCursor& cursor, const char (&tag)[5])
+{
+    // The message is built only on failure: sections are read in tight loops.
+    if (cursor.take(4) != QByteArray::fromRawData(tag, 4))
+        fail(QStringLiteral("Expected ") + QString::fromLatin1(tag, 4));
+    const std::uint32_t size = cursor.readU32();
+    QByteArray body = cursor.take(size);
+    cursor.skip((4 - size % 4) % 4);
+    return body;
+}
+
+QByteArray makeChunk(ChunkId type, std::uint32_t stamp, const QByteArray& body)
+{
+    QByteArray out;
+    out.reserve(ChunkHeaderBytes + body.size());
+    appendU32(out, chunkType(type));
+    appendU32(out, static_cast<std::uint32_t>(body.size()));
+    appendU32(out, stamp);
+    out.append(body);
+    return out;
+}
+
+QByteArray makeSection(const char (&tag)[5], const QByteArray& body)
+{
+    QByteArray out(tag, 4);
+    appendU32(out, static_cast<std::uint32_t>(body.size()));
+    out.append(body);
+    out.append(QByteArray((4 - body.size() % 4) % 4, '\0'));
+    return out;
+}
+
+std::uint32_t decodeLibraryVersion(std::uint32_t stamp)
+{
+    if (stamp < 0x10000)
+        return stamp << 8;
+    return ((stamp >> 22) * 256 + 0x30000) | ((stamp >> 16) & 0x3F);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "renderware/ByteCursor.h"
+#include "renderware/ChunkId.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+
+// RenderWare chunk framing (12-byte type, size, stamp header) and IFP section framing
+// (4-byte tag, size, body padded to 4 bytes).
+struct ChunkHeader {
+    std::uint32_t type = 0;
+    std::uint32_t size = 0;
+    std::uint32_t stamp = 0;
+};
+
+struct Chunk {
+    ChunkHeader header;
+    QByteArray body;
+};
+
+inline constexpr std::int64_t ChunkHeaderBytes = 12;
+inline constexpr std::uint32_t vcVersionStamp = 0x1003FFFF;
+inline constexpr std::uint32_t saVersionStamp = 0x1803FFFF;
+
+Chunk readChunk(ByteCursor& cursor);
+QByteArray expectChunk(ByteCursor& cursor, ChunkId type);
+// Reads a chunk header of this type and checks its body is present, leaving the cursor at
+// the body's first byte without copying it; returns the body size.
+std::int64_t enterChunk(ByteCursor& cursor, ChunkId type);
+QByteArray expectSection(ByteCursor& cursor, const char (&tag)[5]);
+
+QByteArray makeChunk(ChunkId type, std::uint32_t stamp, const QByteArray& body);
+QByteArray makeSection(const char (&tag)[5], const QByteArray& body);
+
+std::uint32_t decodeLibraryVersion(std::uint32_t stamp);
