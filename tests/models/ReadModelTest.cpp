@@ -91,6 +91,10 @@ TEST(ReadModel, HAnimHierarchyResolvesInIndexOrder)
     EXPECT_EQ(model.boneFrames, (QList<std::int32_t>{2, 3, 1}));
     EXPECT_EQ(model.frames[0].boneId, -1);
     EXPECT_EQ(model.frames[4].boneId, 20);
+
+    // A later table entry for an index replaces its id, from whichever frame it comes.
+    clump.frames[4].hierarchy = {{10, 2}};
+    EXPECT_EQ(readModel(dffClump(clump)).boneFrames, (QList<std::int32_t>{2, 3, 2}));
 }
 
 // A clump that reads, changed in one way; the table says what that change must give.
