@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-// Little-endian byte builder for fixtures. Writes layouts straight from the format tables,
-// independent of the program's own writers.
+// Little-endian byte builder for fixtures: fields written one by one, independent of the
+// program's own writers.
 class ByteBuilder {
 public:
     ByteBuilder& u8(std::uint8_t v);

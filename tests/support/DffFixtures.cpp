@@ -4,7 +4,7 @@
 
 namespace {
 
-// Chunk ids written straight from the RenderWare numbering.
+// The RenderWare chunk ids of a DFF, written out here rather than taken from the reader's enum.
 constexpr std::uint32_t StructId = 0x01, StringId = 0x02, ExtensionId = 0x03, TextureId = 0x06,
                         MaterialId = 0x07, MaterialListId = 0x08, FrameListId = 0x0E, GeometryId = 0x0F,
                         ClumpId = 0x10, AtomicId = 0x14, GeometryListId = 0x1A, UvAnimDictionaryId = 0x2B,

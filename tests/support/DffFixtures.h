@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <optional>
 
-// DFF clumps laid out byte by byte from the clump, frame, geometry and skin tables.
+// DFF files byte by byte: the Clump chunk with its Frame List, Geometry List (geometry,
+// materials, Bin Mesh PLG, Skin PLG), atomics and the frames' HAnim PLG and Node Name.
 // Stored counts follow the lists unless an override is given, so a test can make a file lie.
 
 inline constexpr std::uint32_t DffStampVc33 = 0x0C02FFFF; // RW 3.3: geometry carries surface properties

@@ -7,7 +7,8 @@
 #include <optional>
 #include <utility>
 
-// Animation packages laid out byte by byte from the ANPK and ANP3 format tables.
+// IFP animation packages byte by byte: the ANPK sections (INFO, NAME, DGAN, CPAN, ANIM and
+// the key blocks) and the ANP3 packed layout.
 
 // One ANPK key; the fields a key type does not hold are not written (KRTS scale is 1, 1, 1).
 struct AnpkKey {

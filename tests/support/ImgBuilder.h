@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-// IMG fixtures written straight from the layout tables: 32-byte records, sector units
-// (2048 bytes), names NUL-padded to 24 bytes or cut.
+// IMG archives byte by byte: the VER2 header and the IMG directory record (32 bytes), sector
+// units (2048 bytes), names NUL-padded to 24 bytes or cut.
 
 struct DirRecord {
     std::uint32_t offsetSectors = 0;

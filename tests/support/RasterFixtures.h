@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-// Hand-packed DXT blocks and palettes, bit for bit from the block layouts.
+// Hand-packed DXT1/DXT3/DXT5 blocks and palettes, bit for bit.
 
 // Sixteen 2-bit colour indices, texel 0 in the lowest bits.
 std::uint32_t packColourIndices(const std::array<int, 16>& indices);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-// Texture natives and dictionaries laid out byte by byte from the format tables.
+// TXD files byte by byte: the Texture Dictionary chunk and the D3D8/D3D9 texture native.
 struct NativeFields {
     std::uint32_t platform = 8;
     std::uint32_t filterAddressing = 0x1102;
