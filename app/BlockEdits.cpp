@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/NameRules.h"
-#include "renderware/BlockList.h"
+#include "archive/Package.h"
 
 #include <QListWidget>
 

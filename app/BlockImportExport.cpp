@@ -7,7 +7,7 @@
 #include "archive/AssetFile.h"
 #include "renderware/Require.h"
 #include "archive/ImgArchive.h"
-#include "renderware/BlockList.h"
+#include "archive/Package.h"
 #include "textures/DictionaryGame.h"
 #include "textures/TextureConversion.h"
 #include "textures/TextureImage.h"

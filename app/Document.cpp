@@ -1,6 +1,7 @@
 #include "app/Document.h"
 
 #include "archive/AssetFile.h"
+#include "archive/Package.h"
 #include "renderware/Require.h"
 
 #include <QFileInfo>

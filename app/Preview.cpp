@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "archive/Package.h"
 #include "renderware/Require.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // the time to decode the same textures alone (the icons' share of the work is decoding).
 #include "Timing.h"
 #include "app/MainWindow.h"
-#include "renderware/BlockList.h"
+#include "archive/Package.h"
 #include "renderware/ChunkFraming.h"
 #include "renderware/ByteWriter.h"
 #include "textures/TextureImage.h"

@@ -5,7 +5,7 @@
 #include "animations/AnimationClip.h"
 #include "archive/AssetFile.h"
 #include "renderware/Require.h"
-#include "renderware/BlockList.h"
+#include "archive/Package.h"
 #include "support/IfpFixtures.h"
 
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "renderware/BlockList.h"
+#include "archive/Package.h"
 #include "textures/TextureConversion.h"
 #include "textures/TextureImage.h"
 #include "textures/TextureNative.h"

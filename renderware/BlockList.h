@@ -11,7 +11,8 @@ struct AssetBlock {
 };
 
 // A TXD or IFP package as named blocks plus the bytes around them that are not edited.
-// Non-empty `leading` means a texture dictionary.
+// Non-empty `leading` means a texture dictionary. Splitting and writing the bytes lives in
+// archive/Package.h, above the texture and animation formats it dispatches to.
 struct BlockList {
     QString name;
     QList<AssetBlock> blocks;
@@ -20,7 +21,3 @@ struct BlockList {
 
     bool isDictionary() const { return !leading.isEmpty(); }
 };
-
-BlockList splitPackage(const QByteArray& bytes);
-QByteArray serialisePackage(const BlockList& list);
-void renameBlock(BlockList& list, int index, const QString& name);

@@ -33,8 +33,8 @@ std::int64_t enterChunk(ByteCursor& cursor, ChunkId type)
 QByteArray expectSection(ByteCursor& cursor, const char (&tag)[5])
 {
     // The message is built only on failure: sections are read in tight loops.
-    if (cursor.take(4) != QByteArray::fromRawData(tag, 4))
-        fail(QStringLiteral("Expected ") + QString::fromLatin1(tag, 4));
+    if (cursor.take(SectionTagBytes) != QByteArray::fromRawData(tag, SectionTagBytes))
+        fail(QStringLiteral("Expected ") + QString::fromLatin1(tag, SectionTagBytes));
     const std::uint32_t size = cursor.readU32();
     QByteArray body = cursor.take(size);
     cursor.skip((4 - size % 4) % 4);
@@ -54,7 +54,7 @@ QByteArray makeChunk(ChunkId type, std::uint32_t stamp, const QByteArray& body)
 
 QByteArray makeSection(const char (&tag)[5], const QByteArray& body)
 {
-    QByteArray out(tag, 4);
+    QByteArray out(tag, SectionTagBytes);
     appendU32(out, static_cast<std::uint32_t>(body.size()));
     out.append(body);
     out.append(QByteArray((4 - body.size() % 4) % 4, '\0'));

@@ -22,7 +22,9 @@ struct Chunk {
 };
 
 inline constexpr std::int64_t ChunkHeaderBytes = 12;
+inline constexpr std::int64_t ChunkSizeOffset = 4;
 inline constexpr std::int64_t ChunkStampOffset = 8;
+inline constexpr std::int64_t SectionTagBytes = 4;
 
 Chunk readChunk(ByteCursor& cursor);
 QByteArray expectChunk(ByteCursor& cursor, ChunkId type);

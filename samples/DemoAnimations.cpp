@@ -1,6 +1,6 @@
 #include "samples/DemoAssets.h"
 
-#include "renderware/BlockList.h"
+#include "archive/Package.h"
 #include "renderware/ChunkFraming.h"
 #include "renderware/ByteWriter.h"
 

@@ -3,7 +3,7 @@
 #include "animations/Anp3.h"
 #include "archive/AssetFile.h"
 #include "renderware/Require.h"
-#include "renderware/BlockList.h"
+#include "archive/Package.h"
 #include "renderware/ByteCursor.h"
 
 #include "support/ByteBuilder.h"

@@ -5,7 +5,7 @@
 #include "archive/AssetFile.h"
 #include "renderware/Require.h"
 #include "preview/View.h"
-#include "renderware/BlockList.h"
+#include "archive/Package.h"
 #include "DemoCopy.h"
 #include "samples/DemoAssets.h"
 #include "support/gui/TestWindow.h"

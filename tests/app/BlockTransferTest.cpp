@@ -2,6 +2,7 @@
 
 #include "BlockPaneTesting.h"
 #include "archive/AssetFile.h"
+#include "archive/Package.h"
 #include "renderware/Require.h"
 #include "support/IfpFixtures.h"
 #include "support/gui/TestWindow.h"

@@ -1,7 +1,7 @@
 #include "samples/DemoAssets.h"
 
 #include "animations/AnimationClip.h"
-#include "renderware/BlockList.h"
+#include "archive/Package.h"
 
 #include <QSet>
 

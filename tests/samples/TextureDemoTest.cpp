@@ -2,7 +2,7 @@
 
 #include "DemoEntries.h"
 
-#include "renderware/BlockList.h"
+#include "archive/Package.h"
 #include "textures/TextureConversion.h"
 #include "textures/TextureImage.h"
 #include "textures/TextureNative.h"

@@ -1,6 +1,6 @@
 #include "textures/TextureConversion.h"
 
-#include "renderware/BlockList.h"
+#include "archive/Package.h"
 #include "support/ByteBuilder.h"
 #include "support/TxdFixtures.h"
 #include "tests/textures/TextureTesting.h"

@@ -1,5 +1,6 @@
 #include "textures/TextureImport.h"
 
+#include "archive/Package.h"
 #include "support/ByteBuilder.h"
 #include "support/TxdFixtures.h"
 #include "tests/textures/TextureTesting.h"

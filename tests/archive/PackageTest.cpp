@@ -1,5 +1,5 @@
 #include "support/ErrorMessage.h"
-#include "renderware/BlockList.h"
+#include "archive/Package.h"
 
 #include "archive/AssetFile.h"
 #include "renderware/Require.h"

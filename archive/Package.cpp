@@ -1,11 +1,21 @@
-#include "renderware/BlockList.h"
+#include "archive/Package.h"
 
 #include "animations/Anp3.h"
-#include "renderware/Require.h"
-#include "renderware/ChunkFraming.h"
 #include "renderware/ByteWriter.h"
+#include "renderware/ChunkFraming.h"
+#include "renderware/Require.h"
+#include "textures/TextureNativeLayout.h"
 
 namespace {
+
+// The dictionary's Struct body: the texture count and the device id.
+constexpr std::int64_t DictionaryStructBytes =
+    std::int64_t(DictionaryField::DeviceId.offset + DictionaryField::DeviceId.width);
+// Fields of a whole chunk as held in a block or in `leading`: its header, then the Struct
+// child's header, then the Struct body.
+constexpr std::int64_t StructBodyInChunk = 2 * ChunkHeaderBytes;
+// A dictionary counts its textures in 16 bits; clip counts are held to the same bound.
+constexpr qsizetype MaxBlocks = 65536;
 
 QString latin1UpToNul(const QByteArray& bytes)
 {
@@ -20,7 +30,7 @@ BlockList splitAnpk(const QByteArray& bytes)
 
     ByteCursor info(expectSection(body, "INFO"));
     const std::uint32_t count = info.readU32();
-    require(count < 65536, InvalidAssetMessage);
+    require(count < MaxBlocks, InvalidAssetMessage);
     BlockList list;
     list.name = latin1UpToNul(info.take(info.remaining()));
 
@@ -38,7 +48,7 @@ BlockList splitAnpk(const QByteArray& bytes)
 BlockList splitAnp3(const QByteArray& bytes)
 {
     ByteCursor file(bytes);
-    file.skip(4);
+    file.skip(SectionTagBytes);
     ByteCursor body(file.take(file.readU32()));
     return readAnp3(body);
 }
@@ -48,21 +58,24 @@ BlockList splitDictionary(const QByteArray& bytes)
     ByteCursor file(bytes);
     ByteCursor body(expectChunk(file, ChunkId::TextureDictionary));
     ByteCursor dictionaryStruct(expectChunk(body, ChunkId::Struct));
+    dictionaryStruct.need(DictionaryStructBytes);
+    dictionaryStruct.skip(std::int64_t(DictionaryField::TextureCount.offset));
     const std::uint16_t count = dictionaryStruct.readU16();
-    dictionaryStruct.need(2); // device id
 
     BlockList list;
-    list.leading = bytes.left(12 + body.position);
+    list.leading = bytes.left(ChunkHeaderBytes + body.position);
     for (int i = 0; i < count; ++i) {
         const std::int64_t start = body.position;
         ByteCursor nativeBody(expectChunk(body, ChunkId::TextureNative));
         ByteCursor nativeStruct(expectChunk(nativeBody, ChunkId::Struct));
+        nativeStruct.skip(std::int64_t(NativeField::Platform.offset));
         const std::uint32_t platform = nativeStruct.readU32();
-        require(platform == 8 || platform == 9, QStringLiteral("Only PC D3D8/9 textures supported"));
-        nativeStruct.skip(4);
+        require(platform == PlatformD3d8 || platform == PlatformD3d9,
+                QStringLiteral("Only PC D3D8/9 textures supported"));
+        nativeStruct.skip(std::int64_t(NativeField::Name.offset) - nativeStruct.position);
         AssetBlock block;
-        block.name = nativeStruct.readFixedString(32);
-        nativeStruct.need(48);
+        block.name = nativeStruct.readFixedString(std::int64_t(NativeField::Name.width));
+        nativeStruct.need(std::int64_t(NativeFixedBytes) - nativeStruct.position);
         block.data = body.data.mid(start, body.position - start);
         list.blocks.append(block);
     }
@@ -73,11 +86,12 @@ BlockList splitDictionary(const QByteArray& bytes)
 QByteArray serialiseDictionary(const BlockList& list)
 {
     QByteArray out = list.leading;
-    storeU16(out, 24, std::uint16_t(list.blocks.size() & 0xFFFF));
+    storeU16(out, StructBodyInChunk + std::int64_t(DictionaryField::TextureCount.offset),
+             std::uint16_t(list.blocks.size() & 0xFFFF));
     for (const AssetBlock& block : list.blocks)
         out.append(block.data);
     out.append(list.trailing);
-    storeU32(out, 4, std::uint32_t(out.size() - 12));
+    storeU32(out, ChunkSizeOffset, std::uint32_t(out.size() - ChunkHeaderBytes));
     return out;
 }
 
@@ -109,7 +123,7 @@ BlockList splitPackage(const QByteArray& bytes)
 
 QByteArray serialisePackage(const BlockList& list)
 {
-    require(list.blocks.size() < 65536, QStringLiteral("Too many entries"));
+    require(list.blocks.size() < MaxBlocks, QStringLiteral("Too many entries"));
     return list.isDictionary() ? serialiseDictionary(list) : serialiseAnpk(list);
 }
 
@@ -118,5 +132,6 @@ void renameBlock(BlockList& list, int index, const QString& name)
     AssetBlock& block = list.blocks[index];
     block.name = name;
     if (list.isDictionary())
-        block.data.replace(32, 32, fixedName(name, 32));
+        block.data.replace(StructBodyInChunk + qsizetype(NativeField::Name.offset), qsizetype(NativeField::Name.width),
+                           fixedName(name, int(NativeField::Name.width)));
 }
