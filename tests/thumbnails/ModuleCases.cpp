@@ -208,7 +208,12 @@ std::vector<Thumbnail> thumbnailsOf(const ModuleExports& module, const PlainByte
 Thumbnail thumbnailOf(const ModuleExports& module, const PlainBytes& bytes, UINT cx, Failures& failures)
 {
     std::vector<Thumbnail> results = thumbnailsOf(module, bytes, cx, failures);
-    return results.empty() ? Thumbnail{E_FAIL} : results.front();
+    if (results.empty()) {
+        Thumbnail none;
+        none.result = E_FAIL;
+        return none;
+    }
+    return results.front();
 }
 
 void expectFailedThumbnail(Failures& failures, const Thumbnail& t, HRESULT expected)
@@ -229,8 +234,9 @@ void expectBitmap(Failures& failures, const Thumbnail& t, long width, long heigh
         return;
     }
     expectNumber(failures, "bitmap width", t.bitmap.width, width);
-    expectNumber(failures, "bitmap height (negative: top-down)", t.bitmap.height, -height);
+    expectNumber(failures, "bitmap height", t.bitmap.height, height);
     expectNumber(failures, "bits per pixel", t.bitmap.bitsPerPixel, 32);
+    expectTrue(failures, "rows stored top-down", t.bitmap.topDown);
     if (t.bitmap.pixels.size() != std::size_t(width * height)) {
         failures.push_back("pixel count " + std::to_string(t.bitmap.pixels.size()));
         return;

@@ -19,11 +19,13 @@ struct ModuleExports {
 
 GUID guidOf(const ClassId& id);
 
-// A returned bitmap as its header states it, and its pixels in memory order.
+// A returned bitmap: its size, its pixels as shown (top row first), and whether its memory holds
+// them in that order (a top-down DIB).
 struct BitmapView {
     long width = 0;
-    long height = 0; // negative for top-down rows
+    long height = 0;
     int bitsPerPixel = 0;
+    bool topDown = false;
     std::vector<std::uint32_t> pixels;
 };
 

@@ -18,13 +18,17 @@ IStream* streamOver(const std::vector<std::uint8_t>& bytes)
 
 BitmapView viewBitmap(HBITMAP bitmap)
 {
+    const BITMAPINFOHEADER& header = bitmap->header;
     BitmapView view;
-    view.width = bitmap->header.biWidth;
-    view.height = bitmap->header.biHeight;
-    view.bitsPerPixel = bitmap->header.biBitCount;
-    const std::size_t count = std::size_t(view.width) * std::size_t(view.height < 0 ? -view.height : view.height);
+    view.width = header.biWidth;
+    view.height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+    view.bitsPerPixel = header.biBitCount;
+    view.topDown = header.biHeight < 0;
     const auto* pixels = reinterpret_cast<const std::uint32_t*>(bitmap->bits);
-    view.pixels.assign(pixels, pixels + count);
+    for (long y = 0; y < view.height; ++y) {
+        const long stored = view.topDown ? y : view.height - 1 - y;
+        view.pixels.insert(view.pixels.end(), pixels + stored * view.width, pixels + (stored + 1) * view.width);
+    }
     return view;
 }
 
