@@ -2,6 +2,7 @@
 
 #include "app/FilteredList.h"
 #include "app/RunGuarded.h"
+#include "app/ThumbnailRegistration.h"
 #include "preview/View.h"
 #include "textures/TextureConversion.h"
 
@@ -9,6 +10,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QIcon>
 #include <QLabel>
@@ -138,9 +140,10 @@ MainWindow::MainWindow()
     toolsMenu->addSeparator();
     thumbnailsAction = toolsMenu->addAction(QStringLiteral("TXD thumbnails in Explorer"));
     thumbnailsAction->setCheckable(true);
-    // Disabled until the thumbnail provider ships: an unconnected check mark would claim a
-    // registration that never happened.
-    thumbnailsAction->setEnabled(false);
+    thumbnailsAction->setChecked(isThumbnailProviderEnabled());
+    connect(thumbnailsAction, &QAction::triggered, this, [this](bool checked) {
+        toggleThumbnailProvider(*this, checked, QCoreApplication::applicationDirPath());
+    });
     thumbnailsAction->setToolTip(
         QStringLiteral("Show the first texture for this Windows account. Keep the thumbnail DLL in this folder."));
     toolsButton->setMenu(toolsMenu);

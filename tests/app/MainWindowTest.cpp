@@ -45,7 +45,7 @@ TEST(MainWindowStart, ShowsTheStartPageWithNothingToSave)
     EXPECT_FALSE(w.toSanAndreasAction->isEnabled());
     EXPECT_TRUE(w.thumbnailsAction->isCheckable());
     EXPECT_FALSE(w.thumbnailsAction->isChecked());
-    EXPECT_FALSE(w.thumbnailsAction->isEnabled());
+    EXPECT_TRUE(w.thumbnailsAction->isEnabled());
 
     EXPECT_TRUE(w.refreshTimer->isActive());
     EXPECT_EQ(w.refreshTimer->interval(), 33);
