@@ -3,7 +3,7 @@
 # exports and runs the test program under Wine. Usage: windows-thumbnails.sh [BUILD_FOLDER]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-out=${1:-$top/build/windows}
+out=$(realpath -m "${1:-$top/build/windows}")
 
 cmake -S "$top/thumbnails/windows" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$top/thumbnails/windows/mingw-w64.cmake" >/dev/null
