@@ -1,12 +1,12 @@
 // The thumbnail of a 200-texture dictionary against that of a one-texture dictionary with the
 // same first texture (only the first texture is ever read, so the ratio should stay near 1),
 // and the desktop thumbnailer's whole process against copying the same file with cp.
+#include "Timing.h"
 #include "support/TxdFixtures.h"
 #include "thumbnails/ClassIds.h"
 #include "thumbnails/FileStream.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -79,30 +79,6 @@ void runProcess(const QString& program, const QStringList& arguments)
         std::abort();
 }
 
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-// Median times of a and b in milliseconds, measured alternately so both see the same machine.
-std::pair<double, double> interleaved(const std::function<void()>& a, const std::function<void()>& b)
-{
-    std::vector<double> ta, tb;
-    a();
-    b();
-    for (int i = 0; i < Rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        a();
-        ta.push_back(double(timer.nsecsElapsed()) / 1e6);
-        timer.restart();
-        b();
-        tb.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    return {median(ta), median(tb)};
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -125,8 +101,8 @@ int main(int argc, char** argv)
     writeFile(one, dictionaryChunk({first}));
     writeFile(big, dictionaryChunk(many));
 
-    const auto [oneMs, manyMs] = interleaved([&] { thumbnailThroughModule(getClassObject, one); },
-                                             [&] { thumbnailThroughModule(getClassObject, big); });
+    const auto [oneMs, manyMs] = interleavedMedianMs([&] { thumbnailThroughModule(getClassObject, one); },
+                                             [&] { thumbnailThroughModule(getClassObject, big); }, Rounds);
     std::printf("thumbnail at %u of the first 512x512 texture: 1 texture %.3f ms, 200 textures (%.1f MiB) %.3f ms, "
                 "ratio %.2f (goal <= 1.1)\n",
                 ThumbnailSide, oneMs, double(QFile(big).size()) / (1 << 20), manyMs, manyMs / oneMs);
@@ -134,8 +110,8 @@ int main(int argc, char** argv)
     const QString png = folder.filePath("out.png");
     const QString copy = folder.filePath("copy.txd");
     const auto [thumbnailerMs, cpMs] =
-        interleaved([&] { runProcess(QStringLiteral(KLVN_THUMBNAILER), {"-s", "256", big, png}); },
-                    [&] { runProcess(QStringLiteral("cp"), {big, copy}); });
+        interleavedMedianMs([&] { runProcess(QStringLiteral(KLVN_THUMBNAILER), {"-s", "256", big, png}); },
+                    [&] { runProcess(QStringLiteral("cp"), {big, copy}); }, Rounds);
     std::printf("klvn-thumbnailer process on the 200-texture file %.2f ms, cp of the same file %.2f ms, ratio %.2f\n",
                 thumbnailerMs, cpMs, thumbnailerMs / cpMs);
     return 0;
