@@ -179,6 +179,8 @@ TEST(EvaluatePose, SamplesTheTrackByLowerBoundBisection)
         {{key(0, 0), key(1, 30), key(1, 60)}, 1.5f, 30},
         // Unsorted times: the bisection lands between the stored keys 1 (t 0) and 2 (t 1).
         {{key(2, 80), key(0, 0), key(1, 60)}, 0.5f, 30},
+        // A time equal to a key's does not go past it.
+        {{key(1, 10), key(1, 20), key(0, 30)}, 1.0f, 10},
     };
     for (const auto& c : cases) {
         AnimationClip clip;
@@ -262,7 +264,8 @@ TEST(EvaluatePose, MatchesTracksByNameOrById)
         {"names: a Finger frame takes the plural track, case-sensitively",
          {frame("Root", 0, -1), frame("L Finger", 35, 0), frame("R Finger", 25, 0), frame("L finger", 36, 0),
           frame("Bip01 Finger", 37, 0)},
-         {root, pelvis, turnTrack("R FINGERS", 25, 3), turnTrack("L Fingers", -1, 4), turnTrack("R Fingers", -1, 5),
+         {root, pelvis, turnTrack("R FINGERS", 25, 3), turnTrack("r Fingers", 25, 8), turnTrack("L Fingers", -1, 4),
+          turnTrack("R Fingers", -1, 5),
           turnTrack("L fingers", 36, 6), turnTrack("Bip01 FingerS", 37, 7)},
          {1, 4, 5, 0, 0},
          3},
