@@ -23,17 +23,17 @@ std::uint32_t stampOf(const QByteArray& dff)
     return readChunk(cursor).header.stamp;
 }
 
-// The plugin chunk types in a geometry's Extension, in stored order.
-QList<std::uint32_t> geometryPlugins(const Geometry& g)
+// The plugin chunks in a geometry's Extension, in stored order.
+QList<ChunkHeader> geometryPlugins(const Geometry& g)
 {
     ByteCursor body(g.rawChunk);
     expectChunk(body, ChunkId::Struct);
     expectChunk(body, ChunkId::MaterialList);
     ByteCursor extension(expectChunk(body, ChunkId::Extension));
-    QList<std::uint32_t> types;
+    QList<ChunkHeader> plugins;
     while (extension.remaining() > 0)
-        types.append(readChunk(extension).header.type);
-    return types;
+        plugins.append(readChunk(extension).header);
+    return plugins;
 }
 
 float offIdentity(const QMatrix4x4& m)
@@ -93,7 +93,14 @@ TEST(DemoModels, CharactersAreSkinnedHumanoidsBoundToTheirSkeletons)
             ASSERT_EQ(g.skinVertices.size(), g.positions.size());
             ASSERT_EQ(g.inverseBindMatrices.size(), c.bones);
             EXPECT_EQ(g.usedBoneCount > 0, c.usedBoneTable) << c.entry;
-            EXPECT_EQ(geometryPlugins(g), (QList<std::uint32_t>{chunkType(ChunkId::BinMeshPlg), chunkType(ChunkId::SkinPlg)}));
+            const QList<ChunkHeader> plugins = geometryPlugins(g);
+            ASSERT_EQ(plugins.size(), 2);
+            EXPECT_EQ(plugins[0].type, chunkType(ChunkId::BinMeshPlg));
+            EXPECT_EQ(plugins[1].type, chunkType(ChunkId::SkinPlg));
+            // Skin: header, used bones, 4 indices and 4 weights per vertex, the matrices (68 bytes
+            // each with the older layout's markers, 64 and three split words with the newer).
+            const qsizetype matrices = c.usedBoneTable ? c.bones * 64 + 12 : c.bones * 68;
+            EXPECT_EQ(plugins[1].size, 4 + g.usedBoneCount + 20 * g.positions.size() + matrices) << c.entry;
             // Its one material's texture is in the archive's dictionary.
             EXPECT_TRUE(g.rawChunk.contains(QByteArray("dxt1\0", 5))) << c.entry;
             EXPECT_TRUE(std::any_of(textures.blocks.begin(), textures.blocks.end(),
