@@ -166,7 +166,10 @@ int main()
     // Interleaved rounds, so both sides see the same machine state.
     std::vector<double> bareMs, poseMs, nameMs, evaluateMs, skinMs;
     for (int r = 0; r < Rounds; ++r) {
-        bareMs.push_back(medianMs(frames([&](float) { blend(bare), sink = bare.out[17]; }), 1));
+        bareMs.push_back(medianMs(frames([&](float) {
+            blend(bare);
+            sink = bare.out[17];
+        }), 1));
         poseMs.push_back(medianMs(posing(c.idClip), 1));
         nameMs.push_back(medianMs(posing(c.nameClip), 1));
         evaluateMs.push_back(medianMs(frames([&](float t) { sink = evaluatePose(m, c.idClip, t)[5](0, 0); }), 1));
