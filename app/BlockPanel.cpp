@@ -101,8 +101,8 @@ void MainWindow::showClip(const AssetBlock& block)
 {
     try {
         const AnimationClip clip = readClip(block.data);
-        view->clip.duration = clip.duration;
-        view->playbackTime = 0.0;
+        view->clip = clip;
+        view->playbackTime = 0.0f;
         previewStack->setCurrentWidget(view);
         modelBar->show();
         playerBar->show();

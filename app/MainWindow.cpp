@@ -295,8 +295,8 @@ MainWindow::MainWindow()
         view->update();
     });
     const auto copyAlignment = [this] {
-        view->armsAngle = armsSpin->value();
-        view->legsAngle = legsSpin->value();
+        view->armsAngle = float(armsSpin->value());
+        view->legsAngle = float(legsSpin->value());
         view->autoAlign = autoCheck->isChecked();
         view->update();
     };

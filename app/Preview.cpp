@@ -84,8 +84,8 @@ void MainWindow::stopPlayback()
     mediaPlayer.setSourceDevice(nullptr, QUrl());
     audioBuffer.close();
     audioBuffer.setData(QByteArray());
-    view->clip = View::Clip();
-    view->playbackTime = 0.0;
+    view->clip = AnimationClip();
+    view->playbackTime = 0.0f;
     view->update();
     timeSlider->setValue(0);
 }
@@ -111,7 +111,7 @@ void MainWindow::seekTo(int milliseconds)
         mediaPlayer.setPosition(milliseconds);
         return;
     }
-    view->playbackTime = milliseconds * 0.001;
+    view->playbackTime = float(milliseconds) * 0.001f;
     view->update();
 }
 
@@ -123,7 +123,7 @@ void MainWindow::tick()
     qint64 duration = 0;
     qint64 position = 0;
     if (animation && animationPlaying && view->clip.duration > 0.0 && !timeSlider->isSliderDown()) {
-        view->playbackTime = advanceClip(view->playbackTime, animationClock.restart(), view->clip.duration);
+        view->playbackTime = float(advanceClip(view->playbackTime, animationClock.restart(), view->clip.duration));
         view->update();
     } else {
         // Restarting here keeps a paused or held clip from jumping when it resumes.
