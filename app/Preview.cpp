@@ -111,7 +111,7 @@ void MainWindow::seekTo(int milliseconds)
         mediaPlayer.setPosition(milliseconds);
         return;
     }
-    view->playbackTime = float(milliseconds) * 0.001f;
+    view->playbackTime = float(milliseconds * 0.001);
     view->update();
 }
 
