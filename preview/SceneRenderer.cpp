@@ -3,6 +3,7 @@
 #include "preview/View.h"
 #include "rig/Alignment.h"
 
+#include <QHash>
 #include <QMatrix4x4>
 #include <QPainter>
 #include <QPen>
@@ -84,12 +85,33 @@ ScreenTransform screenTransform(const View& view, const Pose& pose, const QSize&
 
 struct PaintedTriangle {
     QPointF points[3];
-    QColor colour;
+    int pen; // index into the paint's pens
 };
 
 struct DepthKey {
     float depth; // sum of the transformed vertices' Y: greater is farther
     int triangle;
+};
+
+// One pen and brush per colour the mesh is painted in. Shades are keyed by the 8-bit colour
+// the picture receives, so a few hundred pens serve a model of any size and no triangle
+// builds its own.
+struct MeshPens {
+    QHash<QRgb, int> index;
+    std::vector<QPen> pens;
+    std::vector<QBrush> brushes;
+
+    int forShade(float shade)
+    {
+        const QRgb colour = QColor::fromRgbF(shade * 0.62f, shade * 0.9f, shade, 1.0f).rgb();
+        const auto found = index.constFind(colour);
+        if (found != index.cend())
+            return *found;
+        brushes.emplace_back(QColor(colour));
+        pens.emplace_back(brushes.back(), MeshPenWidth);
+        index.insert(colour, int(pens.size()) - 1);
+        return int(pens.size()) - 1;
+    }
 };
 
 void paintMesh(QPainter& painter, const View& view, const Pose& pose, const ScreenTransform& t)
@@ -101,6 +123,7 @@ void paintMesh(QPainter& painter, const View& view, const Pose& pose, const Scre
     std::vector<DepthKey> order;
     painted.reserve(size_t(total));
     order.reserve(size_t(total));
+    MeshPens pens;
 
     std::vector<QVector3D> transformed;
     for (const Geometry& geometry : view.model.geometries) {
@@ -116,19 +139,21 @@ void paintMesh(QPainter& painter, const View& view, const Pose& pose, const Scre
             // Both faces are lit alike: nothing is culled.
             const float shade = std::abs(QVector3D::dotProduct(normal, LightDirection)) * 0.66f + 0.32f;
             order.push_back({q1.y() + q2.y() + q3.y(), int(painted.size())});
-            painted.push_back({{t.project(q1), t.project(q2), t.project(q3)},
-                               QColor::fromRgbF(shade * 0.62f, shade * 0.9f, shade, 1.0f)});
+            painted.push_back({{t.project(q1), t.project(q2), t.project(q3)}, pens.forShade(shade)});
         }
     }
     std::sort(order.begin(), order.end(), [](const DepthKey& a, const DepthKey& b) { return a.depth > b.depth; });
 
     // The thin outline in the fill colour closes the seams between neighbours.
     painter.setRenderHint(QPainter::Antialiasing, false);
+    int current = -1;
     for (const DepthKey& key : order) {
         const PaintedTriangle& triangle = painted[size_t(key.triangle)];
-        const QBrush brush(triangle.colour);
-        painter.setPen(QPen(brush, MeshPenWidth));
-        painter.setBrush(brush);
+        if (triangle.pen != current) {
+            current = triangle.pen;
+            painter.setPen(pens.pens[size_t(current)]);
+            painter.setBrush(pens.brushes[size_t(current)]);
+        }
         painter.drawPolygon(triangle.points, 3, Qt::OddEvenFill);
     }
 }
