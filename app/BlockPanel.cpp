@@ -97,35 +97,6 @@ void MainWindow::showBlock(int row)
     }
 }
 
-void MainWindow::showClip(const AssetBlock& block)
-{
-    try {
-        const AnimationClip clip = readClip(block.data);
-        view->clip = clip;
-        view->playbackTime = 0.0f;
-        previewStack->setCurrentWidget(view);
-        modelBar->show();
-        playerBar->show();
-        weightsButton->hide();
-        alignButton->hide();
-        // Frames that found a track. The View holds no model yet, and with no model no frame
-        // matches and the clip waits paused.
-        const int matched = 0;
-        QString footer = QStringLiteral("%1 of %2 tracks matched    •    Drag to orbit    •    Scroll to zoom")
-                             .arg(matched)
-                             .arg(clip.tracks.size());
-        if (clip.skippedEndpointKeys != 0)
-            footer += QStringLiteral(" • %1 invalid endpoint keys skipped in preview").arg(clip.skippedEndpointKeys);
-        footerLabel->setText(footer);
-        view->update();
-        animationClock.restart();
-        animationPlaying = matched > 0;
-        playButton->setText(animationPlaying ? QStringLiteral("Pause") : QStringLiteral("Play"));
-    } catch (const std::exception& error) {
-        previewLabel->setText(QString::fromUtf8(error.what()));
-    }
-}
-
 void MainWindow::storePackage(const BlockList& edited, int row)
 {
     // Serialising first means a refused package changes nothing.

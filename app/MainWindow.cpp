@@ -215,14 +215,15 @@ MainWindow::MainWindow()
     modelLayout->addWidget(variantCombo);
     auto* modelRow = new QHBoxLayout;
     modelLayout->addLayout(modelRow);
-    addButton(modelRow, QStringLiteral("Choose DFF…"));
+    addButton(modelRow, QStringLiteral("Choose DFF…"), [this] { choosePreviewModel(); });
     bonesCheck = new QCheckBox(QStringLiteral("Bones"));
     modelRow->addWidget(bonesCheck);
-    addButton(modelRow, QStringLiteral("OBJ…"));
+    addButton(modelRow, QStringLiteral("OBJ…"), [this] { exportShownObj(); });
+    // The rig transfer's buttons; their handlers come with it.
     weightsButton = addButton(modelRow, QStringLiteral("Weights…"));
     weightsButton->setToolTip(QStringLiteral(
         "Choose a donor to copy compatible weights or preview a San Andreas to Vice City rig transfer."));
-    alignButton = addButton(modelRow, QStringLiteral("Align…"));
+    alignButton = addButton(modelRow, QStringLiteral("Align…"), [this] { chooseReference(); });
 
     QVBoxLayout* alignLayout = nullptr;
     alignPanel = makePane(alignLayout, true);
@@ -232,6 +233,7 @@ MainWindow::MainWindow()
     auto* alignRow = new QHBoxLayout;
     alignLayout->addLayout(alignRow);
     autoCheck = new QCheckBox(QStringLiteral("Auto"));
+    autoCheck->setChecked(true); // as the View starts
     alignRow->addWidget(autoCheck);
     matchHeightCheck = new QCheckBox(QStringLiteral("Match height"));
     matchHeightCheck->setToolTip(
@@ -241,7 +243,7 @@ MainWindow::MainWindow()
     alignRow->addWidget(armsSpin);
     legsSpin = makeAngleSpin(QStringLiteral("Legs"));
     alignRow->addWidget(legsSpin);
-    addButton(alignRow, QStringLiteral("Clear"));
+    addButton(alignRow, QStringLiteral("Clear"), [this] { clearReference(); });
     QPushButton* transferButton = addButton(alignLayout, QStringLiteral("Transfer to VC…"));
     transferButton->setObjectName(QStringLiteral("primary"));
     transferButton->setToolTip(QStringLiteral(
@@ -294,15 +296,17 @@ MainWindow::MainWindow()
         view->showBones = checked;
         view->update();
     });
-    const auto copyAlignment = [this] {
-        view->armsAngle = float(armsSpin->value());
-        view->legsAngle = float(legsSpin->value());
-        view->autoAlign = autoCheck->isChecked();
-        view->update();
-    };
-    connect(armsSpin, &QSpinBox::valueChanged, this, copyAlignment);
-    connect(legsSpin, &QSpinBox::valueChanged, this, copyAlignment);
-    connect(autoCheck, &QCheckBox::toggled, this, copyAlignment);
+    connect(armsSpin, &QSpinBox::valueChanged, this, [this] { copyAlignment(); });
+    connect(legsSpin, &QSpinBox::valueChanged, this, [this] { copyAlignment(); });
+    connect(autoCheck, &QCheckBox::toggled, this, [this] { copyAlignment(); });
+    connect(variantCombo, &QComboBox::activated, this, [this](int index) {
+        guarded([this, index] {
+            selectVariant(index);
+            if (currentKind == QLatin1String("ifp"))
+                showBlock(blockList->currentRow());
+        });
+    });
+    connect(matchHeightCheck, &QCheckBox::toggled, this, [this](bool on) { guarded([this, on] { setMatchHeight(on); }); });
     connect(timeSlider, &QSlider::sliderMoved, this, [this](int value) { seekTo(value); });
 
     mediaPlayer.setAudioOutput(&audioOutput);

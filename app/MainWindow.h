@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/Dialogs.h"
+#include "app/ListChooser.h"
 #include "archive/ImgArchive.h"
+#include "models/Model.h"
 #include "renderware/BlockList.h"
 
 #include <QAudioOutput>
@@ -71,6 +73,27 @@ public:
     // Shows the full-size preview image scaled into previewLabel, aspect ratio kept.
     void fitPreviewImage();
 
+    // Model page (preview/ModelPage.cpp).
+    // Reads every clump of a DFF as the variants, fills variantCombo and shows variant 0.
+    void loadModelVariants(const QString& name, const QByteArray& bytes);
+    // Shows variant index in the View and summarises it in modelLabel; drops the reference.
+    void selectVariant(int index);
+    // "Choose DFF…": the model clips play on, from this archive or another file.
+    void choosePreviewModel();
+    // A DFF file, or a DFF entry of an IMG file; empty bytes when cancelled.
+    ChosenEntry chooseModelFile();
+    // "Align…": asks for a model and loads it as the orange reference.
+    void chooseReference();
+    // Installs the reference once a trial alignment succeeds; changes nothing otherwise.
+    void loadReference(const QString& name, const QByteArray& bytes);
+    void clearReference();
+    // Arms, Legs and Auto into the View.
+    void copyAlignment();
+    // "Match height" toggled: switched on only when a trial alignment with it succeeds.
+    void setMatchHeight(bool on);
+    // "OBJ…": the pose on screen as an OBJ file.
+    void exportShownObj();
+
     // The 33 ms tick: audio progress on the radio page, clip time on the animation page.
     void tick();
 
@@ -128,6 +151,9 @@ public:
     QString currentKind;
     int currentIndex = -1;
     bool animationPlaying = false;
+    QList<Model> variants; // clumps of the shown DFF
+    QString modelName;     // display name of the DFF the variants came from
+    QByteArray referenceBytes; // DFF bytes of the orange reference; empty without one
 
     QAudioOutput audioOutput;
     QBuffer audioBuffer;

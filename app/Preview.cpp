@@ -17,8 +17,7 @@
 
 void MainWindow::showEntry(int index)
 {
-    // The alignment reference goes with every new entry.
-    alignPanel->hide();
+    clearReference();
     stopPlayback();
 
     currentIndex = index;
@@ -56,8 +55,12 @@ void MainWindow::showEntry(int index)
             blockPane->show();
             refreshBlockPanel(package.blocks.isEmpty() ? -1 : 0);
         } else if (currentKind == QLatin1String("dff")) {
-            readEntryData(archive, index);
-            previewLabel->setText(QStringLiteral("Model preview is not available yet\n\nUse Extract to save a copy"));
+            loadModelVariants(entry.name, readEntryData(archive, index));
+            modelBar->show();
+            weightsButton->show();
+            alignButton->show();
+            previewStack->setCurrentWidget(view);
+            footerLabel->setText(QStringLiteral("Drag to orbit   •   Scroll to zoom   •   Align for SA to VC transfer"));
         } else if (currentKind != QLatin1String("adf") && currentKind != QLatin1String("mp3")) {
             previewLabel->setText(QStringLiteral("Raw entry\n\nUse Extract to save a copy"));
         } else {
