@@ -8,34 +8,30 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedWidget>
 
 #include <exception>
 
 void MainWindow::showClip(const AssetBlock& block)
 {
     try {
-        view->clip = readClip(block.data);
-        view->playbackTime = 0.0f;
-        previewStack->setCurrentWidget(view);
-        modelBar->show();
-        playerBar->show();
-        weightsButton->hide();
-        alignButton->hide();
+        const AnimationClip clip = readClip(block.data);
+        showPreviewPage(PreviewPage::View);
+        player.playerBar->show();
+        models.weightsButton->hide();
+        models.alignButton->hide();
+        // Frames of the shown model that found a track; the pose itself is not needed.
         int matched = 0;
-        evaluatePose(view->model, view->clip, 0.0f, &matched);
+        evaluatePose(preview.view->model, clip, 0.0f, &matched);
         QString footer = QStringLiteral("%1 of %2 tracks matched    •    Drag to orbit    •    Scroll to zoom")
                              .arg(matched)
-                             .arg(view->clip.tracks.size());
-        if (view->clip.skippedEndpointKeys != 0)
-            footer += QStringLiteral(" • %1 invalid endpoint keys skipped in preview").arg(view->clip.skippedEndpointKeys);
-        footerLabel->setText(footer);
-        view->update();
-        animationClock.restart();
+                             .arg(clip.tracks.size());
+        if (clip.skippedEndpointKeys != 0)
+            footer += QStringLiteral(" • %1 invalid endpoint keys skipped in preview").arg(clip.skippedEndpointKeys);
+        preview.footerLabel->setText(footer);
         // A clip that drives nothing waits paused.
-        animationPlaying = matched > 0;
-        playButton->setText(animationPlaying ? QStringLiteral("Pause") : QStringLiteral("Play"));
+        startClip(clipPlayback, clip, matched > 0);
+        showPlaying(player, clipPlayback.animationPlaying);
     } catch (const std::exception& error) {
-        previewLabel->setText(errorMessage(error));
+        preview.previewLabel->setText(errorMessage(error));
     }
 }

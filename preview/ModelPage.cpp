@@ -42,18 +42,18 @@ void MainWindow::loadModelVariants(const QString& name, const QByteArray& bytes)
     require(!read.first().geometries.isEmpty(), QStringLiteral("This DFF contains no geometry."));
     variants = read;
     modelName = name;
-    variantCombo->clear();
+    models.variantCombo->clear();
     for (const Model& variant : variants) {
-        QString text = QStringLiteral("Variant %1").arg(variantCombo->count() + 1);
+        QString text = QStringLiteral("Variant %1").arg(models.variantCombo->count() + 1);
         for (const Frame& frame : variant.frames)
             if (!frame.name.isEmpty()) {
                 text += QStringLiteral("   •   ") + frame.name;
                 break;
             }
-        variantCombo->addItem(text);
+        models.variantCombo->addItem(text);
     }
-    variantCombo->setVisible(variants.size() >= 2);
-    variantCombo->setProperty("sa", firstChunkIsSanAndreas(bytes));
+    models.variantCombo->setVisible(variants.size() >= 2);
+    models.variantCombo->setProperty("sa", firstChunkIsSanAndreas(bytes));
     selectVariant(0);
 }
 
@@ -63,14 +63,14 @@ void MainWindow::selectVariant(int index)
         return;
     clearReference();
     const Model& variant = variants[index];
-    view->model = variant;
-    view->fitCamera();
+    preview.view->model = variant;
+    preview.view->fitCamera();
     QString summary = QStringLiteral("%1   •   %2 meshes   •   %3 skin bones")
                           .arg(modelName, QString::number(variant.geometries.size()),
                                QString::number(variant.boneFrames.size()));
-    if (variantCombo->property("sa").toBool())
+    if (models.variantCombo->property("sa").toBool())
         summary += QStringLiteral("   •   SA / RW 3.6");
-    modelLabel->setText(summary);
+    models.modelLabel->setText(summary);
 }
 
 ChosenEntry MainWindow::chooseModelFile()
@@ -86,9 +86,9 @@ ChosenEntry MainWindow::chooseModelFile()
 
 void MainWindow::choosePreviewModel()
 {
-    const bool clipPage = currentKind == QLatin1String("ifp");
+    const bool clipPage = document.currentKind == QLatin1String("ifp");
     ChosenEntry chosen;
-    if (!archive.archivePath.isEmpty() && clipPage) {
+    if (!document.archive.archivePath.isEmpty() && clipPage) {
         const int ThisImg = 0;
         const int OtherFile = 1;
         const int source = dialogs().choice(this, QMessageBox::Question, QStringLiteral("Model source"),
@@ -96,7 +96,7 @@ void MainWindow::choosePreviewModel()
                                             {QStringLiteral("This IMG"), QStringLiteral("DFF or IMG…"),
                                              QStringLiteral("Cancel")});
         if (source == ThisImg)
-            chosen = chooseArchiveEntry(dialogs(), this, archive, QStringLiteral("dff"));
+            chosen = chooseArchiveEntry(dialogs(), this, document.archive, QStringLiteral("dff"));
         else if (source == OtherFile)
             chosen = chooseModelFile();
         else
@@ -109,11 +109,11 @@ void MainWindow::choosePreviewModel()
     loadModelVariants(chosen.name, chosen.bytes);
     if (clipPage) {
         // Binds the current clip to the new model and plays it from the start.
-        showBlock(blockList->currentRow());
+        showBlock(blocks.blockList->currentRow());
     } else {
         clearReference();
         // Weight copy writes into the archive's own entry, which this model is not.
-        weightsButton->hide();
+        models.weightsButton->hide();
     }
 }
 
@@ -127,69 +127,69 @@ void MainWindow::chooseReference()
 void MainWindow::loadReference(const QString& name, const QByteArray& bytes)
 {
     const Model reference = readModel(bytes);
-    require(!view->model.boneFrames.isEmpty() && !reference.boneFrames.isEmpty() && !reference.geometries.isEmpty(),
+    require(!preview.view->model.boneFrames.isEmpty() && !reference.boneFrames.isEmpty() && !reference.geometries.isEmpty(),
             QStringLiteral("Choose two skinned humanoid models"));
     // The painter cannot report an alignment failure, so a reference that cannot be aligned
     // is refused here, before anything changes.
-    alignToReference(view->model, reference, 0.0f, 0.0f, true, false);
+    alignToReference(preview.view->model, reference, 0.0f, 0.0f, true, false);
     clearReference();
-    view->reference = reference;
+    preview.view->reference = reference;
     referenceBytes = bytes;
-    armsSpin->setValue(0);
-    legsSpin->setValue(0);
-    autoCheck->setChecked(true);
+    alignment.armsSpin->setValue(0);
+    alignment.legsSpin->setValue(0);
+    alignment.autoCheck->setChecked(true);
     copyAlignment();
-    alignLabel->setText(QStringLiteral("Orange reference • ") + name
+    alignment.alignLabel->setText(QStringLiteral("Orange reference • ") + name
                         + QStringLiteral("   /   Pose applies to OBJ and VC transfer"));
-    alignPanel->show();
-    weightsButton->setEnabled(false);
-    view->fitCamera();
+    alignment.alignPanel->show();
+    models.weightsButton->setEnabled(false);
+    preview.view->fitCamera();
 }
 
 void MainWindow::clearReference()
 {
     {
-        const QSignalBlocker blocker(matchHeightCheck);
-        matchHeightCheck->setChecked(false);
+        const QSignalBlocker blocker(alignment.matchHeightCheck);
+        alignment.matchHeightCheck->setChecked(false);
     }
-    view->matchHeight = false;
-    const bool loaded = view->hasReference();
-    view->reference = Model();
+    preview.view->matchHeight = false;
+    const bool loaded = preview.view->hasReference();
+    preview.view->reference = Model();
     referenceBytes.clear();
     if (loaded)
-        view->fitCamera();
-    alignPanel->hide();
-    weightsButton->setEnabled(variants.size() < 2);
-    view->update();
+        preview.view->fitCamera();
+    alignment.alignPanel->hide();
+    models.weightsButton->setEnabled(variants.size() < 2);
+    preview.view->update();
 }
 
 void MainWindow::copyAlignment()
 {
-    view->armsAngle = float(armsSpin->value());
-    view->legsAngle = float(legsSpin->value());
-    view->autoAlign = autoCheck->isChecked();
-    view->update();
+    preview.view->armsAngle = float(alignment.armsSpin->value());
+    preview.view->legsAngle = float(alignment.legsSpin->value());
+    preview.view->autoAlign = alignment.autoCheck->isChecked();
+    preview.view->update();
 }
 
 void MainWindow::setMatchHeight(bool on)
 {
     if (on) {
         // The box is ticked only once a trial alignment with the height matched succeeds.
-        const QSignalBlocker blocker(matchHeightCheck);
-        matchHeightCheck->setChecked(false);
-        alignToReference(view->model, view->reference, view->armsAngle, view->legsAngle, view->autoAlign, true);
-        matchHeightCheck->setChecked(true);
+        const QSignalBlocker blocker(alignment.matchHeightCheck);
+        alignment.matchHeightCheck->setChecked(false);
+        alignToReference(preview.view->model, preview.view->reference, preview.view->armsAngle, preview.view->legsAngle, preview.view->autoAlign, true);
+        alignment.matchHeightCheck->setChecked(true);
     }
-    view->matchHeight = matchHeightCheck->isChecked();
-    view->fitCamera();
+    preview.view->matchHeight = alignment.matchHeightCheck->isChecked();
+    preview.view->fitCamera();
 }
 
 void MainWindow::exportShownObj()
 {
-    require(!view->model.geometries.isEmpty(), QStringLiteral("Choose a model first"));
+    require(!preview.view->model.geometries.isEmpty(), QStringLiteral("Choose a model first"));
     const QString path = askSaveCopyPath(dialogs(), this, QFileInfo(modelName).completeBaseName() + QStringLiteral(".obj"),
                                          QStringLiteral("obj"));
     if (path.isEmpty())
         return;
-    writeAssetFile(path, exportObj(view->model, view->currentPose()));
+    writeAssetFile(path, exportObj(preview.view->model, preview.view->currentPose()));
 }

@@ -27,25 +27,25 @@ TEST(ClipPlayback, AClipPlaysOnTheShownModelAndTheObjHoldsTheFrameOnScreen)
     w.open(demo.vc);
     selectEntry(w, "demo_vc_ped.dff");
     selectEntry(w, "demo_ped.ifp");
-    ASSERT_EQ(w.blockList->currentRow(), 0);
-    const int matched = matchedFrames(*w.view);
+    ASSERT_EQ(w.blocks.blockList->currentRow(), 0);
+    const int matched = matchedFrames(*w.preview.view);
     EXPECT_GT(matched, 0);
-    EXPECT_EQ(w.footerLabel->text(), Footer.arg(matched).arg(w.view->clip.tracks.size()));
-    EXPECT_EQ(w.modelLabel->text(), "demo_vc_ped.dff   •   1 meshes   •   24 skin bones");
-    EXPECT_TRUE(w.animationPlaying);
-    EXPECT_EQ(w.playButton->text(), "Pause");
-    EXPECT_TRUE(w.weightsButton->isHidden());
-    EXPECT_TRUE(w.alignButton->isHidden());
-    EXPECT_EQ(w.previewStack->currentWidget(), w.view);
-    EXPECT_TRUE(waitFor([&] { return w.view->playbackTime > 0.05f; }));
+    EXPECT_EQ(w.preview.footerLabel->text(), Footer.arg(matched).arg(w.preview.view->clip.tracks.size()));
+    EXPECT_EQ(w.models.modelLabel->text(), "demo_vc_ped.dff   •   1 meshes   •   24 skin bones");
+    EXPECT_TRUE(w.clipPlayback.animationPlaying);
+    EXPECT_EQ(w.player.playButton->text(), "Pause");
+    EXPECT_TRUE(w.models.weightsButton->isHidden());
+    EXPECT_TRUE(w.models.alignButton->isHidden());
+    EXPECT_EQ(w.preview.previewStack->currentWidget(), w.preview.view);
+    EXPECT_TRUE(waitFor([&] { return w.preview.view->playbackTime > 0.05f; }));
 
     // Paused and scrubbed, two times give two pictures.
-    w.playButton->click();
-    ASSERT_FALSE(w.animationPlaying);
-    emit w.timeSlider->sliderMoved(100);
-    const QImage early = w.view->grab().toImage();
-    emit w.timeSlider->sliderMoved(500);
-    const QImage later = w.view->grab().toImage();
+    w.player.playButton->click();
+    ASSERT_FALSE(w.clipPlayback.animationPlaying);
+    emit w.player.timeSlider->sliderMoved(100);
+    const QImage early = w.preview.view->grab().toImage();
+    emit w.player.timeSlider->sliderMoved(500);
+    const QImage later = w.preview.view->grab().toImage();
     EXPECT_NE(early, later);
 
     QTemporaryDir out;
@@ -54,8 +54,8 @@ TEST(ClipPlayback, AClipPlaysOnTheShownModelAndTheObjHoldsTheFrameOnScreen)
     QFile written(out.filePath("frame.obj"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray obj = written.readAll();
-    EXPECT_EQ(obj, exportObj(w.view->model, evaluatePose(w.view->model, w.view->clip, 0.5f)));
-    EXPECT_NE(obj, exportObj(w.view->model, bindPose(w.view->model)));
+    EXPECT_EQ(obj, exportObj(w.preview.view->model, evaluatePose(w.preview.view->model, w.preview.view->clip, 0.5f)));
+    EXPECT_NE(obj, exportObj(w.preview.view->model, bindPose(w.preview.view->model)));
     EXPECT_TRUE(t.dialogs->warnings().isEmpty());
 }
 
@@ -66,9 +66,9 @@ TEST(ClipPlayback, ChooseDffAsksForTheSourceWhileAnArchiveIsOpen)
     MainWindow& w = t.window;
     w.open(demo.vc);
     selectEntry(w, "demo_ped.ifp");
-    const qsizetype tracks = w.view->clip.tracks.size();
-    EXPECT_EQ(w.footerLabel->text(), Footer.arg(0).arg(tracks));
-    EXPECT_EQ(w.playButton->text(), "Play");
+    const qsizetype tracks = w.preview.view->clip.tracks.size();
+    EXPECT_EQ(w.preview.footerLabel->text(), Footer.arg(0).arg(tracks));
+    EXPECT_EQ(w.player.playButton->text(), "Play");
 
     t.dialogs->answer("choice", 2); // Cancel
     pressModelButton(w, "Choose DFF…");
@@ -77,43 +77,43 @@ TEST(ClipPlayback, ChooseDffAsksForTheSourceWhileAnArchiveIsOpen)
     EXPECT_EQ(t.dialogs->asked[0].title, "Model source");
     EXPECT_EQ(t.dialogs->asked[0].text, "Choose a preview model");
     EXPECT_EQ(t.dialogs->asked[0].extra, (QStringList{"This IMG", "DFF or IMG…", "Cancel"}));
-    EXPECT_TRUE(w.view->model.geometries.isEmpty());
+    EXPECT_TRUE(w.preview.view->model.geometries.isEmpty());
 
     // This IMG: one of its own DFF entries; the clip restarts on it.
     t.dialogs->answer("choice", 0);
     t.dialogs->answer("choose", dffRow(demo.vc, "demo_vc_ped.dff"));
     pressModelButton(w, "Choose DFF…");
-    EXPECT_EQ(w.modelLabel->text(), "demo_vc_ped.dff   •   1 meshes   •   24 skin bones");
-    EXPECT_EQ(w.footerLabel->text(), Footer.arg(matchedFrames(*w.view)).arg(tracks));
-    EXPECT_TRUE(w.animationPlaying);
-    EXPECT_EQ(w.view->playbackTime, 0.0f);
-    EXPECT_TRUE(w.weightsButton->isHidden());
+    EXPECT_EQ(w.models.modelLabel->text(), "demo_vc_ped.dff   •   1 meshes   •   24 skin bones");
+    EXPECT_EQ(w.preview.footerLabel->text(), Footer.arg(matchedFrames(*w.preview.view)).arg(tracks));
+    EXPECT_TRUE(w.clipPlayback.animationPlaying);
+    EXPECT_EQ(w.preview.view->playbackTime, 0.0f);
+    EXPECT_TRUE(w.models.weightsButton->isHidden());
 
     // DFF or IMG…: cancelling the entry choice of the picked IMG changes nothing.
     t.dialogs->answer("choice", 1);
     t.dialogs->answer("open", demo.sa);
     t.dialogs->answer("choose", -1);
     pressModelButton(w, "Choose DFF…");
-    EXPECT_EQ(w.modelLabel->text(), "demo_vc_ped.dff   •   1 meshes   •   24 skin bones");
-    EXPECT_TRUE(w.animationPlaying);
+    EXPECT_EQ(w.models.modelLabel->text(), "demo_vc_ped.dff   •   1 meshes   •   24 skin bones");
+    EXPECT_TRUE(w.clipPlayback.animationPlaying);
 
     t.dialogs->answer("choice", 1);
     t.dialogs->answer("open", demo.sa);
     t.dialogs->answer("choose", dffRow(demo.sa, "demo_car.dff"));
     pressModelButton(w, "Choose DFF…");
-    EXPECT_EQ(w.modelLabel->text(), "demo_car.dff   •   5 meshes   •   0 skin bones   •   SA / RW 3.6");
+    EXPECT_EQ(w.models.modelLabel->text(), "demo_car.dff   •   5 meshes   •   0 skin bones   •   SA / RW 3.6");
     // Nothing of a car answers to a walk: shown paused.
-    EXPECT_EQ(w.footerLabel->text(), Footer.arg(0).arg(tracks));
-    EXPECT_FALSE(w.animationPlaying);
-    EXPECT_EQ(w.playButton->text(), "Play");
+    EXPECT_EQ(w.preview.footerLabel->text(), Footer.arg(0).arg(tracks));
+    EXPECT_FALSE(w.clipPlayback.animationPlaying);
+    EXPECT_EQ(w.player.playButton->text(), "Play");
 
     // Another variant rebinds the clip from the start.
-    emit w.timeSlider->sliderMoved(300);
-    emit w.variantCombo->activated(1);
-    EXPECT_EQ(w.view->model.frames.first().name, "car_lod");
-    EXPECT_EQ(w.view->playbackTime, 0.0f);
-    EXPECT_FALSE(w.view->clip.tracks.isEmpty());
-    EXPECT_EQ(w.previewStack->currentWidget(), w.view);
+    emit w.player.timeSlider->sliderMoved(300);
+    emit w.models.variantCombo->activated(1);
+    EXPECT_EQ(w.preview.view->model.frames.first().name, "car_lod");
+    EXPECT_EQ(w.preview.view->playbackTime, 0.0f);
+    EXPECT_FALSE(w.preview.view->clip.tracks.isEmpty());
+    EXPECT_EQ(w.preview.previewStack->currentWidget(), w.preview.view);
     EXPECT_TRUE(t.dialogs->allAnswered());
     EXPECT_TRUE(t.dialogs->warnings().isEmpty());
 }
@@ -129,8 +129,8 @@ TEST(ClipPlayback, ChooseDffForAStandaloneClipFileGoesStraightToTheFileDialog)
     pressModelButton(w, "Choose DFF…");
     ASSERT_EQ(t.dialogs->asked.size(), 1);
     EXPECT_EQ(t.dialogs->asked[0].kind, "open");
-    EXPECT_EQ(w.modelLabel->text(), "ped.dff   •   1 meshes   •   24 skin bones");
-    EXPECT_TRUE(w.animationPlaying);
+    EXPECT_EQ(w.models.modelLabel->text(), "ped.dff   •   1 meshes   •   24 skin bones");
+    EXPECT_TRUE(w.clipPlayback.animationPlaying);
     EXPECT_TRUE(t.dialogs->warnings().isEmpty());
 }
 

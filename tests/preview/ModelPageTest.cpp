@@ -27,40 +27,40 @@ TEST(ModelPage, DffEntriesShowTheirModelWithSummaryAndVariants)
     TestWindow t;
     MainWindow& w = t.window;
     w.open(demo.vc);
-    w.view->zoom = 5.0f;
+    w.preview.view->zoom = 5.0f;
     selectEntry(w, "demo_vc_ped.dff");
-    EXPECT_EQ(w.previewStack->currentWidget(), w.view);
-    EXPECT_FALSE(w.modelBar->isHidden());
-    EXPECT_TRUE(w.playerBar->isHidden());
-    EXPECT_TRUE(w.variantCombo->isHidden());
-    EXPECT_FALSE(w.weightsButton->isHidden());
-    EXPECT_TRUE(w.weightsButton->isEnabled());
-    EXPECT_FALSE(w.alignButton->isHidden());
-    EXPECT_TRUE(w.alignPanel->isHidden());
-    EXPECT_EQ(w.modelLabel->text(), "demo_vc_ped.dff   •   1 meshes   •   24 skin bones");
-    EXPECT_EQ(w.footerLabel->text(), ModelFooter);
+    EXPECT_EQ(w.preview.previewStack->currentWidget(), w.preview.view);
+    EXPECT_FALSE(w.models.modelBar->isHidden());
+    EXPECT_TRUE(w.player.playerBar->isHidden());
+    EXPECT_TRUE(w.models.variantCombo->isHidden());
+    EXPECT_FALSE(w.models.weightsButton->isHidden());
+    EXPECT_TRUE(w.models.weightsButton->isEnabled());
+    EXPECT_FALSE(w.models.alignButton->isHidden());
+    EXPECT_TRUE(w.alignment.alignPanel->isHidden());
+    EXPECT_EQ(w.models.modelLabel->text(), "demo_vc_ped.dff   •   1 meshes   •   24 skin bones");
+    EXPECT_EQ(w.preview.footerLabel->text(), ModelFooter);
     ASSERT_EQ(w.variants.size(), 1);
-    EXPECT_EQ(w.view->model.frames.size(), w.variants[0].frames.size());
-    EXPECT_EQ(w.view->zoom, 1.0f) << "fitted";
+    EXPECT_EQ(w.preview.view->model.frames.size(), w.variants[0].frames.size());
+    EXPECT_EQ(w.preview.view->zoom, 1.0f) << "fitted";
 
     // Two clumps: a chooser of variants, and no weight copy into a multi-variant file.
     selectEntry(w, "demo_car.dff");
-    ASSERT_EQ(w.variantCombo->count(), 2);
-    EXPECT_FALSE(w.variantCombo->isHidden());
-    EXPECT_EQ(w.variantCombo->itemText(0), "Variant 1   •   car");
-    EXPECT_EQ(w.variantCombo->itemText(1), "Variant 2   •   car_lod");
-    EXPECT_FALSE(w.weightsButton->isEnabled());
-    EXPECT_EQ(w.modelLabel->text(), "demo_car.dff   •   5 meshes   •   0 skin bones");
-    emit w.variantCombo->activated(1);
-    EXPECT_EQ(w.view->model.geometries.size(), 1);
-    EXPECT_EQ(w.view->model.frames.first().name, "car_lod");
-    EXPECT_EQ(w.modelLabel->text(), "demo_car.dff   •   1 meshes   •   0 skin bones");
+    ASSERT_EQ(w.models.variantCombo->count(), 2);
+    EXPECT_FALSE(w.models.variantCombo->isHidden());
+    EXPECT_EQ(w.models.variantCombo->itemText(0), "Variant 1   •   car");
+    EXPECT_EQ(w.models.variantCombo->itemText(1), "Variant 2   •   car_lod");
+    EXPECT_FALSE(w.models.weightsButton->isEnabled());
+    EXPECT_EQ(w.models.modelLabel->text(), "demo_car.dff   •   5 meshes   •   0 skin bones");
+    emit w.models.variantCombo->activated(1);
+    EXPECT_EQ(w.preview.view->model.geometries.size(), 1);
+    EXPECT_EQ(w.preview.view->model.frames.first().name, "car_lod");
+    EXPECT_EQ(w.models.modelLabel->text(), "demo_car.dff   •   1 meshes   •   0 skin bones");
 
     w.open(demo.sa);
     selectEntry(w, "demo_sa_ped.dff");
-    EXPECT_EQ(w.modelLabel->text(), "demo_sa_ped.dff   •   1 meshes   •   32 skin bones   •   SA / RW 3.6");
-    EXPECT_TRUE(w.variantCombo->isHidden());
-    EXPECT_TRUE(w.weightsButton->isEnabled());
+    EXPECT_EQ(w.models.modelLabel->text(), "demo_sa_ped.dff   •   1 meshes   •   32 skin bones   •   SA / RW 3.6");
+    EXPECT_TRUE(w.models.variantCombo->isHidden());
+    EXPECT_TRUE(w.models.weightsButton->isEnabled());
     EXPECT_TRUE(t.dialogs->asked.isEmpty());
 }
 
@@ -82,9 +82,9 @@ TEST(ModelPage, DffsThatCannotBeShownSayWhyOnThePreview)
         TestWindow t;
         MainWindow& w = t.window;
         w.open(putFile(dir, c.name, c.bytes));
-        EXPECT_EQ(w.previewStack->currentWidget(), w.previewLabel) << c.name;
-        EXPECT_EQ(w.previewLabel->text(), c.message) << c.name;
-        EXPECT_TRUE(w.modelBar->isHidden()) << c.name;
+        EXPECT_EQ(w.preview.previewStack->currentWidget(), w.preview.previewLabel) << c.name;
+        EXPECT_EQ(w.preview.previewLabel->text(), c.message) << c.name;
+        EXPECT_TRUE(w.models.modelBar->isHidden()) << c.name;
         EXPECT_TRUE(w.variants.isEmpty()) << c.name;
         EXPECT_TRUE(t.dialogs->asked.isEmpty()) << c.name;
     }
@@ -108,9 +108,9 @@ TEST(ModelPage, ChoosingAnotherModelOnTheModelPageHidesWeightCopy)
     EXPECT_EQ(t.dialogs->asked[0].extra, QStringList{"PC model or archive (*.dff *.img)"});
     EXPECT_EQ(t.dialogs->asked[1].kind, "choose");
     EXPECT_EQ(t.dialogs->asked[1].title, "Choose a DFF");
-    EXPECT_EQ(w.modelLabel->text(), "demo_sa_ped.dff   •   1 meshes   •   32 skin bones   •   SA / RW 3.6");
-    EXPECT_TRUE(w.weightsButton->isHidden());
-    EXPECT_FALSE(w.alignButton->isHidden());
+    EXPECT_EQ(w.models.modelLabel->text(), "demo_sa_ped.dff   •   1 meshes   •   32 skin bones   •   SA / RW 3.6");
+    EXPECT_TRUE(w.models.weightsButton->isHidden());
+    EXPECT_FALSE(w.models.alignButton->isHidden());
     EXPECT_TRUE(t.dialogs->warnings().isEmpty());
 }
 
@@ -121,7 +121,7 @@ TEST(ModelPage, AlignLoadsTheOrangeReferenceAndMatchHeightScalesTheModelToIt)
     MainWindow& w = t.window;
     w.open(demo.sa);
     selectEntry(w, "demo_sa_ped.dff");
-    const Model model = w.view->model;
+    const Model model = w.preview.view->model;
 
     // Align… with an IMG: its DFF entries are offered.
     t.dialogs->answer("open", demo.vc);
@@ -130,33 +130,33 @@ TEST(ModelPage, AlignLoadsTheOrangeReferenceAndMatchHeightScalesTheModelToIt)
     ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join(" ").toStdString();
     const QByteArray vcBytes = entryBytes(demo.vc, "demo_vc_ped.dff");
     EXPECT_EQ(w.referenceBytes, vcBytes);
-    EXPECT_TRUE(w.view->hasReference());
-    EXPECT_FALSE(w.alignPanel->isHidden());
-    EXPECT_EQ(w.alignLabel->text(),
+    EXPECT_TRUE(w.preview.view->hasReference());
+    EXPECT_FALSE(w.alignment.alignPanel->isHidden());
+    EXPECT_EQ(w.alignment.alignLabel->text(),
               "Orange reference • demo_vc_ped.dff   /   Pose applies to OBJ and VC transfer");
-    EXPECT_FALSE(w.weightsButton->isEnabled());
-    EXPECT_TRUE(w.autoCheck->isChecked());
-    EXPECT_FALSE(w.matchHeightCheck->isChecked());
+    EXPECT_FALSE(w.models.weightsButton->isEnabled());
+    EXPECT_TRUE(w.alignment.autoCheck->isChecked());
+    EXPECT_FALSE(w.alignment.matchHeightCheck->isChecked());
     const Model reference = readModel(vcBytes);
-    const float alignedRadius = w.view->radius;
+    const float alignedRadius = w.preview.view->radius;
 
     // The controls reach the View; the picture aligns with them.
-    w.armsSpin->setValue(12);
-    w.legsSpin->setValue(-5);
-    w.autoCheck->setChecked(false);
-    EXPECT_EQ(w.view->armsAngle, 12.0f);
-    EXPECT_EQ(w.view->legsAngle, -5.0f);
-    EXPECT_FALSE(w.view->autoAlign);
-    w.armsSpin->setValue(0);
-    w.legsSpin->setValue(0);
-    w.autoCheck->setChecked(true);
+    w.alignment.armsSpin->setValue(12);
+    w.alignment.legsSpin->setValue(-5);
+    w.alignment.autoCheck->setChecked(false);
+    EXPECT_EQ(w.preview.view->armsAngle, 12.0f);
+    EXPECT_EQ(w.preview.view->legsAngle, -5.0f);
+    EXPECT_FALSE(w.preview.view->autoAlign);
+    w.alignment.armsSpin->setValue(0);
+    w.alignment.legsSpin->setValue(0);
+    w.alignment.autoCheck->setChecked(true);
 
     // The SA character is the taller one: matched, it shrinks to the reference's height.
-    w.matchHeightCheck->setChecked(true);
+    w.alignment.matchHeightCheck->setChecked(true);
     EXPECT_TRUE(t.dialogs->warnings().isEmpty());
-    EXPECT_TRUE(w.matchHeightCheck->isChecked());
-    EXPECT_TRUE(w.view->matchHeight);
-    EXPECT_LT(w.view->radius, alignedRadius);
+    EXPECT_TRUE(w.alignment.matchHeightCheck->isChecked());
+    EXPECT_TRUE(w.preview.view->matchHeight);
+    EXPECT_LT(w.preview.view->radius, alignedRadius);
 
     // OBJ… writes the aligned, scaled mesh.
     QTemporaryDir out;
@@ -172,18 +172,16 @@ TEST(ModelPage, AlignLoadsTheOrangeReferenceAndMatchHeightScalesTheModelToIt)
     pressModelButton(w, "Align…");
     EXPECT_EQ(t.dialogs->warnings(), QStringList{"Choose two skinned humanoid models"});
     EXPECT_EQ(w.referenceBytes, vcBytes);
-    EXPECT_TRUE(w.matchHeightCheck->isChecked());
+    EXPECT_TRUE(w.alignment.matchHeightCheck->isChecked());
 
     // Clear drops the reference and the height match with it.
-    for (QPushButton* button : w.alignPanel->findChildren<QPushButton*>())
-        if (button->text() == "Clear")
-            button->click();
-    EXPECT_FALSE(w.view->hasReference());
+    w.alignment.clearButton->click();
+    EXPECT_FALSE(w.preview.view->hasReference());
     EXPECT_TRUE(w.referenceBytes.isEmpty());
-    EXPECT_TRUE(w.alignPanel->isHidden());
-    EXPECT_FALSE(w.matchHeightCheck->isChecked());
-    EXPECT_FALSE(w.view->matchHeight);
-    EXPECT_TRUE(w.weightsButton->isEnabled());
+    EXPECT_TRUE(w.alignment.alignPanel->isHidden());
+    EXPECT_FALSE(w.alignment.matchHeightCheck->isChecked());
+    EXPECT_FALSE(w.preview.view->matchHeight);
+    EXPECT_TRUE(w.models.weightsButton->isEnabled());
     EXPECT_EQ(t.dialogs->warnings().size(), 1);
 }
 
@@ -202,27 +200,27 @@ TEST(ModelPage, ReferencesThatCannotBeAlignedOrHeightMatchedAreRefused)
     pressModelButton(w, "Align…");
     EXPECT_EQ(t.dialogs->warnings(),
               QStringList{"Alignment needs two humanoid DFFs with tagged shoulders, hands, hips and feet"});
-    EXPECT_FALSE(w.view->hasReference());
-    EXPECT_TRUE(w.alignPanel->isHidden());
+    EXPECT_FALSE(w.preview.view->hasReference());
+    EXPECT_TRUE(w.alignment.alignPanel->isHidden());
 
     // Feet above the neck: aligned fine, but its height cannot be measured.
     t.dialogs->answer("open", putFile(dir, "handstand.dff", humanoidDff(-1.5f)));
     pressModelButton(w, "Align…");
     ASSERT_EQ(t.dialogs->warnings().size(), 1);
-    ASSERT_TRUE(w.view->hasReference());
-    EXPECT_EQ(w.alignLabel->text(), "Orange reference • handstand.dff   /   Pose applies to OBJ and VC transfer");
-    const float radius = w.view->radius;
-    w.matchHeightCheck->setChecked(true);
+    ASSERT_TRUE(w.preview.view->hasReference());
+    EXPECT_EQ(w.alignment.alignLabel->text(), "Orange reference • handstand.dff   /   Pose applies to OBJ and VC transfer");
+    const float radius = w.preview.view->radius;
+    w.alignment.matchHeightCheck->setChecked(true);
     EXPECT_EQ(t.dialogs->warnings().last(), "Cannot measure neck-to-foot height");
-    EXPECT_FALSE(w.matchHeightCheck->isChecked());
-    EXPECT_FALSE(w.view->matchHeight);
-    EXPECT_EQ(w.view->radius, radius);
+    EXPECT_FALSE(w.alignment.matchHeightCheck->isChecked());
+    EXPECT_FALSE(w.preview.view->matchHeight);
+    EXPECT_EQ(w.preview.view->radius, radius);
 
     // Every entry change drops the reference.
     selectEntry(w, "demo_vc_ped.dff");
-    EXPECT_FALSE(w.view->hasReference());
+    EXPECT_FALSE(w.preview.view->hasReference());
     EXPECT_TRUE(w.referenceBytes.isEmpty());
-    EXPECT_TRUE(w.alignPanel->isHidden());
+    EXPECT_TRUE(w.alignment.alignPanel->isHidden());
 }
 
 TEST(ModelPage, ObjNeedsAModel)

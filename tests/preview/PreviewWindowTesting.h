@@ -18,15 +18,15 @@
 // Selects the archive row with that name, as a click in the list would.
 inline void selectEntry(MainWindow& w, const QString& name)
 {
-    const QList<QListWidgetItem*> items = w.archiveList->findItems(name, Qt::MatchExactly);
+    const QList<QListWidgetItem*> items = w.entries.archiveList->findItems(name, Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1) << name.toStdString();
-    w.archiveList->setCurrentItem(items.first());
+    w.entries.archiveList->setCurrentItem(items.first());
 }
 
 // Presses the model bar's button with that text.
 inline void pressModelButton(MainWindow& w, const QString& text)
 {
-    for (QPushButton* button : w.modelBar->findChildren<QPushButton*>())
+    for (QPushButton* button : w.models.modelBar->findChildren<QPushButton*>())
         if (button->text() == text) {
             button->click();
             return;
