@@ -1,9 +1,13 @@
 // One repaint of a 20,000-triangle skinned model into a 1280 x 800 image (pose, skinning,
 // projection, shading, sort, fill) against QPainter alone filling the same polygons,
-// already projected and sorted, with the same pens and brushes.
+// already projected and sorted, with the same pens and brushes. Then the repaint of the
+// demo characters, walking, at the window's preview size, as a share of the 33 ms tick.
 #include "Timing.h"
 
+#include "models/Model.h"
 #include "models/Pose.h"
+#include "renderware/BlockList.h"
+#include "samples/DemoAssets.h"
 #include "preview/SceneRenderer.h"
 #include "preview/View.h"
 
@@ -23,6 +27,8 @@ constexpr int Rings = 101;       // vertex rings along the body
 constexpr int Segments = 100;    // vertices around a ring
 constexpr int Rounds = 41;
 const QSize ImageSize(1280, 800);
+const QSize PreviewSize(905, 540); // the View in a window of 1220 x 760
+constexpr double TickMs = 33.0;
 
 // A tube two units tall standing on a chain of 32 bones, each vertex blended between the two
 // bones nearest its height; (Rings - 1) x Segments x 2 = 20,000 triangles.
@@ -206,5 +212,40 @@ int main(int argc, char** argv)
     std::printf("bare fill of the same sorted polygons:                 %.2f ms\n", fillMs);
     std::printf("ratio repaint / bare fill: %.2f (goal at most 1.5)\n", paintMs / fillMs);
     std::printf("pixels differing between the two pictures: %lld\n", static_cast<long long>(differing));
+
+    // The demo characters playing their walk, as the clip page shows them.
+    for (const DemoGame game : {DemoGame::ViceCity, DemoGame::SanAndreas}) {
+        const QList<ImgEntry> entries = demoEntries(game);
+        const auto bytesOf = [&](const QString& name) {
+            for (const ImgEntry& entry : entries)
+                if (entry.name == name)
+                    return entry.data;
+            return QByteArray();
+        };
+        const bool vc = game == DemoGame::ViceCity;
+        const QString modelName = vc ? QStringLiteral("demo_vc_ped.dff") : QStringLiteral("demo_sa_ped.dff");
+        View character;
+        character.model = readModel(bytesOf(modelName));
+        character.clip = readClip(splitPackage(bytesOf(vc ? QStringLiteral("demo_ped.ifp") : QStringLiteral("demo_sa_ped.ifp")))
+                                      .blocks.first()
+                                      .data);
+        character.resize(PreviewSize);
+        character.fitCamera();
+        QImage frame(PreviewSize, QImage::Format_ARGB32_Premultiplied);
+        int step = 0;
+        const double ms = medianMs(
+            [&] {
+                character.playbackTime = std::fmod(float(step++) * 0.033f, std::max(character.clip.duration, 0.033f));
+                QPainter painter(&frame);
+                renderScene(painter, PreviewSize, character);
+            },
+            Rounds);
+        qsizetype triangles = 0;
+        for (const Geometry& geometry : character.model.geometries)
+            triangles += geometry.triangles.size();
+        std::printf("%s (%lld triangles) walking at %d x %d: %.2f ms, %.0f %% of the %.0f ms tick\n",
+                    qPrintable(modelName), static_cast<long long>(triangles), PreviewSize.width(), PreviewSize.height(),
+                    ms, 100.0 * ms / TickMs, TickMs);
+    }
     return 0;
 }
