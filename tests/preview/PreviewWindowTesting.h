@@ -11,7 +11,6 @@
 
 #include <QFileInfo>
 #include <QListWidget>
-#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -26,12 +25,7 @@ inline void selectEntry(MainWindow& w, const QString& name)
 // Presses the model bar's button with that text.
 inline void pressModelButton(MainWindow& w, const QString& text)
 {
-    for (QPushButton* button : w.models.modelBar->findChildren<QPushButton*>())
-        if (button->text() == text) {
-            button->click();
-            return;
-        }
-    ADD_FAILURE() << "no model bar button " << text.toStdString();
+    pressButton(w.models.modelBar, text);
 }
 
 // The row of entry name in the list of an archive's DFF entries that the entry chooser shows.
