@@ -6,7 +6,7 @@
 
 #include "models/Model.h"
 #include "models/Pose.h"
-#include "renderware/BlockList.h"
+#include "archive/Package.h"
 #include "samples/DemoAssets.h"
 #include "preview/SceneRenderer.h"
 #include "preview/View.h"

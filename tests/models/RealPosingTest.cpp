@@ -1,7 +1,7 @@
 #include "models/Model.h"
 #include "models/Pose.h"
 
-#include "renderware/BlockList.h"
+#include "archive/Package.h"
 
 #include <QFile>
 

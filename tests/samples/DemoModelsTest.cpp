@@ -3,7 +3,7 @@
 #include "models/ModelVariants.h"
 #include "models/ObjExport.h"
 #include "models/Pose.h"
-#include "renderware/BlockList.h"
+#include "archive/Package.h"
 #include "renderware/ChunkFraming.h"
 #include "rig/Alignment.h"
 

@@ -1,6 +1,6 @@
 #include "app/ThumbnailRegistration.h"
 #include "archive/ImgArchive.h"
-#include "renderware/BlockList.h"
+#include "archive/Package.h"
 #include "textures/TextureImage.h"
 
 #include "support/DesktopEntry.h"
