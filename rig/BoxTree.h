@@ -27,8 +27,27 @@ struct BoxTree {
 
 BoxTree buildBoxTree(const QList<Box>& boxes, int leafSize);
 
-Box boxAround(const Box& first, const Box& second);
-double boxDistanceSquared(const Box& box, const std::array<double, 3>& point);
+inline Box boxAround(const Box& first, const Box& second)
+{
+    Box out;
+    for (int axis = 0; axis < 3; ++axis) {
+        out.lo[axis] = first.lo[axis] < second.lo[axis] ? first.lo[axis] : second.lo[axis];
+        out.hi[axis] = first.hi[axis] > second.hi[axis] ? first.hi[axis] : second.hi[axis];
+    }
+    return out;
+}
+
+inline double boxDistanceSquared(const Box& box, const std::array<double, 3>& point)
+{
+    double sum = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double below = box.lo[axis] - point[axis];
+        const double above = point[axis] - box.hi[axis];
+        const double gap = below > 0 ? below : above > 0 ? above : 0;
+        sum += gap * gap;
+    }
+    return sum;
+}
 
 // Visits the leaves nearer nodes first. prune(node, squared distance from point to the node's
 // box) decides whether a node can be skipped; it is asked again, with the current best, just

@@ -11,17 +11,20 @@
 // order finds: the smallest squared distance as computed by closestPointOnTriangle, the first
 // in stored order among equals.
 struct TriangleIndex {
-    // How far rounding can carry a computed nearest point outside the triangles of a node.
+    // What bounds how far rounding can carry a computed nearest point outside the triangles of
+    // a node: the largest of its triangles' longest edge E, k = E^4 / (twice the area)^2, k / E
+    // and absolute coordinate.
     struct NodeError {
         double longestEdge = 0;
-        double edgeOverArea = 0; // largest (longest edge / twice the area)^2 of the node's triangles
+        double thinness = 0;
+        double thinnessPerEdge = 0;
         double largestCoordinate = 0;
     };
     QList<QVector3D> positions;
     QList<Triangle> triangles;
     BoxTree tree;
     QList<NodeError> errors;
-    QList<int> slivers; // too thin to bound their rounding: checked on every search
+    QList<int> slivers; // too thin to bound their rounding near the mesh: checked on every search
 };
 
 struct NearestTriangle {
