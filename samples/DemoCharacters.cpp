@@ -16,6 +16,8 @@
 // parent's axes, so a clip at rest reproduces the bind pose; a few leaves are turned.
 namespace {
 
+using namespace demo;
+
 struct Bone {
     QString name;
     int tag;
@@ -176,12 +178,12 @@ ShapeMesh body(const Character& c, const Proportions& p, float spacing)
             return m;
         }();
         const int side = left ? 10 : 0; // 3x is the left arm, 2x the right one
-        addTube(shape, Tube{{{a.clavicle, 0.045f},
-                             {a.shoulder, 0.058f},
-                             {a.elbow, 0.045f},
-                             {a.wrist, 0.036f, 0.5f, 1.0f},
-                             {a.finger, 0.034f, 0.4f, 1.0f},
-                             {a.tip, 0.016f, 0.4f, 1.0f}},
+        addTube(shape, Tube{{{a.clavicle, 0.05f},
+                             {a.shoulder, 0.066f},
+                             {a.elbow, 0.05f},
+                             {a.wrist, 0.04f, 0.55f, 1.0f},
+                             {a.finger, 0.042f, 0.45f, 1.0f},
+                             {a.tip, 0.025f, 0.45f, 1.0f}},
                             {bone[21 + side], bone[22 + side], bone[23 + side], bone[24 + side], bone[25 + side]},
                             bone[3], 12, spacing});
         Leg l = leftLeg(p);
