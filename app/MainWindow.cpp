@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/RunGuarded.h"
+#include "app/ThumbnailRegistration.h"
 #include "preview/View.h"
 #include "textures/TextureConversion.h"
 
@@ -8,6 +9,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -109,6 +111,10 @@ void MainWindow::connectHandlers()
             [this] { guarded([this] { convertShownDictionary(TargetPlatform::ViceCity); }); });
     connect(header.toSanAndreasAction, &QAction::triggered, this,
             [this] { guarded([this] { convertShownDictionary(TargetPlatform::SanAndreas); }); });
+    header.thumbnailsAction->setChecked(isThumbnailProviderEnabled());
+    connect(header.thumbnailsAction, &QAction::triggered, this, [this](bool checked) {
+        toggleThumbnailProvider(*this, checked, QCoreApplication::applicationDirPath());
+    });
 
     onClick(entries.addButton, [this] { addEntries(); });
     onClick(entries.replaceButton, [this] { replaceEntry(); });
