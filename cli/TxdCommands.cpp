@@ -118,6 +118,7 @@ QByteArray pngOf(const AssetBlock& block)
 
 void exportPngs(const Arguments& args)
 {
+    const int jobs = jobCount(args);
     const InputFile input = readInput(args.positional[0]);
     const BlockList dictionary = readDictionary(input);
     OutputFolder folder(requiredValue(args, OutputOption.name), args.has(ForceOption.name));
@@ -127,7 +128,7 @@ void exportPngs(const Arguments& args)
 
     Progress progress(QStringLiteral("Decoding"), int(targets.size()));
     const auto pngs = runInParallel<QByteArray>(
-        int(targets.size()), jobCount(args), [&](int i) { return pngOf(dictionary.blocks[i]); }, progress);
+        int(targets.size()), jobs, [&](int i) { return pngOf(dictionary.blocks[i]); }, progress);
     QStringList failures;
     for (qsizetype i = 0; i < pngs.size(); ++i)
         if (!pngs[i].error.isEmpty())
@@ -144,6 +145,7 @@ void convert(const Arguments& args)
     if (inPlace == args.has(OutputOption.name))
         throw UsageError(QStringLiteral("give either -o DIR or --in-place"));
     const TargetPlatform target = targetOf(choice(args, QStringLiteral("--to"), Games, true));
+    const int jobs = jobCount(args);
 
     QList<InputFile> inputs;
     QStringList failures;
@@ -165,7 +167,7 @@ void convert(const Arguments& args)
 
     Progress progress(QStringLiteral("Converting"), int(inputs.size()));
     const auto converted = runInParallel<QByteArray>(
-        int(inputs.size()), jobCount(args),
+        int(inputs.size()), jobs,
         [&](int i) { return serialisePackage(convertDictionary(readDictionary(inputs[i]), target)); }, progress);
     for (qsizetype i = 0; i < converted.size(); ++i)
         if (!converted[i].error.isEmpty())
@@ -224,6 +226,7 @@ void build(const Arguments& args)
     const TextureFormat format = formatOf(choice(args, QStringLiteral("--format"),
                                                  {"auto", "dxt1", "dxt3", "dxt5", "8888", "888"}, false));
     const bool mipmaps = args.has(QStringLiteral("--mipmaps"));
+    const int jobs = jobCount(args);
 
     // Names as the window's Import gives them: the file's base name, 31 characters, each once.
     BlockList dictionary = newDictionary(target);
@@ -245,7 +248,7 @@ void build(const Arguments& args)
 
     Progress progress(QStringLiteral("Compressing"), int(inputs.size()));
     const auto natives = runInParallel<AssetBlock>(
-        int(inputs.size()), jobCount(args),
+        int(inputs.size()), jobs,
         [&](int i) {
             return encodeTexture(dictionary.blocks[i].name, QImage::fromData(inputs[i].bytes), target, format, mipmaps);
         },
