@@ -15,6 +15,7 @@
 #include "textures/TextureEncode.h"
 #include "textures/TextureImage.h"
 #include "textures/TextureNative.h"
+#include "textures/TextureNativeLayout.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -55,13 +56,13 @@ QString formatName(const TextureNativeInfo& info)
     if (info.paletteKind)
         return info.paletteKind == Palette8 ? QStringLiteral("PAL8") : QStringLiteral("PAL4");
     switch (info.pixelFormat) {
-    case 0x0100: return QStringLiteral("1555");
-    case 0x0200: return QStringLiteral("565");
-    case 0x0300: return QStringLiteral("4444");
-    case 0x0400: return QStringLiteral("LUM8");
-    case 0x0500: return QStringLiteral("8888");
-    case 0x0600: return QStringLiteral("888");
-    case 0x0A00: return QStringLiteral("555");
+    case RasterC1555: return QStringLiteral("1555");
+    case RasterC565: return QStringLiteral("565");
+    case RasterC4444: return QStringLiteral("4444");
+    case RasterLum8: return QStringLiteral("LUM8");
+    case RasterC8888: return QStringLiteral("8888");
+    case RasterC888: return QStringLiteral("888");
+    case RasterC555: return QStringLiteral("555");
     default: return QStringLiteral("0x%1").arg(info.pixelFormat, 4, 16, QLatin1Char('0'));
     }
 }
@@ -229,7 +230,7 @@ void build(const Arguments& args)
     const int jobs = jobCount(args);
 
     // Names as the window's Import gives them: the file's base name, 31 characters, each once.
-    BlockList dictionary = newDictionary(target);
+    BlockList dictionary = emptyDictionary(target);
     QList<InputFile> inputs;
     QStringList failures;
     for (const QString& file : args.positional) {

@@ -4,23 +4,12 @@
 #include "renderware/ChunkFraming.h"
 #include "renderware/Require.h"
 #include "textures/MipChain.h"
-#include "textures/TextureNative.h"
+#include "textures/TextureNativeLayout.h"
 
 #include <squish.h>
 
 namespace {
 
-// Raster format flags and codes of the layouts this encoder writes.
-constexpr std::uint32_t C1555 = 0x0100;
-constexpr std::uint32_t C565 = 0x0200;
-constexpr std::uint32_t C4444 = 0x0300;
-constexpr std::uint32_t C8888 = 0x0500;
-constexpr std::uint32_t C888 = 0x0600;
-constexpr std::uint32_t D3dA8R8G8B8 = 21;
-constexpr std::uint32_t D3dX8R8G8B8 = 22;
-constexpr std::uint8_t TextureRasterType = 4;
-constexpr std::uint8_t D3d9AlphaBit = 1;
-constexpr std::uint8_t D3d9CompressedBit = 8;
 // Linear filtering; with mip levels, linear between levels as well (trilinear).
 constexpr std::uint32_t FilterLinear = 0x1102;
 constexpr std::uint32_t FilterLinearMipLinear = 0x1106;
@@ -110,34 +99,35 @@ AssetBlock encodeTexture(const QString& name, const QImage& image, TargetPlatfor
     const int compression = compressionOf(format);
     const bool alpha = format != TextureFormat::C888 && hasTransparency(top);
 
-    std::uint32_t pixelFormat = C8888;
+    std::uint32_t pixelFormat = RasterC8888;
     if (format == TextureFormat::Dxt1)
-        pixelFormat = alpha ? C1555 : C565;
+        pixelFormat = alpha ? RasterC1555 : RasterC565;
     else if (compression)
-        pixelFormat = C4444;
+        pixelFormat = RasterC4444;
     else if (format == TextureFormat::C888)
-        pixelFormat = C888;
+        pixelFormat = RasterC888;
 
     const QList<QImage> levels = mipmaps ? mipChain(top) : QList<QImage>{top};
-    const bool sanAndreas = target == TargetPlatform::SanAndreas;
+    const GameTextureLayout& game = targetLayout(target);
     std::uint32_t alphaOrFormat = alpha ? 1 : 0;
-    if (sanAndreas)
-        alphaOrFormat = compression ? DxtFourCcBase + ((std::uint32_t('0') + compression) << 24)
-                                    : (format == TextureFormat::C888 ? D3dX8R8G8B8 : D3dA8R8G8B8);
+    std::uint8_t flags = std::uint8_t(compression);
+    if (game.platform == PlatformD3d9) {
+        alphaOrFormat = compression ? dxtFourCc(compression) : d3d9FormatByPixelFormat(pixelFormat)->code;
+        flags = (alpha ? D3d9FlagAlpha : 0) | (compression ? D3d9FlagCompressed : 0);
+    }
 
-    QByteArray s;
-    appendU32(s, 8 + std::uint32_t(target));
-    appendU32(s, levels.size() > 1 ? FilterLinearMipLinear : FilterLinear);
-    s += fixedName(name, 32);
-    s += QByteArray(32, '\0');
-    appendU32(s, pixelFormat | (levels.size() > 1 ? HasMipLevels : 0));
-    appendU32(s, alphaOrFormat);
-    appendU16(s, std::uint16_t(top.width()));
-    appendU16(s, std::uint16_t(top.height()));
-    s.append(char(compression ? 16 : 32));
-    s.append(char(levels.size()));
-    s.append(char(TextureRasterType));
-    s.append(char(sanAndreas ? (alpha ? D3d9AlphaBit : 0) | (compression ? D3d9CompressedBit : 0) : compression));
+    QByteArray s(qsizetype(NativeFixedBytes), '\0');
+    storeU32(s, NativeField::Platform.offset, game.platform);
+    storeU32(s, NativeField::FilterAddressing.offset, levels.size() > 1 ? FilterLinearMipLinear : FilterLinear);
+    s.replace(qsizetype(NativeField::Name.offset), qsizetype(NativeField::Name.width), fixedName(name, int(NativeField::Name.width)));
+    storeU32(s, NativeField::RasterFormat.offset, pixelFormat | (levels.size() > 1 ? HasMipLevels : 0));
+    storeU32(s, NativeField::AlphaOrFormat.offset, alphaOrFormat);
+    storeU16(s, NativeField::Width.offset, std::uint16_t(top.width()));
+    storeU16(s, NativeField::Height.offset, std::uint16_t(top.height()));
+    s[qsizetype(NativeField::Depth.offset)] = char(compression ? 16 : 32);
+    s[qsizetype(NativeField::LevelCount.offset)] = char(levels.size());
+    s[qsizetype(NativeField::RasterType.offset)] = char(NativeRasterTypeTexture);
+    s[qsizetype(NativeField::CompressionOrFlags.offset)] = char(flags);
     for (const QImage& level : levels) {
         const QByteArray data = compression ? dxtLevel(level, compression)
                                             : pixelLevel(level, format == TextureFormat::C8888);
@@ -145,19 +135,7 @@ AssetBlock encodeTexture(const QString& name, const QImage& image, TargetPlatfor
         s += data;
     }
 
-    const std::uint32_t stamp = targetStamp(target);
+    const std::uint32_t stamp = game.versionStamp;
     return {name, makeChunk(ChunkId::TextureNative, stamp,
                             makeChunk(ChunkId::Struct, stamp, s) + makeChunk(ChunkId::Extension, stamp, {}))};
-}
-
-BlockList newDictionary(TargetPlatform target)
-{
-    const std::uint32_t stamp = targetStamp(target);
-    QByteArray dictionaryStruct;
-    appendU16(dictionaryStruct, 0);
-    appendU16(dictionaryStruct, std::uint16_t(2 * int(target)));
-    BlockList list;
-    list.leading = makeChunk(ChunkId::TextureDictionary, stamp, makeChunk(ChunkId::Struct, stamp, dictionaryStruct));
-    list.trailing = makeChunk(ChunkId::Extension, stamp, {});
-    return list;
 }

@@ -16,6 +16,3 @@ TextureFormat resolveFormat(TextureFormat format, const QImage& image);
 // layout exactly as conversion to that platform would, so it converts both ways unchanged.
 AssetBlock encodeTexture(const QString& name, const QImage& image, TargetPlatform target, TextureFormat format,
                          bool mipmaps);
-
-// A dictionary without textures, framed and stamped for the target as conversion writes it.
-BlockList newDictionary(TargetPlatform target);
