@@ -34,6 +34,15 @@ Arguments parseArguments(const QStringList& arguments, const QList<OptionSpec>& 
             value = argument.section(QLatin1Char('='), 1);
             inlineValue = true;
         }
+        // A short option may carry its value attached: -j4, -oDIR.
+        if (!argument.startsWith(QLatin1String("--")) && argument.size() > 2) {
+            const OptionSpec* shortSpec = findSpec(specs, argument.left(2));
+            if (shortSpec && shortSpec->takesValue) {
+                name = argument.left(2);
+                value = argument.mid(2);
+                inlineValue = true;
+            }
+        }
         const OptionSpec* spec = findSpec(specs, name);
         if (!spec)
             throw UsageError(QStringLiteral("unknown option ") + name);
