@@ -7,7 +7,7 @@
 
 #include <functional>
 
-// One subcommand: "kelvane <group> <name> ...". run throws UsageError for a wrong call and
+// One subcommand: "kelvane <group> <name> ..." (or "kelvane <group> ..." when name is empty). run throws UsageError for a wrong call and
 // any other std::exception, carrying the message prefixed with its file, when the work fails.
 struct Command {
     QString group;
@@ -24,3 +24,4 @@ struct Command {
 QList<Command> imgCommands();
 QList<Command> txdCommands();
 QList<Command> ifpCommands();
+QList<Command> dffCommands();

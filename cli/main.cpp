@@ -16,7 +16,12 @@ constexpr int Misused = 2;
 
 QList<Command> allCommands()
 {
-    return imgCommands() + txdCommands() + ifpCommands();
+    return imgCommands() + txdCommands() + ifpCommands() + dffCommands();
+}
+
+QString title(const Command& command)
+{
+    return command.name.isEmpty() ? command.group : command.group + QLatin1Char(' ') + command.name;
 }
 
 QString overview(const QList<Command>& commands)
@@ -24,9 +29,9 @@ QString overview(const QList<Command>& commands)
     QString text = QStringLiteral(
         "Usage: kelvane COMMAND [ARGUMENTS]   (kelvane COMMAND --help for one command)\n\n"
         "Batch work on GTA Vice City and San Andreas PC assets: IMG archives, TXD texture\n"
-        "dictionaries and IFP animation packages.\n\nCommands:\n");
+        "dictionaries, IFP animation packages and DFF models.\n\nCommands:\n");
     for (const Command& command : commands)
-        text += QStringLiteral("  %1 %2\n").arg(command.group + QLatin1Char(' ') + command.name, -14).arg(command.summary);
+        text += QStringLiteral("  %1 %2\n").arg(title(command), -14).arg(command.summary);
     text += QStringLiteral(
         "\nWherever a file is read, ARCHIVE.img:ENTRY names one entry of an archive\n"
         "(for example: kelvane txd export demo.img:textures.txd -o out/).\n\n"
@@ -38,7 +43,7 @@ QString overview(const QList<Command>& commands)
 
 QString usage(const Command& command)
 {
-    return QStringLiteral("Usage: kelvane %1 %2 %3").arg(command.group, command.name, command.synopsis);
+    return QStringLiteral("Usage: kelvane %1 %2").arg(title(command), command.synopsis);
 }
 
 QString help(const Command& command)
@@ -80,7 +85,9 @@ int run(const QStringList& arguments)
     if (inGroup.isEmpty())
         return misused({}, QStringLiteral("unknown command '%1' (see kelvane --help)").arg(group));
 
-    const QString name = arguments.value(1);
+    // A group of one nameless command is that command: "kelvane transfer ...".
+    const bool nameless = inGroup.size() == 1 && inGroup.first().name.isEmpty();
+    const QString name = nameless ? QString() : arguments.value(1);
     const auto found = std::find_if(inGroup.begin(), inGroup.end(), [&](const Command& c) { return c.name == name; });
     if (found == inGroup.end()) {
         QString text;
@@ -96,8 +103,8 @@ int run(const QStringList& arguments)
     }
 
     const Command& command = *found;
-    const QStringList rest = arguments.mid(2);
-    const QString what = QStringLiteral(" %1 %2").arg(group, name);
+    const QStringList rest = arguments.mid(nameless ? 1 : 2);
+    const QString what = QLatin1Char(' ') + title(command);
     if (wantsHelp(rest)) {
         printLine(help(command));
         return 0;
