@@ -4,7 +4,7 @@
 
 namespace {
 
-const QStringList Commands = {"img list", "img extract", "img add", "img remove", "img new", "img convert",
+const QStringList Commands = {"img list", "img extract", "img add", "img remove", "img new", "img convert", "dff info", "dff obj", "transfer",
                               "txd list", "txd export", "txd convert", "txd build", "ifp list", "ifp convert"};
 
 TEST(CliHelp, ListsEveryCommandAndEachExplainsItself)
@@ -19,7 +19,7 @@ TEST(CliHelp, ListsEveryCommandAndEachExplainsItself)
         EXPECT_TRUE(help.out.startsWith("Usage: kelvane " + command + " ")) << help.out.toStdString();
     }
     // Every command with --json spells out its document's keys.
-    for (const QString& command : {QString("img list"), QString("txd list"), QString("ifp list")}) {
+    for (const QString& command : {QString("img list"), QString("txd list"), QString("ifp list"), QString("dff info")}) {
         const QString help = folder.run(command.split(' ') + QStringList{"--help"}).out;
         EXPECT_TRUE(help.contains("--json  one JSON document: {")) << help.toStdString();
     }
