@@ -13,6 +13,8 @@
 #include <omp.h>
 #include <squish.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -39,6 +41,22 @@ double seconds(const std::function<void()>& action)
     const auto start = std::chrono::steady_clock::now();
     action();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// CPU seconds of this thread, and of the children waited for so far: on a busy machine they
+// compare the serial work fairly where wall time cannot.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+double childCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void build(const QString& folder, const QStringList& images, int jobs)
@@ -79,6 +97,7 @@ int main(int argc, char** argv)
 
     omp_set_num_threads(1); // libsquish spreads CompressImage over OpenMP threads otherwise
     float perceptual[3] = {0.2126f, 0.7152f, 0.0722f};
+    const double baselineCpuStart = threadCpuSeconds();
     const double baseline = seconds([&] {
         for (const auto& chain : levels) {
             for (const QImage& level : chain) {
@@ -88,12 +107,16 @@ int main(int argc, char** argv)
             }
         }
     });
+    const double baselineCpu = threadCpuSeconds() - baselineCpuStart;
+    const double serialCpuStart = childCpuSeconds();
     const double serial = seconds([&] { build(folder.path(), images, 1); });
+    const double serialCpu = childCpuSeconds() - serialCpuStart;
     const double parallel = seconds([&] { build(folder.path(), images, jobs); });
 
     std::printf("%d textures of %d x %d, DXT1 with full mip chains\n", count, size, size);
     std::printf("libsquish CompressImage alone, 1 thread: %.1f s (baseline)\n", baseline);
-    std::printf("kelvane txd build --jobs 1:            %.2fx the baseline (goal <= 1.2x)\n", serial / baseline);
+    std::printf("kelvane txd build --jobs 1:            %.2fx the baseline in wall time, %.2fx in CPU time (goal <= 1.2x)\n",
+                serial / baseline, serialCpu / baselineCpu);
     std::printf("kelvane txd build --jobs %-2d:           %.2fx faster than --jobs 1 (goal >= %.1fx, half of %u cores)\n",
                 jobs, serial / parallel, std::thread::hardware_concurrency() / 2.0, std::thread::hardware_concurrency());
     return 0;

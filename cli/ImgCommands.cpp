@@ -55,9 +55,10 @@ QList<qsizetype> namedEntries(const ImgArchive& archive, const QString& label, c
     return indices;
 }
 
-void saveInPlace(ImgArchive& archive, const QString& label)
+void saveStaged(ImgArchive& archive, const QString& label, const QString& target = {})
 {
-    concerning(label, [&] { saveArchiveStaged(archive); });
+    Progress saving(QStringLiteral("Saving ") + label + QStringLiteral("…"), 0);
+    concerning(label, [&] { saveArchiveStaged(archive, target); });
 }
 
 void list(const Arguments& args)
@@ -147,7 +148,7 @@ void add(const Arguments& args)
             archive.entries[index] = inMemoryEntry(archive.entries[index].name, entry.data);
         replaced.append(archive.entries[found.first()].name);
     }
-    saveInPlace(archive, path);
+    saveStaged(archive, path);
     printLine(QStringLiteral("%1: added %2, replaced %3").arg(path).arg(added.size()).arg(replaced.size()));
 }
 
@@ -159,7 +160,7 @@ void removeEntries(const Arguments& args)
     std::sort(indices.begin(), indices.end(), std::greater<>());
     for (qsizetype index : indices)
         archive.entries.removeAt(index);
-    saveInPlace(archive, path);
+    saveStaged(archive, path);
     printLine(QStringLiteral("%1: removed %2 entries").arg(path).arg(indices.size()));
 }
 
@@ -185,7 +186,7 @@ void convert(const Arguments& args)
     refuseExisting(out, force);
     if (archive.kind == ArchiveKind::ImgDir)
         refuseExisting(companionDirPath(out), force);
-    concerning(out, [&] { saveArchiveStaged(archive, out); });
+    saveStaged(archive, out, out);
     printLine(QStringLiteral("%1: %2 with %3 entries").arg(out, layoutText(archive.kind)).arg(archive.entries.size()));
 }
 

@@ -4,21 +4,40 @@
 
 #include <cstdio>
 
-Progress::Progress(const QString& label, int total) : label(label), total(total), shown(stderrIsTerminal() && total > 1) {}
+namespace {
+
+void write(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+Progress::Progress(const QString& label, int total)
+    : label(label), total(total), shown(stderrIsTerminal() && total != 1)
+{
+    if (shown && total == 0) {
+        write(label);
+        lineOpen = true;
+    }
+}
 
 Progress::~Progress()
 {
-    if (shown && done > 0)
-        std::fputs("\n", stderr);
+    if (lineOpen)
+        write(QStringLiteral("\n"));
 }
 
 void Progress::step()
 {
     std::lock_guard lock(mutex);
     ++done;
-    if (!shown)
+    if (!shown || total == 0)
         return;
-    const QByteArray line = QStringLiteral("\r%1 %2/%3").arg(label).arg(done).arg(total).toUtf8();
-    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
-    std::fflush(stderr);
+    write(QStringLiteral("\r%1 %2/%3").arg(label).arg(done).arg(total));
+    lineOpen = done < total;
+    if (!lineOpen)
+        write(QStringLiteral("\n"));
 }

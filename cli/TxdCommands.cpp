@@ -190,6 +190,7 @@ void convert(const Arguments& args)
                 archives.append(inputs[i].archivePath);
         }
         for (const QString& path : archives) {
+            Progress saving(QStringLiteral("Saving ") + path + QStringLiteral("…"), 0);
             concerning(path, [&] {
                 ImgArchive archive = readImgArchive(path);
                 for (qsizetype i = 0; i < inputs.size(); ++i) {
