@@ -96,6 +96,7 @@ void extract(const Arguments& args)
     for (qsizetype index : indices)
         targets.append(folder.claim(sanitiseFileName(archive.entries[index].name)));
 
+    folder.create();
     Progress progress(QStringLiteral("Extracting"), int(indices.size()));
     for (qsizetype i = 0; i < indices.size(); ++i) {
         const QByteArray bytes = concerning(path, [&] { return readEntryData(archive, indices[i]); });

@@ -10,6 +10,10 @@ OutputFolder::OutputFolder(const QString& folder, bool force) : folder(folder), 
     const QFileInfo info(folder);
     if (info.exists() && !info.isDir())
         failAbout(folder, QStringLiteral("Not a folder"));
+}
+
+void OutputFolder::create()
+{
     if (!QDir().mkpath(folder))
         failAbout(folder, QStringLiteral("Cannot create the folder"));
 }

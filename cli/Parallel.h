@@ -26,14 +26,14 @@ struct Outcome {
 template <typename T>
 QList<Outcome<T>> runInParallel(int count, int jobs, const std::function<T(int)>& work, Progress& progress)
 {
-    QList<Outcome<T>> results(count);
+    std::vector<Outcome<T>> results(std::size_t(std::max(0, count)));
     std::atomic<int> next = 0;
     auto worker = [&] {
         for (int i = next++; i < count; i = next++) {
             try {
-                results[i].value = work(i);
+                results[std::size_t(i)].value = work(i);
             } catch (const std::exception& error) {
-                results[i].error = QString::fromUtf8(error.what());
+                results[std::size_t(i)].error = QString::fromUtf8(error.what());
             }
             progress.step();
         }
@@ -45,7 +45,7 @@ QList<Outcome<T>> runInParallel(int count, int jobs, const std::function<T(int)>
     worker();
     for (std::thread& thread : pool)
         thread.join();
-    return results;
+    return QList<Outcome<T>>(results.begin(), results.end());
 }
 
 inline const OptionSpec JobsOption{QStringLiteral("--jobs"), true, QStringLiteral("-j")};

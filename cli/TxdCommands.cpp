@@ -129,12 +129,13 @@ void exportPngs(const Arguments& args)
 
     Progress progress(QStringLiteral("Decoding"), int(targets.size()));
     const auto pngs = runInParallel<QByteArray>(
-        int(targets.size()), jobs, [&](int i) { return pngOf(dictionary.blocks[i]); }, progress);
+        int(targets.size()), jobs, [&](int i) { return pngOf(std::as_const(dictionary).blocks[i]); }, progress);
     QStringList failures;
     for (qsizetype i = 0; i < pngs.size(); ++i)
         if (!pngs[i].error.isEmpty())
             failures.append(aboutFile(input.label, dictionary.blocks[i].name + QStringLiteral(" — ") + pngs[i].error));
     failIfAny(failures);
+    folder.create();
     for (qsizetype i = 0; i < pngs.size(); ++i)
         concerning(targets[i], [&] { writeAssetFile(targets[i], pngs[i].value); });
     printLine(QStringLiteral("Exported %1 textures").arg(pngs.size()));
@@ -160,16 +161,15 @@ void convert(const Arguments& args)
     failIfAny(failures);
 
     QStringList targets;
-    if (!inPlace) {
-        OutputFolder folder(requiredValue(args, OutputOption.name), args.has(ForceOption.name));
+    OutputFolder folder(inPlace ? QString() : requiredValue(args, OutputOption.name), args.has(ForceOption.name));
+    if (!inPlace)
         for (const InputFile& input : inputs)
             targets.append(folder.claim(sanitiseFileName(input.fileName)));
-    }
 
     Progress progress(QStringLiteral("Converting"), int(inputs.size()));
     const auto converted = runInParallel<QByteArray>(
         int(inputs.size()), jobs,
-        [&](int i) { return serialisePackage(convertDictionary(readDictionary(inputs[i]), target)); }, progress);
+        [&](int i) { return serialisePackage(convertDictionary(readDictionary(std::as_const(inputs)[i]), target)); }, progress);
     for (qsizetype i = 0; i < converted.size(); ++i)
         if (!converted[i].error.isEmpty())
             failures.append(converted[i].error.startsWith(inputs[i].label + QStringLiteral(": "))
@@ -178,6 +178,7 @@ void convert(const Arguments& args)
     failIfAny(failures);
 
     if (!inPlace) {
+        folder.create();
         for (qsizetype i = 0; i < inputs.size(); ++i)
             concerning(targets[i], [&] { writeAssetFile(targets[i], converted[i].value); });
     } else {
@@ -252,7 +253,8 @@ void build(const Arguments& args)
     const auto natives = runInParallel<AssetBlock>(
         int(inputs.size()), jobs,
         [&](int i) {
-            return encodeTexture(dictionary.blocks[i].name, QImage::fromData(inputs[i].bytes), target, format, mipmaps);
+            return encodeTexture(std::as_const(dictionary).blocks[i].name, QImage::fromData(std::as_const(inputs)[i].bytes),
+                                 target, format, mipmaps);
         },
         progress);
     for (qsizetype i = 0; i < natives.size(); ++i) {

@@ -120,16 +120,14 @@ TEST(CliTxdConvert, OneBadDictionaryWritesNothing)
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.startsWith("demo.img:rgb24.txd: ")) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(" — Unsupported pixel depth")) << run.err.toStdString();
-    EXPECT_TRUE(QDir(folder.file("out")).isEmpty());
 
     run = folder.run({"txd", "convert", "demo.img:textures.txd", "demo.img:rgb24.txd", "--to", "sa", "--in-place"});
     EXPECT_EQ(run.status, 1);
     run = folder.run({"txd", "convert", "loose.txd", "--to", "sa", "--in-place"});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.startsWith("loose.txd: Select a PC TXD")) << run.err.toStdString();
-    auto after = snapshot(folder.path);
-    after.remove("out");
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(snapshot(folder.path), before);
+    EXPECT_FALSE(QFileInfo::exists(folder.file("out")));
 }
 
 // Smooth pictures, so DXT's error stays small and the comparison with the source means something.
