@@ -55,8 +55,10 @@ QByteArray convertObject(ByteCursor& cursor, bool compressed)
                 values[count++] = component(cursor, compressed, TranslationScale);
         }
         values[count++] = time;
+        const qsizetype at = keys.size();
+        keys.resize(at + keySize);
         for (int i = 0; i < count; ++i)
-            appendFloat(keys, values[i]);
+            storeFloat(keys, at + 4 * i, values[i]);
     }
 
     QByteArray cpan = makeSection("ANIM", anim);

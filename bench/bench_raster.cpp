@@ -1,11 +1,11 @@
 // Level-0 decoding speed of 1024 x 1024 textures in four layouts, with libsquish's
 // decompression of the very same DXT blocks as the baseline measured in this run.
+#include "Timing.h"
 #include "textures/raster.h"
 
 #include <squish.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -57,16 +57,15 @@ std::vector<std::uint8_t> nativeStruct(std::uint32_t rasterFormat, std::uint32_t
 // Best time of several rounds, each long enough to be measured reliably.
 double secondsPerCall(const std::function<void()>& call)
 {
-    using Clock = std::chrono::steady_clock;
     double best = 1e9;
     for (int round = 0; round < 5; ++round) {
         int calls = 0;
-        const auto start = Clock::now();
+        const auto start = BenchClock::now();
         double elapsed = 0;
         do {
             call();
             ++calls;
-            elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+            elapsed = secondsSince(start);
         } while (elapsed < 0.2);
         best = std::min(best, elapsed / calls);
     }

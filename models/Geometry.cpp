@@ -5,18 +5,17 @@
 
 namespace {
 
-// Geometry Struct fields before the optional surface properties.
+// Widths of the geometry Struct's parts.
 constexpr std::int64_t SurfacePropertiesBytes = 12;
 constexpr std::int64_t PrelitColourBytes = 4;
 constexpr std::int64_t TexCoordBytes = 8;
+constexpr std::int64_t TriangleBytes = 8;
 constexpr std::int64_t BoundingSphereBytes = 16;
+constexpr std::int64_t PositionBytes = 12;
 // Skin PLG: bone count, used-bone count, maximum weights, padding.
 constexpr std::int64_t SkinHeaderBytes = 4;
 constexpr std::int64_t SkinMarkerBytes = 4;
 constexpr float MaxSkinWeight = 1.01f;
-
-// The library version stamp within a chunk header.
-constexpr std::int64_t StampOffset = 8;
 
 std::int64_t texCoordSets(std::uint32_t flags)
 {
@@ -34,13 +33,11 @@ Geometry readGeometry(ByteCursor& cursor, std::int32_t bodyOffset)
 {
     Geometry geometry;
     geometry.rawChunk = cursor.data.mid(cursor.position);
-    // Positions below count from the body's first byte.
+    // Offsets in the file count from the body's first byte, where the Struct header lies.
     const std::int64_t bodyStart = cursor.position;
-
-    const std::int64_t structAt = cursor.position;
     ByteCursor data(expectChunk(cursor, ChunkId::Struct));
     const std::uint32_t stamp =
-        loadU32(reinterpret_cast<const unsigned char*>(cursor.data.constData() + structAt + StampOffset));
+        loadU32(reinterpret_cast<const unsigned char*>(cursor.data.constData() + bodyStart + ChunkStampOffset));
 
     const std::uint32_t flags = data.readU32();
     const std::uint32_t triangleCount = data.readU32();
@@ -56,7 +53,7 @@ Geometry readGeometry(ByteCursor& cursor, std::int32_t bodyOffset)
     data.skip(std::int64_t(vertexCount) * texCoordSets(flags) * TexCoordBytes);
 
     // Counts come from the file: check the bytes are there before reserving for them.
-    data.need(std::int64_t(triangleCount) * 8);
+    data.need(std::int64_t(triangleCount) * TriangleBytes);
     geometry.triangles.reserve(triangleCount);
     for (std::uint32_t i = 0; i < triangleCount; ++i) {
         const std::uint16_t second = data.readU16();
@@ -71,7 +68,7 @@ Geometry readGeometry(ByteCursor& cursor, std::int32_t bodyOffset)
     const std::uint32_t hasPositions = data.readU32();
     require(hasPositions != 0 || vertexCount == 0, QStringLiteral("Missing vertex positions"));
     data.skip(4); // has normals
-    data.need(std::int64_t(vertexCount) * 12);
+    data.need(std::int64_t(vertexCount) * PositionBytes);
     geometry.positions.reserve(vertexCount);
     for (std::uint32_t v = 0; v < vertexCount; ++v) {
         const float x = data.readFiniteFloat();

@@ -91,6 +91,10 @@ TEST(ReadModel, HAnimHierarchyResolvesInIndexOrder)
     EXPECT_EQ(model.boneFrames, (QList<std::int32_t>{2, 3, 1}));
     EXPECT_EQ(model.frames[0].boneId, -1);
     EXPECT_EQ(model.frames[4].boneId, 20);
+
+    // A later table entry for an index replaces its id, from whichever frame it comes.
+    clump.frames[4].hierarchy = {{10, 2}};
+    EXPECT_EQ(readModel(dffClump(clump)).boneFrames, (QList<std::int32_t>{2, 3, 2}));
 }
 
 // A clump that reads, changed in one way; the table says what that change must give.
@@ -182,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClumpCase{"atomic frame -1", [](DffClump& c) { c.atomics[0].frame = -1; }, Invalid},
         ClumpCase{"atomic frame past the last", [](DffClump& c) { c.atomics[0].frame = 4; }, Invalid},
         ClumpCase{"atomic geometry past the last", [](DffClump& c) { c.atomics[0].geometry = 1; }, Invalid},
-        ClumpCase{"atomic count above the atomics", [](DffClump& c) { c.atomicCount = 2; c.afterAtomics.clear(); }, Invalid},
+        ClumpCase{"atomic count above the atomics", [](DffClump& c) { c.atomicCount = 2; c.afterAtomics = QByteArray(); }, Invalid},
+        ClumpCase{"atomic count reaching the clump extension", [](DffClump& c) { c.atomicCount = 2; }, Unexpected},
         ClumpCase{"lights, extension and more after the atomics",
                   [](DffClump& c) { c.afterAtomics = ByteBuilder().chunk(0x12, DffStampSa, QByteArray(40, 'x')).zeros(7); },
                   "<no error>"},

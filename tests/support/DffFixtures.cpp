@@ -229,7 +229,10 @@ QByteArray dffClump(const DffClump& clump)
         atomicBody.chunk(ExtensionId, clump.stamp, {});
         body.chunk(AtomicId, clump.stamp, atomicBody);
     }
-    body.bytes(clump.afterAtomics);
+    if (clump.afterAtomics)
+        body.bytes(*clump.afterAtomics);
+    else
+        body.chunk(ExtensionId, clump.stamp, {});
     return chunk(ClumpId, clump.stamp, body);
 }
 

@@ -87,7 +87,7 @@ struct DffClump {
     std::optional<std::uint32_t> atomicCount;
     std::optional<std::uint32_t> frameCount;
     std::optional<std::uint32_t> geometryCount;
-    QByteArray afterAtomics = QByteArray(12, '\0'); // default: the clump's empty Extension
+    std::optional<QByteArray> afterAtomics; // after the atomics; absent: the clump's empty Extension
 };
 
 // Whole chunks, header included.
