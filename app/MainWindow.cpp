@@ -1,12 +1,14 @@
 #include "app/MainWindow.h"
 
 #include "app/RunGuarded.h"
+#include "app/ThumbnailRegistration.h"
 #include "preview/View.h"
 #include "textures/TextureConversion.h"
 
 #include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -108,6 +110,10 @@ void MainWindow::connectHandlers()
             [this] { guarded([this] { convertShownDictionary(TargetPlatform::ViceCity); }); });
     connect(header.toSanAndreasAction, &QAction::triggered, this,
             [this] { guarded([this] { convertShownDictionary(TargetPlatform::SanAndreas); }); });
+    header.thumbnailsAction->setChecked(isThumbnailProviderEnabled());
+    connect(header.thumbnailsAction, &QAction::triggered, this, [this](bool checked) {
+        toggleThumbnailProvider(*this, checked, QCoreApplication::applicationDirPath());
+    });
 
     onClick(entries.addButton, [this] { addEntries(); });
     onClick(entries.replaceButton, [this] { replaceEntry(); });
