@@ -6,9 +6,11 @@
 
 namespace {
 
+// Qt folds case one UTF-16 unit at a time, so names of different lengths never compare equal;
+// the length test first keeps the per-frame scan of the tracks cheap.
 bool sameName(const QString& a, const QString& b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 // Clips whose first two tracks are Root (id 1) and Pelvis (id 2) name their bones the way a
@@ -114,35 +116,38 @@ Pose bindPose(const Model& model)
 
 QList<QVector3D> posedPositions(const Model& model, const Geometry& geometry, const Pose& pose)
 {
-    const QList<QVector3D>& positions = geometry.positions;
-    QList<QVector3D> out(positions.size());
+    const qsizetype count = geometry.positions.size();
+    const QVector3D* in = geometry.positions.constData();
+    QList<QVector3D> out(count);
+    QVector3D* posed = out.data();
     if (geometry.skinVertices.isEmpty()) {
         const QMatrix4x4& m = pose[geometry.frameIndex];
-        for (qsizetype i = 0; i < positions.size(); ++i)
-            out[i] = m.map(positions[i]);
+        for (qsizetype i = 0; i < count; ++i)
+            posed[i] = m.map(in[i]);
         return out;
     }
 
-    // Poses and inverse bind matrices are affine, so a point maps through the top three rows;
-    // the blend is spelt out on the column-major floats because it runs on every repaint.
+    // Poses and inverse bind matrices are affine, so a point maps through the top three rows.
+    // The blend is spelt out on the column-major floats through plain pointers because it runs
+    // on every repaint.
     QList<QMatrix4x4> skinning(geometry.inverseBindMatrices.size());
     for (qsizetype j = 0; j < skinning.size(); ++j)
         skinning[j] = pose[model.boneFrames[j]] * geometry.inverseBindMatrices[j];
-
+    const QMatrix4x4* matrices = skinning.constData();
     const SkinVertex* skin = geometry.skinVertices.constData();
-    for (qsizetype i = 0; i < positions.size(); ++i) {
-        const float x = positions[i].x(), y = positions[i].y(), z = positions[i].z();
+    for (qsizetype i = 0; i < count; ++i) {
+        const float x = in[i].x(), y = in[i].y(), z = in[i].z();
         float sx = 0.0f, sy = 0.0f, sz = 0.0f;
         for (int k = 0; k < 4; ++k) {
             const float w = skin[i].weights[k];
             if (w == 0.0f)
                 continue;
-            const float* m = skinning[skin[i].bones[k]].constData();
+            const float* m = matrices[skin[i].bones[k]].constData();
             sx += w * (m[0] * x + m[4] * y + m[8] * z + m[12]);
             sy += w * (m[1] * x + m[5] * y + m[9] * z + m[13]);
             sz += w * (m[2] * x + m[6] * y + m[10] * z + m[14]);
         }
-        out[i] = QVector3D(sx, sy, sz);
+        posed[i] = QVector3D(sx, sy, sz);
     }
     return out;
 }

@@ -8,6 +8,7 @@
 #include <QQuaternion>
 
 #include <cmath>
+#include <functional>
 
 // Two skinned humanoids that the demo animation packages drive by bone tag: a Vice City ped
 // (24 bones, the older skin layout, arms hanging) and a San Andreas one (32 bones with a
@@ -15,6 +16,8 @@
 // Both face -y with z up, their left side towards +x. Bones the clips animate keep their
 // parent's axes, so a clip at rest reproduces the bind pose; a few leaves are turned.
 namespace {
+
+using namespace demo;
 
 struct Bone {
     QString name;
@@ -57,6 +60,7 @@ struct Leg {
     QVector3D hip, knee, ankle, heel, toe, tip;
 };
 
+// Heights of the joints on the body's axis, limb lengths and girths, in metres.
 struct Proportions {
     float pelvis, spine, chest, neck, head, crown;
     float shoulderWidth, armAngle; // arm angle below the horizontal, degrees
@@ -78,6 +82,21 @@ Leg leftLeg(const Proportions& p)
     return {{x, 0.0f, p.pelvis - 0.06f},          {x + 0.01f, -0.01f, p.knee}, {x + 0.02f, 0.02f, p.ankle},
             {x + 0.02f, 0.05f, p.sole + 0.035f}, {x + 0.02f, -0.10f, p.sole + 0.02f},
             {x + 0.02f, -0.16f, p.sole + 0.015f}};
+}
+
+// The other side of the body.
+Arm mirrored(Arm a)
+{
+    for (QVector3D* v : {&a.clavicle, &a.shoulder, &a.elbow, &a.wrist, &a.finger, &a.tip})
+        *v = mirrored(*v);
+    return a;
+}
+
+Leg mirrored(Leg l)
+{
+    for (QVector3D* v : {&l.hip, &l.knee, &l.ankle, &l.heel, &l.toe, &l.tip})
+        *v = mirrored(*v);
+    return l;
 }
 
 QMap<int, int> skinIndexByTag(const Character& c)
@@ -169,25 +188,17 @@ ShapeMesh body(const Character& c, const Proportions& p, float spacing)
                         {bone[5]},
                         -1, 8, spacing});
     for (const bool left : {true, false}) {
-        const Arm a = left ? leftArm(p) : [&] {
-            Arm m = leftArm(p);
-            for (QVector3D* v : {&m.clavicle, &m.shoulder, &m.elbow, &m.wrist, &m.finger, &m.tip})
-                *v = mirrored(*v);
-            return m;
-        }();
+        const Arm a = left ? leftArm(p) : mirrored(leftArm(p));
         const int side = left ? 10 : 0; // 3x is the left arm, 2x the right one
-        addTube(shape, Tube{{{a.clavicle, 0.045f},
-                             {a.shoulder, 0.058f},
-                             {a.elbow, 0.045f},
-                             {a.wrist, 0.036f, 0.5f, 1.0f},
-                             {a.finger, 0.034f, 0.4f, 1.0f},
-                             {a.tip, 0.016f, 0.4f, 1.0f}},
+        addTube(shape, Tube{{{a.clavicle, 0.05f},
+                             {a.shoulder, 0.066f},
+                             {a.elbow, 0.05f},
+                             {a.wrist, 0.04f, 0.55f, 1.0f},
+                             {a.finger, 0.042f, 0.45f, 1.0f},
+                             {a.tip, 0.025f, 0.45f, 1.0f}},
                             {bone[21 + side], bone[22 + side], bone[23 + side], bone[24 + side], bone[25 + side]},
                             bone[3], 12, spacing});
-        Leg l = leftLeg(p);
-        if (!left)
-            for (QVector3D* v : {&l.hip, &l.knee, &l.ankle, &l.heel, &l.toe, &l.tip})
-                *v = mirrored(*v);
+        const Leg l = left ? leftLeg(p) : mirrored(leftLeg(p));
         const int legSide = left ? 0 : 10; // 4x is the left leg, 5x the right one
         addTube(shape, Tube{{{l.hip, 0.088f}, {l.knee, 0.062f}, {l.ankle, 0.045f}},
                             {bone[41 + legSide], bone[42 + legSide]},
@@ -296,10 +307,16 @@ Character sanAndreasCharacter(const Proportions& p)
     return c;
 }
 
-const Proportions ViceCityBody{0.0f,  0.10f, 0.31f, 0.50f, 0.58f, 0.82f, 0.18f, 58.0f, 0.28f, 0.25f, 0.09f,
-                               0.10f, -0.50f, -0.92f, -1.0f, 0.165f, 0.14f, 0.105f};
-const Proportions SanAndreasBody{0.0f,  0.08f, 0.28f, 0.48f, 0.56f, 0.79f, 0.16f, 8.0f, 0.27f, 0.26f, 0.085f,
-                                 0.095f, -0.57f, -1.03f, -1.11f, 0.15f, 0.125f, 0.1f};
+const Proportions ViceCityBody{.pelvis = 0.0f, .spine = 0.10f, .chest = 0.31f, .neck = 0.50f, .head = 0.58f,
+                               .crown = 0.82f, .shoulderWidth = 0.18f, .armAngle = 58.0f, .upperArm = 0.28f,
+                               .forearm = 0.25f, .hand = 0.09f, .hipWidth = 0.10f, .knee = -0.50f, .ankle = -0.92f,
+                               .sole = -1.0f, .chestRadius = 0.165f, .waistRadius = 0.14f, .headRadius = 0.105f};
+// Taller, longer in the leg, narrower in the shoulder, arms held out nearly level.
+const Proportions SanAndreasBody{.pelvis = 0.0f, .spine = 0.08f, .chest = 0.28f, .neck = 0.48f, .head = 0.56f,
+                                 .crown = 0.79f, .shoulderWidth = 0.16f, .armAngle = 8.0f, .upperArm = 0.27f,
+                                 .forearm = 0.26f, .hand = 0.085f, .hipWidth = 0.095f, .knee = -0.57f,
+                                 .ankle = -1.03f, .sole = -1.11f, .chestRadius = 0.15f, .waistRadius = 0.125f,
+                                 .headRadius = 0.1f};
 
 // Soft tissue and the jaw of the San Andreas body take a share of the weight near them.
 void sanAndreasExtras(ShapeMesh& shape, const Character& c)

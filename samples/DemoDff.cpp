@@ -5,6 +5,7 @@
 
 #include <set>
 
+namespace demo {
 namespace {
 
 // Geometry format flags.
@@ -264,3 +265,5 @@ QByteArray dffClump(const QList<DffFrame>& frames, const QList<DffMesh>& meshes,
     body += makeChunk(ChunkId::Extension, stamp, {});
     return makeChunk(ChunkId::Clump, stamp, body);
 }
+
+} // namespace demo

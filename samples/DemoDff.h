@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace demo {
+
 // The pieces of a DFF clump as the demo tool writes them, straight into the chunk layout.
 
 struct DffFrame {
@@ -50,3 +52,5 @@ struct DffAtomic {
 // One Clump chunk, every chunk stamped with stamp.
 QByteArray dffClump(const QList<DffFrame>& frames, const QList<DffMesh>& meshes, const QList<DffAtomic>& atomics,
                     std::uint32_t stamp);
+
+} // namespace demo

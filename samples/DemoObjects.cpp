@@ -10,6 +10,8 @@
 // own, then its low-detail version) and a barrel, a one-frame static object with prelit colours.
 namespace {
 
+using namespace demo;
+
 // Vice City's own models carry the older stamp, whose geometry keeps surface properties.
 constexpr std::uint32_t ViceCityOlderStamp = 0x0C02FFFF;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+namespace demo {
 namespace {
 
 void addInfluence(QList<Influence>& influences, int bone, float weight)
@@ -162,3 +163,5 @@ DffSkin skinOf(const ShapeMesh& shape, const QList<QMatrix4x4>& inverseBindMatri
     }
     return skin;
 }
+
+} // namespace demo

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QVector3D>
 
+namespace demo {
+
 // Demo meshes made of tubes: rings swept along a chain of joints, closed by a cap at each end.
 // A skinned tube weights each ring to the bone of its segment and blends into the neighbouring
 // bone near every joint, so limbs bend smoothly.
@@ -44,3 +46,5 @@ void shareWeight(QList<Influence>& influences, int bone, float share);
 
 // The skin of a shape: four slots per vertex, heaviest first, and the inverse bind matrices.
 DffSkin skinOf(const ShapeMesh& shape, const QList<QMatrix4x4>& inverseBindMatrices, bool usedBoneTable);
+
+} // namespace demo
