@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 
-#include "app/NameRules.h"
+#include "archive/NameRules.h"
 #include "archive/Package.h"
 
 #include <QListWidget>
