@@ -273,10 +273,16 @@ TEST(SaveArchiveStaged, FailingUndoKeepsTheStagingFolderAndNamesIt)
             const QString movedTo = folders[0] + (it.key().endsWith(".dir") ? "/original.dir" : "/original.img");
             EXPECT_TRUE(now.value(it.key()) == it.value() || now.value(movedTo) == it.value()) << what << str(it.key());
         }
-        // The document is unchanged in memory; its handle stays closed only when it was its own file.
+        // The document is unchanged and whole: its handle still reads the previous archive
+        // wherever it went, so Save as still works.
         EXPECT_EQ(s.doc.archivePath, s.docPath) << what;
-        EXPECT_EQ(s.doc.entries[1].data, replacedData) << what;
-        EXPECT_EQ(s.doc.device->isOpen(), !s.ownTarget()) << what;
+        ASSERT_TRUE(s.doc.device->isOpen()) << what;
+        EXPECT_EQ(allEntryData(s.doc), s.documentBytes()) << what;
+        renames.failing.clear();
+        const QString rescue = s.dir.filePath("rescue.img");
+        saveArchiveStaged(s.doc, rescue);
+        EXPECT_EQ(allEntryData(s.doc), (QList<QByteArray>{sectorPadded(firstData), sectorPadded(replacedData), addedData}))
+            << what;
         QDir(staging).removeRecursively();
     }
 }
@@ -291,8 +297,10 @@ private:
     int opened = 0;
 };
 
-TEST(SaveArchiveStaged, FailingReopenAfterRestoringNamesTheArchive)
+TEST(SaveArchiveStaged, AFailedSwapOfItsOwnFileNeverClosesTheDocument)
 {
+    // The handle is never closed for the swap, so nothing has to be reopened, and no
+    // recovery is claimed that did not happen.
     for (ArchiveKind kind : kinds) {
         Scene s(kind, Where::Itself);
         auto device = QSharedPointer<OpensOnce>::create(s.docPath);
@@ -300,10 +308,9 @@ TEST(SaveArchiveStaged, FailingReopenAfterRestoringNamesTheArchive)
         s.doc.device = device;
         const QMap<QString, QByteArray> before = snapshot(s.dir.path());
         Renames renames({planSize(s)});
-        EXPECT_EQ(messageOf([&] { saveArchiveStaged(s.doc); }), str("Original archive restored. Reopen " + s.docPath));
-        EXPECT_EQ(snapshot(s.dir.path()), before);
-        EXPECT_TRUE(stagingFolders(s.dir.path()).isEmpty());
-        EXPECT_FALSE(s.doc.device->isOpen());
+        const std::string message = messageOf([&] { saveArchiveStaged(s.doc); });
+        EXPECT_EQ(message.rfind(str("Cannot replace " + s.docPath + "\n"), 0), 0u) << message;
+        expectUntouched(s, before, str(kindName(kind)));
     }
 }
 
@@ -383,7 +390,7 @@ TEST(SaveArchiveStaged, FailuresBeforeTheSwapLeaveEverythingAsItWas)
                 FileSizeLimit limit(50000);
                 message = messageOf([&] { saveArchiveStaged(s.doc, s.target); });
             }
-            EXPECT_EQ(message, "Failed to write archive") << what;
+            EXPECT_EQ(message, std::string("Failed to write archive\n") + std::strerror(EFBIG)) << what;
             s.doc.entries[2].data = addedData;
             expectUntouched(s, before, what);
         }
