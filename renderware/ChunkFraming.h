@@ -2,6 +2,7 @@
 
 #include "renderware/ByteCursor.h"
 #include "renderware/ChunkId.h"
+#include "renderware/VersionStamp.h"
 
 #include <QByteArray>
 
@@ -21,8 +22,7 @@ struct Chunk {
 };
 
 inline constexpr std::int64_t ChunkHeaderBytes = 12;
-inline constexpr std::uint32_t vcVersionStamp = 0x1003FFFF;
-inline constexpr std::uint32_t saVersionStamp = 0x1803FFFF;
+inline constexpr std::int64_t ChunkStampOffset = 8;
 
 Chunk readChunk(ByteCursor& cursor);
 QByteArray expectChunk(ByteCursor& cursor, ChunkId type);

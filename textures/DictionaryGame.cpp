@@ -1,21 +1,25 @@
 #include "textures/DictionaryGame.h"
 
 #include "renderware/ChunkFraming.h"
+#include "textures/TextureNativeLayout.h"
 
 namespace {
 
-std::uint32_t u32At(const QByteArray& bytes, std::int64_t offset)
+std::uint32_t stampOf(const QByteArray& chunk)
 {
-    ByteCursor cursor(bytes);
-    cursor.skip(offset);
+    ByteCursor cursor(chunk);
+    cursor.skip(ChunkStampOffset);
     return cursor.readU32();
 }
 
-std::uint8_t u8At(const QByteArray& bytes, std::int64_t offset)
+// The cursor at the body of the Struct child that opens a chunk. Only the chunk's first
+// bytes need be there: a dictionary's leading bytes end before its natives.
+ByteCursor structBodyOf(const QByteArray& chunk)
 {
-    ByteCursor cursor(bytes);
-    cursor.skip(offset);
-    return cursor.readU8();
+    ByteCursor cursor(chunk);
+    cursor.skip(ChunkHeaderBytes);
+    enterChunk(cursor, ChunkId::Struct);
+    return cursor;
 }
 
 } // namespace
@@ -24,10 +28,14 @@ bool isSanAndreasDictionary(const BlockList& list)
 {
     if (!list.isDictionary())
         return false;
-    if (u32At(list.leading, 8) > vcVersionStamp || u8At(list.leading, 26) == 2)
+    ByteCursor dictionary = structBodyOf(list.leading);
+    dictionary.skip(DictionaryField::DeviceId.offset);
+    // Only the device id's low byte marks the game.
+    if (stampOf(list.leading) > vcVersionStamp || dictionary.readU8() == SanAndreasTextures.deviceId)
         return true;
     for (const AssetBlock& block : list.blocks) {
-        if (u8At(block.data, 24) == 9 || u32At(block.data, 8) > vcVersionStamp)
+        if (structBodyOf(block.data).readU8() == SanAndreasTextures.platform ||
+            stampOf(block.data) > vcVersionStamp)
             return true;
     }
     return false;

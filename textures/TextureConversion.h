@@ -1,15 +1,16 @@
 #pragma once
 
 #include "renderware/BlockList.h"
+#include "textures/TextureNativeLayout.h"
 
 #include <cstdint>
 
 enum class TargetPlatform { ViceCity = 0, SanAndreas = 1 };
 
-// Library version stamp written on every chunk made for the target.
-constexpr std::uint32_t targetStamp(TargetPlatform t)
+// Stamp, platform and device id the target's game writes.
+constexpr const GameTextureLayout& targetLayout(TargetPlatform t)
 {
-    return (std::uint32_t(t) << 27) | 0x1003FFFF;
+    return t == TargetPlatform::SanAndreas ? SanAndreasTextures : ViceCityTextures;
 }
 
 // Rewrites how one native declares its layout for the target's platform; pixels stay as they are,

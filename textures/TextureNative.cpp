@@ -3,25 +3,6 @@
 #include "renderware/Require.h"
 #include "renderware/ChunkFraming.h"
 
-namespace {
-
-// Pixel format and required depth of the uncompressed Direct3D 9 format codes.
-bool lookUpD3d9Format(std::uint32_t code, std::uint32_t& pixelFormat, int& depth)
-{
-    switch (code) {
-    case 21: pixelFormat = 0x0500; depth = 32; return true;
-    case 22: pixelFormat = 0x0600; depth = 32; return true;
-    case 23: pixelFormat = 0x0200; depth = 16; return true;
-    case 24: pixelFormat = 0x0A00; depth = 16; return true;
-    case 25: pixelFormat = 0x0100; depth = 16; return true;
-    case 26: pixelFormat = 0x0300; depth = 16; return true;
-    case 50: pixelFormat = 0x0400; depth = 8; return true;
-    default: return false;
-    }
-}
-
-} // namespace
-
 TextureNativeInfo inspectTextureNative(const QByteArray& block,
                                        const std::function<void(const TextureNativeInfo&)>& settleLayout)
 {
@@ -33,8 +14,8 @@ TextureNativeInfo inspectTextureNative(const QByteArray& block,
 
     ByteCursor s(info.structBytes);
     info.platform = s.readU32();
-    require(info.platform == 8 || info.platform == 9, QStringLiteral("Expected a PC texture"));
-    s.skip(68); // filter and addressing, name, mask name
+    require(info.platform == PlatformD3d8 || info.platform == PlatformD3d9, QStringLiteral("Expected a PC texture"));
+    s.skip(NativeField::RasterFormat.offset - NativeField::FilterAddressing.offset);
     const std::uint32_t rasterFormat = s.readU32();
     const std::uint32_t alphaOrFormat = s.readU32();
     info.width = s.readU16();
@@ -44,17 +25,16 @@ TextureNativeInfo inspectTextureNative(const QByteArray& block,
     const std::uint8_t rasterType = s.readU8();
     const std::uint8_t last = s.readU8();
 
-    require(info.width != 0 && info.width <= 8192 && info.height != 0 && info.height <= 8192 &&
-                info.levelCount != 0 && rasterType == 4,
+    require(info.width != 0 && info.width <= NativeMaxDimension && info.height != 0 &&
+                info.height <= NativeMaxDimension && info.levelCount != 0 && rasterType == NativeRasterTypeTexture,
             QStringLiteral("Invalid dimensions, mip count or raster type"));
 
-    if (info.platform == 9) {
-        require(!(last & 2), QStringLiteral("Cube maps are unsupported"));
-        info.hasAlpha = last & 1;
-        if ((alphaOrFormat & 0xFFFFFF) == DxtFourCcBase) {
-            const int digit = int(alphaOrFormat >> 24);
-            require(digit > '0', QStringLiteral("Invalid DXT format"));
-            info.compression = digit - '0';
+    if (info.platform == PlatformD3d9) {
+        require(!(last & D3d9FlagCubeMap), QStringLiteral("Cube maps are unsupported"));
+        info.hasAlpha = last & D3d9FlagAlpha;
+        if (isDxtFourCc(alphaOrFormat)) {
+            info.compression = dxtNumber(alphaOrFormat);
+            require(info.compression > 0, QStringLiteral("Invalid DXT format"));
         }
     } else {
         info.hasAlpha = alphaOrFormat != 0;
@@ -68,18 +48,19 @@ TextureNativeInfo inspectTextureNative(const QByteArray& block,
     if (info.compression) {
         require(info.compression == 1 || info.compression == 3 || info.compression == 5,
                 QStringLiteral("Only DXT1, DXT3 and DXT5 are supported"));
-        info.pixelFormat = info.compression == 1 ? (info.hasAlpha ? 0x0100 : 0x0200) : 0x0300;
+        info.pixelFormat = info.compression == 1 ? (info.hasAlpha ? RasterC1555 : RasterC565) : RasterC4444;
         depth = 16;
     } else if (info.paletteKind) {
-        require(depth == 8 && (info.platform == 8 || alphaOrFormat == D3dPalette8),
+        require(depth == 8 && (info.platform == PlatformD3d8 || alphaOrFormat == D3dPalette8),
                 QStringLiteral("Unsupported indexed format"));
-        s.skip(info.paletteKind == Palette8 ? 1024 : 128);
-        info.pixelFormat = info.hasAlpha ? 0x0500 : 0x0600;
-    } else if (info.platform == 9) {
-        int required = 0;
-        require(lookUpD3d9Format(alphaOrFormat, info.pixelFormat, required),
-                QStringLiteral("Unsupported D3D9 format %1").arg(alphaOrFormat));
-        require(depth == required, QStringLiteral("Unexpected pixel depth"));
+        s.skip(paletteEntryCount(rasterFormat) * 4);
+        info.pixelFormat = info.hasAlpha ? RasterC8888 : RasterC888;
+    } else if (info.platform == PlatformD3d9) {
+        const D3d9Format* format = d3d9FormatByCode(alphaOrFormat);
+        if (!format)
+            fail(QStringLiteral("Unsupported D3D9 format %1").arg(alphaOrFormat));
+        info.pixelFormat = format->pixelFormat;
+        require(depth == format->depth, QStringLiteral("Unexpected pixel depth"));
     } else {
         info.pixelFormat = rasterFormat & PixelFormatMask;
     }

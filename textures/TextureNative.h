@@ -1,19 +1,11 @@
 #pragma once
 
+#include "textures/TextureNativeLayout.h"
+
 #include <QByteArray>
 
 #include <cstdint>
 #include <functional>
-
-// Raster format flags of a texture native.
-inline constexpr std::uint32_t PixelFormatMask = 0x0F00;
-inline constexpr std::uint32_t PaletteMask = 0x6000;
-inline constexpr std::uint32_t Palette8 = 0x2000;
-inline constexpr std::uint32_t HasMipLevels = 0x8000;
-
-// Direct3D 9 format code of the DXT family: "DXT" followed by the digit in the top byte.
-inline constexpr std::uint32_t DxtFourCcBase = 0x00545844;
-inline constexpr std::uint32_t D3dPalette8 = 41;
 
 // One validated PC texture native, with its layout normalised across Direct3D 8 and 9.
 struct TextureNativeInfo {

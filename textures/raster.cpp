@@ -1,5 +1,7 @@
 #include "textures/raster.h"
 
+#include "textures/TextureNativeLayout.h"
+
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -43,8 +45,6 @@ template <int Bits> constexpr std::array<std::uint8_t, (1 << Bits)> expansionTab
 constexpr auto expand5 = expansionTable<5>();
 constexpr auto expand6 = expansionTable<6>();
 
-constexpr std::uint32_t DxtFourCcBase = 0x00545844;
-
 // How the rows of an uncompressed level 0 are laid out.
 struct RowLayout {
     std::uint32_t pixelFormat = 0;
@@ -56,8 +56,8 @@ RowLayout uncompressedLayout(std::size_t levelSize, int width, int height, std::
                              bool palette)
 {
     RowLayout layout;
-    layout.pixelFormat = rasterFormat & 0x0F00;
-    layout.luminance = depth == 8 && layout.pixelFormat == 0x0400;
+    layout.pixelFormat = rasterFormat & PixelFormatMask;
+    layout.luminance = depth == 8 && layout.pixelFormat == RasterLum8;
     if (!palette && !layout.luminance && depth != 16 && depth != 24 && depth != 32)
         fail("Unsupported pixel format");
     const std::size_t bytesPerPixel = palette ? 1 : std::size_t(depth / 8);
@@ -93,9 +93,9 @@ void decodeUncompressed(const std::uint8_t* level, const RowLayout& layout, Deco
         } else if (depth == 16) {
             for (std::size_t x = 0; x < width; ++x) {
                 const std::uint32_t c = u16At(src + 2 * x);
-                if (pixelFormat == 0x0200)
+                if (pixelFormat == RasterC565)
                     dst[x] = argb(255, expand5[c >> 11], expand6[(c >> 5) & 63], expand5[c & 31]);
-                else if (pixelFormat == 0x0300)
+                else if (pixelFormat == RasterC4444)
                     dst[x] = argb((c >> 12) * 17, ((c >> 8) & 15) * 17, ((c >> 4) & 15) * 17, (c & 15) * 17);
                 else
                     dst[x] = argb(alpha && !(c & 0x8000) ? 0 : 255, expand5[(c >> 10) & 31], expand5[(c >> 5) & 31],
@@ -187,31 +187,32 @@ void decodeDxtBlock(LevelCursor& level, DecodedRaster& raster, int x, int y, int
 
 DecodedRaster decodeRaster(const std::uint8_t* bytes, std::size_t length)
 {
-    if (length < 4)
+    if (length < NativeField::Platform.width)
         fail("Incomplete raster");
-    const std::uint32_t platform = u32At(bytes);
-    if (platform != 8 && platform != 9)
+    const std::uint32_t platform = u32At(bytes + NativeField::Platform.offset);
+    if (platform != PlatformD3d8 && platform != PlatformD3d9)
         fail("Expected PC TXD");
-    if (length < 88)
+    if (length < NativeFixedBytes)
         fail("Incomplete raster");
 
-    const std::uint32_t rasterFormat = u32At(bytes + 72);
-    const std::uint32_t format = u32At(bytes + 76);
-    const int width = u16At(bytes + 80);
-    const int height = u16At(bytes + 82);
-    const int depth = bytes[84];
-    const std::uint8_t last = bytes[87];
-    if (width == 0 || height == 0 || width > 8192 || height > 8192 || width * height > 16777216)
+    const std::uint32_t rasterFormat = u32At(bytes + NativeField::RasterFormat.offset);
+    const std::uint32_t format = u32At(bytes + NativeField::AlphaOrFormat.offset);
+    const int width = u16At(bytes + NativeField::Width.offset);
+    const int height = u16At(bytes + NativeField::Height.offset);
+    const int depth = bytes[NativeField::Depth.offset];
+    const std::uint8_t last = bytes[NativeField::CompressionOrFlags.offset];
+    if (width == 0 || height == 0 || width > NativeMaxDimension || height > NativeMaxDimension ||
+        width * height > 16777216)
         fail("Unsupported texture dimensions");
 
     int compression = 0;
     bool alpha = false;
-    if (platform == 9) {
-        if (last & 2)
+    if (platform == PlatformD3d9) {
+        if (last & D3d9FlagCubeMap)
             fail("Unsupported cube map");
-        if ((format & 0xFFFFFF) == DxtFourCcBase)
-            compression = int(format >> 24) - '0';
-        alpha = last & 1;
+        if (isDxtFourCc(format))
+            compression = dxtNumber(format);
+        alpha = last & D3d9FlagAlpha;
     } else {
         compression = last;
         alpha = format != 0;
@@ -219,8 +220,8 @@ DecodedRaster decodeRaster(const std::uint8_t* bytes, std::size_t length)
     if (compression != 0 && compression != 1 && compression != 3 && compression != 5)
         fail("Unsupported compression");
 
-    std::size_t position = 88;
-    const int paletteEntries = (rasterFormat & 0x2000) ? 256 : (rasterFormat & 0x4000) ? 32 : 0;
+    std::size_t position = NativeFixedBytes;
+    const int paletteEntries = paletteEntryCount(rasterFormat);
     if (length - position < std::size_t(paletteEntries) * 4)
         fail("Incomplete raster");
     std::uint32_t palette[256];
