@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/SaveRecovery.h"
 #include "archive/AssetFile.h"
 #include "renderware/Require.h"
 
@@ -13,6 +14,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
 
 void MainWindow::chooseAndOpen()
 {
@@ -28,7 +30,9 @@ void MainWindow::open(const QString& path)
         const QFileInfo info(path);
         // The suffix alone decides: an IMG under another name opens as a raw entry.
         ImgArchive next;
+        QString recovered;
         if (info.suffix().toLower() == QLatin1String("img")) {
+            recovered = recoverInterruptedSaves(dialogs(), this, statusBar(), path);
             next = readImgArchive(path);
         } else {
             const QByteArray bytes = readAssetFile(path);
@@ -49,6 +53,8 @@ void MainWindow::open(const QString& path)
         archiveTitle->setText(archive.kind == ArchiveKind::ImgVer2 ? QStringLiteral("SAN ANDREAS  •  IMG v2")
                                                                    : QStringLiteral("VICE CITY  •  IMG + DIR"));
         refreshEntryList(archive.entries.isEmpty() ? -1 : 0);
+        if (!recovered.isEmpty())
+            statusBar()->showMessage(recovered);
     });
 }
 

@@ -68,16 +68,6 @@ void verifyStaged(const ImgArchive& archive, const QString& path)
 // A second save of the same file waits this long for the first before giving up.
 constexpr int SaveLockWaitMs = 2000;
 
-// The file a link points at, so that saving replaces the file and the link stays a link.
-QString linkTarget(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.isSymLink())
-        return path;
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
-}
-
 void lockForSave(QLockFile& lock, const QString& target)
 {
     // A save of a large archive may take longer than any age limit; only a lock whose
@@ -175,6 +165,15 @@ void syncFolder(const QString& path)
 
 } // namespace
 
+QString saveTargetOf(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
+}
+
 QString saveLockPath(const QString& target)
 {
     return target + QStringLiteral(".KLVN-lock");
@@ -195,8 +194,8 @@ void saveArchiveStaged(ImgArchive& archive, const QString& requestedTarget)
     // that name leads to.
     const QString shownTarget = target;
     const bool withDir = archive.kind == ArchiveKind::ImgDir;
-    const QString targetDir = linkTarget(companionDirPath(shownTarget));
-    target = linkTarget(target);
+    const QString targetDir = saveTargetOf(companionDirPath(shownTarget));
+    target = saveTargetOf(target);
 
     QLockFile lock(saveLockPath(target));
     lockForSave(lock, target);

@@ -10,6 +10,9 @@
 // one fails) and reloads the archive from the target. On failure the archive is unchanged.
 void saveArchiveStaged(ImgArchive& archive, const QString& target = {});
 
+// The file a save to path replaces: the file a link points at, so the link stays a link.
+QString saveTargetOf(const QString& path);
+
 // The lock file beside target that a save holds while it runs; a second save waits for it
 // briefly, then refuses.
 QString saveLockPath(const QString& target);
