@@ -6,11 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <cstring>
 
 namespace {
-
-const QString Truncated = QStringLiteral("Invalid or truncated asset");
 
 // Key sections by tag: rotation and time; with translation; with translation and scale.
 struct KeyLayout {
@@ -19,30 +16,21 @@ struct KeyLayout {
 };
 constexpr KeyLayout KeyLayouts[] = {{"KR00", 20}, {"KRT0", 32}, {"KRTS", 44}};
 
-float floatAt(const QByteArray& bytes, std::int64_t offset)
-{
-    std::uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i)
-        bits |= std::uint32_t(static_cast<unsigned char>(bytes[qsizetype(offset + i)])) << (8 * i);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 // Exporters often leave garbage in a track's first or last key; such keys are dropped
 // rather than failing the clip. Raw floats are looked at, so NaN counts as invalid.
 bool validEndpoint(const ByteCursor& keys, bool hasTranslation)
 {
+    ByteCursor key = keys; // looks ahead without moving keys
     double lengthSquared = 0.0;
     for (int i = 0; i < 4; ++i) {
-        const double c = floatAt(keys.data, keys.position + 4 * i);
+        const double c = key.readFloat();
         lengthSquared += c * c;
     }
     if (!(lengthSquared > 0.01 && lengthSquared < 4.0))
         return false;
     if (hasTranslation) {
         for (int i = 4; i < 7; ++i) {
-            if (!(std::fabs(floatAt(keys.data, keys.position + 4 * i)) < 1e10f))
+            if (!(std::fabs(key.readFloat()) < 1e10f))
                 return false;
         }
     }
@@ -65,7 +53,7 @@ AnimationClip readClip(const QByteArray& body)
     ByteCursor clipCursor(body);
     ByteCursor info(expectSection(clipCursor, "INFO"));
     const std::uint32_t objectCount = info.readU32();
-    require(objectCount <= 4096, Truncated);
+    require(objectCount <= 4096, InvalidAssetMessage);
 
     AnimationClip clip;
     for (std::uint32_t object = 0; object < objectCount; ++object) {
@@ -88,7 +76,7 @@ AnimationClip readClip(const QByteArray& body)
         const int keySize = layout->size;
         track.hasTranslation = keySize != 20;
         ByteCursor keys(expectSection(cpan, layout->tag));
-        require(frameCount <= 1000000 && keys.remaining() == std::int64_t(frameCount) * keySize, Truncated);
+        require(frameCount <= 1000000 && keys.remaining() == std::int64_t(frameCount) * keySize, InvalidAssetMessage);
 
         track.keys.reserve(frameCount);
         for (std::uint32_t k = 0; k < frameCount; ++k) {

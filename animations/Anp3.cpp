@@ -10,7 +10,6 @@
 
 namespace {
 
-const QString Truncated = QStringLiteral("Invalid or truncated asset");
 constexpr float RotationScale = 0.000244140625f;    // 1/4096
 constexpr float TranslationScale = 0.0009765625f;   // 1/1024
 constexpr float TicksPerSecond = 60.0f;
@@ -43,7 +42,7 @@ void convertObject(ByteCursor& cursor, bool compressed, QByteArray& out)
     const std::uint32_t frameType = cursor.readU32();
     const std::uint32_t frameCount = cursor.readU32();
     const QByteArray boneId = cursor.take(4);
-    require(frameType >= 1 && frameType <= 4 && (frameType > 2) == compressed && frameCount <= 32767, Truncated);
+    require(frameType >= 1 && frameType <= 4 && (frameType > 2) == compressed && frameCount <= 32767, InvalidAssetMessage);
     const bool hasTranslation = frameType == 2 || frameType == 4;
     const int keySize = hasTranslation ? 32 : 20;
 
@@ -67,7 +66,7 @@ void convertObject(ByteCursor& cursor, bool compressed, QByteArray& out)
             const float z = component(cursor, compressed, RotationScale);
             const float w = component(cursor, compressed, RotationScale);
             const float lengthSquared = x * x + y * y + z * z + w * w;
-            require(lengthSquared > 0.01f && lengthSquared < 4.0f, Truncated);
+            require(lengthSquared > 0.01f && lengthSquared < 4.0f, InvalidAssetMessage);
             const float s = std::sqrt(lengthSquared);
             const float time = compressed ? float(cursor.readU16()) / TicksPerSecond : cursor.readFiniteFloat();
             // ANPK stores the conjugate of the rotation ANP3 stores.
@@ -93,7 +92,7 @@ BlockList readAnp3(ByteCursor& cursor)
     BlockList list;
     list.name = cursor.readFixedString(24);
     const std::uint32_t animationCount = cursor.readU32();
-    require(animationCount <= 8192, Truncated);
+    require(animationCount <= 8192, InvalidAssetMessage);
 
     for (std::uint32_t a = 0; a < animationCount; ++a) {
         AssetBlock block;
@@ -116,9 +115,9 @@ BlockList readAnp3(ByteCursor& cursor)
         // Objects delimit themselves by their frame counts. Editing tools leave the declared key
         // size stale when they add keys (real packages show it), so only a size promising more
         // bytes than the objects hold is refused: that means key data is missing.
-        require(cursor.position - start >= std::int64_t(objectCount) * 36 + keyDataSize, Truncated);
+        require(cursor.position - start >= std::int64_t(objectCount) * 36 + keyDataSize, InvalidAssetMessage);
         list.blocks.append(block);
     }
-    require(cursor.atEnd(), Truncated);
+    require(cursor.atEnd(), InvalidAssetMessage);
     return list;
 }

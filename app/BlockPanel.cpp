@@ -2,6 +2,7 @@
 
 #include "animations/AnimationClip.h"
 #include "preview/View.h"
+#include "renderware/Require.h"
 #include "renderware/BlockList.h"
 #include "textures/DictionaryGame.h"
 #include "textures/TextureImage.h"
@@ -93,7 +94,7 @@ void MainWindow::showBlock(int row)
     } catch (const std::exception& error) {
         previewImage = QImage();
         previewLabel->clear();
-        previewLabel->setText(QString::fromUtf8(error.what()));
+        previewLabel->setText(errorMessage(error));
     }
 }
 
@@ -122,7 +123,7 @@ void MainWindow::showClip(const AssetBlock& block)
         animationPlaying = matched > 0;
         playButton->setText(animationPlaying ? QStringLiteral("Pause") : QStringLiteral("Play"));
     } catch (const std::exception& error) {
-        previewLabel->setText(QString::fromUtf8(error.what()));
+        previewLabel->setText(errorMessage(error));
     }
 }
 

@@ -72,7 +72,7 @@ void MainWindow::showEntry(int index)
                                  + (currentKind == QLatin1String("adf") ? QStringLiteral("MP3") : QStringLiteral("ADF")));
         }
     } catch (const std::exception& error) {
-        previewLabel->setText(QString::fromUtf8(error.what()));
+        previewLabel->setText(errorMessage(error));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/RunGuarded.h"
 
 #include "app/Dialogs.h"
+#include "renderware/Require.h"
 
 #include <exception>
 
@@ -9,6 +10,6 @@ void runGuarded(Dialogs& dialogs, QWidget* parent, const std::function<void()>& 
     try {
         action();
     } catch (const std::exception& error) {
-        dialogs.warning(parent, QStringLiteral("KLVN"), QString::fromUtf8(error.what()));
+        dialogs.warning(parent, QStringLiteral("KLVN"), errorMessage(error));
     }
 }

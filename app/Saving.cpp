@@ -36,7 +36,7 @@ void MainWindow::save()
     } catch (const std::exception& error) {
         const int SaveAs = 1;
         const int pressed = dialogs().choice(
-            this, QMessageBox::Warning, QStringLiteral("Save failed"), QString::fromUtf8(error.what()),
+            this, QMessageBox::Warning, QStringLiteral("Save failed"), errorMessage(error),
             {QStringLiteral("Cancel"), QStringLiteral("Save as…")},
             QStringLiteral("Your edits are still in memory. Close any program using the file or choose another "
                            "writable folder."));

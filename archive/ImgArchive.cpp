@@ -69,7 +69,7 @@ ImgArchive readImgArchive(const QString& path)
     std::int64_t directoryEnd = 0;
     if (archive.kind == ArchiveKind::ImgVer2) {
         const QByteArray count = file->read(4);
-        require(count.size() == 4, QStringLiteral("Invalid or truncated asset"));
+        require(count.size() == 4, InvalidAssetMessage);
         const std::int64_t n = ByteCursor(count).readU32();
         directoryEnd = RecordBytes * n + 8;
         require(n <= MaxImgEntries && fileSize >= directoryEnd, QStringLiteral("Invalid San Andreas IMG directory"));
@@ -93,11 +93,11 @@ ImgArchive readImgArchive(const QString& path)
 
 QByteArray readEntryData(const ImgArchive& archive, qsizetype index)
 {
-    require(index >= 0 && index < archive.entries.size(), QStringLiteral("Invalid or truncated asset"));
+    require(index >= 0 && index < archive.entries.size(), InvalidAssetMessage);
     const ImgEntry& entry = archive.entries[index];
     if (entry.size == 0)
         return entry.data;
-    require(!archive.device.isNull(), QStringLiteral("Invalid or truncated asset"));
+    require(!archive.device.isNull(), InvalidAssetMessage);
     require(entry.size <= MaxAssetBytes && archive.device->seek(entry.offset),
             QStringLiteral("Cannot access ") + entry.name);
     const QByteArray bytes = archive.device->read(entry.size);

@@ -20,7 +20,7 @@ BlockList splitAnpk(const QByteArray& bytes)
 
     ByteCursor info(expectSection(body, "INFO"));
     const std::uint32_t count = info.readU32();
-    require(count < 65536, QStringLiteral("Invalid or truncated asset"));
+    require(count < 65536, InvalidAssetMessage);
     BlockList list;
     list.name = latin1UpToNul(info.take(info.remaining()));
 

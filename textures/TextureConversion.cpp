@@ -61,7 +61,7 @@ BlockList convertDictionary(const BlockList& list, TargetPlatform target)
         try {
             converted.blocks.append(convertTextureNative(block, target));
         } catch (const std::runtime_error& error) {
-            throw std::runtime_error((block.name + QStringLiteral(" — ")).toStdString() + error.what());
+            fail(block.name + QStringLiteral(" — ") + errorMessage(error));
         }
     }
     return converted;

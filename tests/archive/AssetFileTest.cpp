@@ -3,9 +3,6 @@
 #include "archive/AssetFile.h"
 #include "renderware/Require.h"
 
-#include "app/RunGuarded.h"
-#include "support/gui/ScriptedDialogs.h"
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -107,24 +104,6 @@ TEST(WriteAssetFile, AShortWriteFailsWithTheSystemsReason)
     }
     EXPECT_EQ(message, ("Cannot save " + QDir::toNativeSeparators(path) + "\n").toStdString() + std::strerror(EFBIG));
     EXPECT_EQ(readAssetFile(path), QByteArray("first"));
-}
-
-TEST(RunGuarded, ShowsOneWarningWithTheMessageUnchanged)
-{
-    ScriptedDialogs dialogs;
-    int runs = 0;
-    runGuarded(dialogs, nullptr, [&] {
-        ++runs;
-        require(false, QStringLiteral("Kein Zugriff → „Datei“ • 3…"));
-    });
-    EXPECT_EQ(runs, 1);
-    ASSERT_EQ(dialogs.asked.size(), 1);
-    EXPECT_EQ(dialogs.asked[0].title, "KLVN");
-    EXPECT_EQ(dialogs.asked[0].text, QStringLiteral("Kein Zugriff → „Datei“ • 3…"));
-
-    runGuarded(dialogs, nullptr, [&] { ++runs; });
-    EXPECT_EQ(runs, 2);
-    EXPECT_EQ(dialogs.asked.size(), 1);
 }
 
 } // namespace

@@ -1,4 +1,8 @@
+#ifdef KLVN_GUI_TESTS
 #include <QApplication>
+#else
+#include <QGuiApplication>
+#endif
 #include <gtest/gtest.h>
 
 // Leaks inside system libraries that load once per process (fonts, sound, media plugins) are
@@ -15,11 +19,16 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libdbus-1.so\n";
 }
 
-// Every test program gets an application object, so GUI tests can build the real window.
+// Every test program gets an application object: the window's tests a widget one, the core's
+// one for images and fonts.
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef KLVN_GUI_TESTS
     QApplication app(argc, argv);
+#else
+    QGuiApplication app(argc, argv);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
