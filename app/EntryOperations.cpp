@@ -31,10 +31,11 @@ QByteArray readImport(const QString& path)
 
 } // namespace
 
-void MainWindow::markModified()
+void MainWindow::setModified(bool modified)
 {
-    setWindowModified(true);
-    saveButton->setEnabled(true);
+    document.modified = modified;
+    setWindowModified(modified);
+    header.saveButton->setEnabled(modified);
 }
 
 void MainWindow::addEntries()
@@ -43,10 +44,10 @@ void MainWindow::addEntries()
     if (paths.isEmpty())
         return;
     QSet<QString> taken;
-    for (const ImgEntry& entry : archive.entries)
+    for (const ImgEntry& entry : document.archive.entries)
         taken.insert(entry.name.toLower());
 
-    // Every file is checked and read before the archive changes, so one bad file adds nothing.
+    // Every file is checked and read before the document.archive changes, so one bad file adds nothing.
     QList<ImgEntry> pending;
     for (const QString& path : paths) {
         const QString name = QFileInfo(path).fileName();
@@ -56,20 +57,20 @@ void MainWindow::addEntries()
         pending.append(inMemoryEntry(name, readImport(path)));
     }
 
-    const int firstAdded = int(archive.entries.size());
-    archive.entries.append(pending);
-    markModified();
+    const int firstAdded = int(document.archive.entries.size());
+    document.archive.entries.append(pending);
+    setModified(true);
     refreshEntryList(firstAdded);
 }
 
 void MainWindow::replaceEntry()
 {
-    if (currentIndex < 0)
+    if (document.currentIndex < 0)
         return;
-    const QString name = archive.entries[currentIndex].name;
+    const QString name = document.archive.entries[document.currentIndex].name;
     const QString suggested = sanitiseFileName(name);
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    QString folder = lastFolder.isEmpty() ? desktop : lastFolder;
+    QString folder = document.lastFolder.isEmpty() ? desktop : document.lastFolder;
     if (!QFileInfo::exists(QDir(folder).filePath(suggested)) && QFileInfo::exists(QDir(desktop).filePath(suggested)))
         folder = desktop;
 
@@ -77,25 +78,25 @@ void MainWindow::replaceEntry()
                                                 QDir(folder).filePath(suggested), QString());
     if (path.isEmpty())
         return;
-    lastFolder = QFileInfo(path).absolutePath();
+    document.lastFolder = QFileInfo(path).absolutePath();
     // The entry keeps its own name whatever the chosen file is called.
     const QByteArray bytes = readImport(path);
-    archive.entries[currentIndex] = inMemoryEntry(name, bytes);
-    markModified();
-    refreshEntryList(currentIndex);
+    document.archive.entries[document.currentIndex] = inMemoryEntry(name, bytes);
+    setModified(true);
+    refreshEntryList(document.currentIndex);
 }
 
 void MainWindow::extractEntries()
 {
-    const QList<QListWidgetItem*> selected = archiveList->selectedItems();
+    const QList<QListWidgetItem*> selected = entries.archiveList->selectedItems();
     if (selected.isEmpty())
         return;
     if (selected.size() == 1) {
-        const int index = archiveList->row(selected.front());
+        const int index = entries.archiveList->row(selected.front());
         const QString path = dialogs().saveFileName(this, QStringLiteral("Extract"),
-                                                    sanitiseFileName(archive.entries[index].name), QString());
+                                                    sanitiseFileName(document.archive.entries[index].name), QString());
         if (!path.isEmpty())
-            writeAssetFile(path, readEntryData(archive, index));
+            writeAssetFile(path, readEntryData(document.archive, index));
         return;
     }
 
@@ -107,23 +108,23 @@ void MainWindow::extractEntries()
         QString target = folder + QLatin1Char('/') + fileName;
         for (int n = 2; QFileInfo::exists(target); ++n)
             target = folder + QLatin1Char('/') + QString::number(n) + QLatin1Char('_') + fileName;
-        writeAssetFile(target, readEntryData(archive, archiveList->row(item)));
+        writeAssetFile(target, readEntryData(document.archive, entries.archiveList->row(item)));
     }
     statusBar()->showMessage(QStringLiteral("Extracted %1 files").arg(selected.size()));
 }
 
 void MainWindow::removeEntry()
 {
-    if (currentIndex < 0)
+    if (document.currentIndex < 0)
         return;
-    const QString name = archive.entries[currentIndex].name;
+    const QString name = document.archive.entries[document.currentIndex].name;
     if (dialogs().question(this, QStringLiteral("Remove entry"),
                            QStringLiteral("Remove ") + name + QStringLiteral(" from this copy?"),
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
         != QMessageBox::Yes)
         return;
-    const int removed = currentIndex;
-    archive.entries.removeAt(removed);
-    markModified();
-    refreshEntryList(std::min(removed, int(archive.entries.size()) - 1));
+    const int removed = document.currentIndex;
+    document.archive.entries.removeAt(removed);
+    setModified(true);
+    refreshEntryList(std::min(removed, int(document.archive.entries.size()) - 1));
 }

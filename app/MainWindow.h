@@ -1,39 +1,34 @@
 #pragma once
 
+#include "app/AlignmentPanel.h"
+#include "app/ArchivePane.h"
+#include "app/AudioPlayback.h"
+#include "app/BlockPane.h"
+#include "app/ClipPlayback.h"
 #include "app/Dialogs.h"
-#include "archive/ImgArchive.h"
-#include "renderware/BlockList.h"
+#include "app/Document.h"
+#include "app/HeaderBar.h"
+#include "app/ModelBar.h"
+#include "app/PlayerBar.h"
+#include "app/PreviewArea.h"
 
-#include <QAudioOutput>
-#include <QBuffer>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
-#include <QMediaPlayer>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
-class QAction;
-class QBoxLayout;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QSlider;
-class QSpinBox;
-class QStackedWidget;
+class QAbstractButton;
 class QTimer;
-class View;
 enum class TargetPlatform;
 
-// The program's only window. The construction and wiring live in MainWindow.cpp; each
-// concern's handlers live in a source of their own (Document, Preview, EntryOperations,
-// Saving). Widgets and document state are public so those handlers and the GUI tests can
-// reach them without accessor boilerplate.
+// The program's only window. Each pane is built by its own function into a struct of widget
+// pointers (HeaderBar, ArchivePane, BlockPane, PreviewArea, ModelBar, AlignmentPanel,
+// PlayerBar); the document is a plain value. MainWindow.cpp assembles and wires them; the
+// handlers live one source per page or concern (Opening, Preview, RadioPage, TexturePage,
+// BlockPanel, BlockEdits, BlockImportExport, EntryOperations, Saving, PlaybackTick,
+// TextureConversionActions; the model and clip pages in preview/).
 class MainWindow : public QMainWindow {
 public:
     MainWindow();
@@ -48,21 +43,24 @@ public:
     void open(const QString& path);
     // True when the in-memory document may be thrown away (asks while it is modified).
     bool confirmDiscard();
+    // Sets or clears the modified flag: the window's mark and saveButton follow it.
+    void setModified(bool modified);
     // Refills archiveList and shows entry row (-1: none).
     void refreshEntryList(int row);
-    // Standalone for a document without an archive path, else the archive's layout.
-    ArchiveKind documentKind() const;
 
     // Resets the preview and shows entry index on the page its suffix calls for.
     void showEntry(int index);
+    // The one reset every page starts from: playback stopped, image, label, footer and bars
+    // cleared, the label page on show.
+    void resetPreview();
+    // Switches previewStack to page; the View page brings the model bar with it.
+    void showPreviewPage(PreviewPage page);
     // Stops audio and animation and empties the audio source.
     void stopPlayback();
     // Fills blockList from package and shows block row (textures or clips).
     void refreshBlockPanel(int row);
     // Shows block row of package in the preview (-1: none).
     void showBlock(int row);
-    // The animation side of showBlock: reads the clip and sets up its page and player bar.
-    void showClip(const AssetBlock& block);
     // Commits an edited copy of package into the shown entry's in-memory bytes, marks the
     // document modified and shows block row again. A package that cannot be written
     // changes nothing.
@@ -83,10 +81,16 @@ protected:
 private:
     // Runs a user action through runGuarded with this window as parent.
     void guarded(const std::function<void()>& action);
-    // Adds a button to layout; clicking it runs handler through runGuarded. A button
-    // without a handler is left unconnected.
-    QPushButton* addButton(QBoxLayout* layout, const QString& text,
-                           std::function<void()> handler = nullptr);
+    // Clicking button runs handler through runGuarded.
+    void onClick(QAbstractButton* button, std::function<void()> handler);
+    // Connects every pane's widgets to their handlers.
+    void connectHandlers();
+
+    // Pages of the preview, one source each.
+    void showRadio(int index);
+    void showTexture(const AssetBlock& block);
+    // The animation side of showBlock: reads the clip and sets up its page and player bar.
+    void showClip(const AssetBlock& block);
 
     // Open… button: asks for a file and opens it.
     void chooseAndOpen();
@@ -110,8 +114,6 @@ private:
     void replaceEntry();
     void extractEntries();
     void removeEntry();
-    // Sets the modified flag and enables saveButton after an in-memory edit.
-    void markModified();
     // Save and Save as… buttons.
     void save();
     void saveAs();
@@ -119,66 +121,18 @@ private:
     std::unique_ptr<Dialogs> dialogsImpl;
 
 public:
-    // Document state. Declaration order is the reverse of the teardown order: the media
-    // player goes before the buffer and the output it uses, the document goes last.
-    ImgArchive archive;
-    QString documentPath;
-    QString lastFolder;
-    BlockList package;
-    QString currentKind;
-    int currentIndex = -1;
-    bool animationPlaying = false;
-
-    QAudioOutput audioOutput;
-    QBuffer audioBuffer;
-    QMediaPlayer mediaPlayer;
+    // The document goes last on teardown, after the media objects that may read from it.
+    Document document;
     QImage previewImage;
-    QElapsedTimer animationClock;
+    AudioPlayback audio;
+    ClipPlayback clipPlayback;
     QTimer* refreshTimer = nullptr;
 
-    // Header.
-    QPushButton* openButton = nullptr;
-    QPushButton* toolsButton = nullptr;
-    QPushButton* saveButton = nullptr;
-    QPushButton* saveAsButton = nullptr;
-    QAction* toViceCityAction = nullptr;
-    QAction* toSanAndreasAction = nullptr;
-    QAction* thumbnailsAction = nullptr;
-
-    // Archive pane.
-    QWidget* archivePane = nullptr;
-    QLabel* archiveTitle = nullptr;
-    QLineEdit* archiveFilter = nullptr;
-    QListWidget* archiveList = nullptr;
-
-    // Block pane.
-    QWidget* blockPane = nullptr;
-    QLabel* blockTitle = nullptr;
-    QPushButton* renameBlockButton = nullptr;
-    QLineEdit* blockFilter = nullptr;
-    QListWidget* blockList = nullptr;
-
-    // Preview pane.
-    QWidget* previewPane = nullptr;
-    QLabel* infoLabel = nullptr;
-    QWidget* modelBar = nullptr;
-    QLabel* modelLabel = nullptr;
-    QComboBox* variantCombo = nullptr;
-    QCheckBox* bonesCheck = nullptr;
-    QPushButton* weightsButton = nullptr;
-    QPushButton* alignButton = nullptr;
-    QWidget* alignPanel = nullptr;
-    QLabel* alignLabel = nullptr;
-    QCheckBox* autoCheck = nullptr;
-    QCheckBox* matchHeightCheck = nullptr;
-    QSpinBox* armsSpin = nullptr;
-    QSpinBox* legsSpin = nullptr;
-    QStackedWidget* previewStack = nullptr;
-    QLabel* previewLabel = nullptr;
-    View* view = nullptr;
-    QWidget* playerBar = nullptr;
-    QPushButton* playButton = nullptr;
-    QSlider* timeSlider = nullptr;
-    QLabel* timeLabel = nullptr;
-    QLabel* footerLabel = nullptr;
+    HeaderBar header;
+    ArchivePane entries;
+    BlockPane blocks;
+    ModelBar models;
+    AlignmentPanel alignment;
+    PlayerBar player;
+    PreviewArea preview;
 };

@@ -1,145 +1,75 @@
 #include "app/MainWindow.h"
 
-#include "app/Adf.h"
-#include "app/Playback.h"
 #include "renderware/Require.h"
-#include "preview/View.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QLabel>
-#include <QPushButton>
-#include <QSlider>
 #include <QStackedWidget>
 #include <QStatusBar>
 
 #include <exception>
 
+void MainWindow::resetPreview()
+{
+    stopPlayback();
+    previewImage = QImage();
+    preview.previewLabel->clear();
+    preview.footerLabel->clear();
+    player.playerBar->hide();
+    showPreviewPage(PreviewPage::Label);
+}
+
+void MainWindow::showPreviewPage(PreviewPage page)
+{
+    preview.previewStack->setCurrentIndex(int(page));
+    models.modelBar->setVisible(page == PreviewPage::View);
+}
+
 void MainWindow::showEntry(int index)
 {
-    // The alignment reference goes with every new entry.
-    alignPanel->hide();
-    stopPlayback();
+    // What belongs to the previous entry goes first: the alignment reference (clearReference
+    // joins here with the model pages), the package and its conversions, the block pane.
+    alignment.alignPanel->hide();
+    document.package = BlockList();
+    header.toViceCityAction->setEnabled(false);
+    header.toSanAndreasAction->setEnabled(false);
+    blocks.blockPane->hide();
+    resetPreview();
 
-    currentIndex = index;
-    currentKind = index < 0 ? QString() : QFileInfo(archive.entries[index].name).suffix().toLower();
-
-    package = BlockList();
-    toViceCityAction->setEnabled(false);
-    toSanAndreasAction->setEnabled(false);
-    previewImage = QImage();
-    blockPane->hide();
-    modelBar->hide();
-    playerBar->hide();
-    previewLabel->clear();
-    footerLabel->clear();
-    previewStack->setCurrentIndex(0);
-    infoLabel->setText(index < 0 ? QString() : archive.entries[index].name);
+    document.currentIndex = index;
+    document.currentKind = index < 0 ? QString() : entryKind(document.archive, index);
+    const QString& kind = document.currentKind;
+    preview.infoLabel->setText(shownEntryName(document));
     if (index < 0)
         return;
 
-    const ImgEntry& entry = archive.entries[index];
-    const QString where = archive.archivePath.isEmpty()
+    const ImgEntry& entry = document.archive.entries[index];
+    const QString where = document.archive.archivePath.isEmpty()
         ? QStringLiteral("Standalone")
-        : QStringLiteral("Entry %1 of %2").arg(index + 1).arg(archive.entries.size());
+        : QStringLiteral("Entry %1 of %2").arg(index + 1).arg(document.archive.entries.size());
     statusBar()->showMessage(QStringLiteral("%1   •   %2 bytes").arg(where).arg(entry.size ? entry.size : entry.data.size()));
 
     try {
-        if (currentKind == QLatin1String("txd") || currentKind == QLatin1String("ifp")) {
-            const QByteArray bytes = readEntryData(archive, index);
+        if (kind == QLatin1String("txd") || kind == QLatin1String("ifp")) {
+            const QByteArray bytes = readEntryData(document.archive, index);
             BlockList parsed = splitPackage(bytes);
-            require(parsed.isDictionary() == (currentKind == QLatin1String("txd")),
+            require(parsed.isDictionary() == (kind == QLatin1String("txd")),
                     QStringLiteral("Content does not match extension"));
-            package = parsed;
+            document.package = parsed;
             if (bytes.startsWith("ANP3"))
                 statusBar()->showMessage(QStringLiteral("ANP3 input • Edited or exported clips use Vice City ANPK."));
-            blockPane->show();
-            refreshBlockPanel(package.blocks.isEmpty() ? -1 : 0);
-        } else if (currentKind == QLatin1String("dff")) {
-            readEntryData(archive, index);
-            previewLabel->setText(QStringLiteral("Model preview is not available yet\n\nUse Extract to save a copy"));
-        } else if (currentKind != QLatin1String("adf") && currentKind != QLatin1String("mp3")) {
-            previewLabel->setText(QStringLiteral("Raw entry\n\nUse Extract to save a copy"));
+            blocks.blockPane->show();
+            refreshBlockPanel(document.package.blocks.isEmpty() ? -1 : 0);
+        } else if (kind == QLatin1String("dff")) {
+            // The model page takes over here once it lands.
+            readEntryData(document.archive, index);
+            preview.previewLabel->setText(QStringLiteral("Model preview is not available yet\n\nUse Extract to save a copy"));
+        } else if (kind == QLatin1String("adf") || kind == QLatin1String("mp3")) {
+            showRadio(index);
         } else {
-            const QByteArray bytes = readEntryData(archive, index);
-            audioBuffer.setData(currentKind == QLatin1String("adf") ? decodeAdf(bytes) : bytes);
-            audioBuffer.open(QIODevice::ReadOnly);
-            // The URL only tells the player the stream is MP3.
-            mediaPlayer.setSourceDevice(&audioBuffer, QUrl(QStringLiteral("file:///radio.mp3")));
-            previewLabel->setText(QStringLiteral("VICE CITY   /   RADIO\n\n") + entry.name);
-            playerBar->show();
-            footerLabel->setText(QStringLiteral("Save as… converts ") + currentKind.toUpper() + QStringLiteral(" to ")
-                                 + (currentKind == QLatin1String("adf") ? QStringLiteral("MP3") : QStringLiteral("ADF")));
+            preview.previewLabel->setText(QStringLiteral("Raw entry\n\nUse Extract to save a copy"));
         }
     } catch (const std::exception& error) {
-        previewLabel->setText(errorMessage(error));
+        preview.previewLabel->setText(errorMessage(error));
     }
-}
-
-void MainWindow::stopPlayback()
-{
-    animationPlaying = false;
-    playButton->setText(QStringLiteral("Play"));
-    mediaPlayer.stop();
-    mediaPlayer.setSourceDevice(nullptr, QUrl());
-    audioBuffer.close();
-    audioBuffer.setData(QByteArray());
-    view->clip = View::Clip();
-    view->playbackTime = 0.0;
-    view->update();
-    timeSlider->setValue(0);
-}
-
-void MainWindow::togglePlayback()
-{
-    if (currentKind != QLatin1String("ifp")) {
-        // The button's text follows on the next tick.
-        if (mediaPlayer.playbackState() == QMediaPlayer::PlayingState)
-            mediaPlayer.pause();
-        else
-            mediaPlayer.play();
-        return;
-    }
-    animationPlaying = !animationPlaying;
-    animationClock.restart();
-    playButton->setText(animationPlaying ? QStringLiteral("Pause") : QStringLiteral("Play"));
-}
-
-void MainWindow::seekTo(int milliseconds)
-{
-    if (currentKind != QLatin1String("ifp")) {
-        mediaPlayer.setPosition(milliseconds);
-        return;
-    }
-    view->playbackTime = milliseconds * 0.001;
-    view->update();
-}
-
-void MainWindow::tick()
-{
-    if (playerBar->isHidden())
-        return;
-    const bool animation = currentKind == QLatin1String("ifp");
-    qint64 duration = 0;
-    qint64 position = 0;
-    if (animation && animationPlaying && view->clip.duration > 0.0 && !timeSlider->isSliderDown()) {
-        view->playbackTime = advanceClip(view->playbackTime, animationClock.restart(), view->clip.duration);
-        view->update();
-    } else {
-        // Restarting here keeps a paused or held clip from jumping when it resumes.
-        animationClock.restart();
-    }
-    if (animation) {
-        duration = clipMilliseconds(view->clip.duration);
-        position = clipMilliseconds(view->playbackTime);
-    } else {
-        playButton->setText(mediaPlayer.playbackState() == QMediaPlayer::PlayingState ? QStringLiteral("Pause")
-                                                                                       : QStringLiteral("Play"));
-        duration = mediaPlayer.duration();
-        position = mediaPlayer.position();
-    }
-    timeSlider->setMaximum(int(duration));
-    if (!timeSlider->isSliderDown())
-        timeSlider->setValue(int(position));
-    timeLabel->setText(playbackTimeText(position, duration));
 }

@@ -26,13 +26,13 @@ QString askSaveCopyPath(Dialogs& dialogs, QWidget* parent, const QString& sugges
 
 void MainWindow::save()
 {
-    if (!isWindowModified() || documentPath.isEmpty())
+    if (!document.modified || document.documentPath.isEmpty())
         return;
     try {
-        if (documentKind() == ArchiveKind::Standalone)
-            writeAssetFile(documentPath, readEntryData(archive, 0));
+        if (documentKind(document) == ArchiveKind::Standalone)
+            writeAssetFile(document.documentPath, readEntryData(document.archive, 0));
         else
-            saveArchiveStaged(archive);
+            saveArchiveStaged(document.archive);
     } catch (const std::exception& error) {
         const int SaveAs = 1;
         const int pressed = dialogs().choice(
@@ -44,58 +44,56 @@ void MainWindow::save()
             saveAs();
         return;
     }
-    setWindowModified(false);
-    saveButton->setEnabled(false);
-    statusBar()->showMessage(QStringLiteral("Saved ") + documentPath);
+    setModified(false);
+    statusBar()->showMessage(QStringLiteral("Saved ") + document.documentPath);
 }
 
 void MainWindow::saveAs()
 {
-    if (documentKind() == ArchiveKind::Standalone) {
-        if (currentIndex < 0)
+    if (documentKind(document) == ArchiveKind::Standalone) {
+        if (document.currentIndex < 0)
             return;
         // Radio audio changes format on the way: ADF becomes MP3 and MP3 becomes ADF.
-        const bool toMp3 = currentKind == QLatin1String("adf");
-        const bool toAdf = currentKind == QLatin1String("mp3");
-        const QString ext = toMp3 ? QStringLiteral("mp3") : toAdf ? QStringLiteral("adf") : currentKind;
+        const bool toMp3 = document.currentKind == QLatin1String("adf");
+        const bool toAdf = document.currentKind == QLatin1String("mp3");
+        const QString ext = toMp3 ? QStringLiteral("mp3") : toAdf ? QStringLiteral("adf") : document.currentKind;
         const bool converting = toMp3 || toAdf;
         const QString suggested =
-            converting ? QFileInfo(archive.entries[currentIndex].name).completeBaseName() + QLatin1Char('.') + ext
-                       : documentPath;
+            converting ? QFileInfo(document.archive.entries[document.currentIndex].name).completeBaseName() + QLatin1Char('.') + ext
+                       : document.documentPath;
         const QString path = askSaveCopyPath(dialogs(), this, suggested, ext);
         if (path.isEmpty())
             return;
-        const QByteArray bytes = readEntryData(archive, currentIndex);
+        const QByteArray bytes = readEntryData(document.archive, document.currentIndex);
         writeAssetFile(path, converting ? decodeAdf(bytes) : bytes);
         // A converted copy is another format; the document stays the file that was opened.
         if (!converting) {
-            documentPath = QFileInfo(path).absoluteFilePath();
-            archive.entries[currentIndex].name = QFileInfo(path).fileName();
-            showEntry(currentIndex);
+            document.documentPath = QFileInfo(path).absoluteFilePath();
+            document.archive.entries[document.currentIndex].name = QFileInfo(path).fileName();
+            showEntry(document.currentIndex);
         }
         statusBar()->showMessage(QStringLiteral("Saved ") + path);
     } else {
-        const QString path = askSaveCopyPath(dialogs(), this, archive.archivePath, QStringLiteral("img"));
+        const QString path = askSaveCopyPath(dialogs(), this, document.archive.archivePath, QStringLiteral("img"));
         if (path.isEmpty())
             return;
-        if (archive.kind == ArchiveKind::ImgDir) {
+        if (document.archive.kind == ArchiveKind::ImgDir) {
             const QFileInfo chosen(path);
             const QString companion =
                 chosen.absolutePath() + QLatin1Char('/') + chosen.completeBaseName() + QStringLiteral(".dir");
-            if (QFileInfo::exists(companion) && chosen != QFileInfo(archive.archivePath)
+            if (QFileInfo::exists(companion) && chosen != QFileInfo(document.archive.archivePath)
                 && dialogs().question(this, QStringLiteral("Replace companion directory?"),
                                       QStringLiteral("Also replace ") + companion + QLatin1Char('?'),
                                       QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel)
                        != QMessageBox::Yes)
                 return;
         }
-        saveArchiveStaged(archive, path);
-        documentPath = archive.archivePath;
-        statusBar()->showMessage((archive.kind == ArchiveKind::ImgVer2 ? QStringLiteral("Saved San Andreas IMG to ")
+        saveArchiveStaged(document.archive, path);
+        document.documentPath = document.archive.archivePath;
+        statusBar()->showMessage((document.archive.kind == ArchiveKind::ImgVer2 ? QStringLiteral("Saved San Andreas IMG to ")
                                                                        : QStringLiteral("Saved IMG and companion DIR to "))
                                  + path);
     }
-    setWindowTitle(QFileInfo(documentPath).fileName() + QStringLiteral(" [*] — KLVN"));
-    setWindowModified(false);
-    saveButton->setEnabled(false);
+    setWindowTitle(QFileInfo(document.documentPath).fileName() + QStringLiteral(" [*] — KLVN"));
+    setModified(false);
 }

@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     });
 
     MainWindow window;
-    window.package = list;
+    window.document.package = list;
     const double refreshMs = bestMs([&] { window.refreshBlockPanel(0); });
 
     std::printf("refreshBlockPanel, %d DXT1 textures of %d x %d: %.1f ms\n", Textures, Side, Side, refreshMs);

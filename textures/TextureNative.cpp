@@ -89,3 +89,10 @@ TextureNativeInfo inspectTextureNative(const QByteArray& block,
     require(s.atEnd(), QStringLiteral("Unexpected trailing raster data"));
     return info;
 }
+
+std::uint32_t nativePlatform(const QByteArray& block)
+{
+    ByteCursor cursor(block);
+    cursor.skip(2 * ChunkHeaderBytes + std::int64_t(NativeField::Platform.offset));
+    return cursor.readU32();
+}

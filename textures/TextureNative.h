@@ -26,3 +26,6 @@ struct TextureNativeInfo {
 // known and before any level is read, so a conversion refuses a layout before level errors.
 TextureNativeInfo inspectTextureNative(const QByteArray& block,
                                        const std::function<void(const TextureNativeInfo&)>& settleLayout = {});
+
+// The platform field of a whole Texture Native chunk whose struct has been checked.
+std::uint32_t nativePlatform(const QByteArray& block);

@@ -32,10 +32,10 @@ BlockList demoPackage(const QString& archivePath, const QString& name)
 
 void selectEntry(MainWindow& w, const QString& name)
 {
-    const QList<QListWidgetItem*> found = w.archiveList->findItems(name, Qt::MatchExactly);
+    const QList<QListWidgetItem*> found = w.entries.archiveList->findItems(name, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1) << name.toStdString();
-    w.archiveList->setCurrentItem(found[0]);
-    ASSERT_EQ(w.archive.entries[w.currentIndex].name, name);
+    w.entries.archiveList->setCurrentItem(found[0]);
+    ASSERT_EQ(w.document.archive.entries[w.document.currentIndex].name, name);
 }
 
 TEST(AnimationPackageFlow, DemoPackagesOfBothGamesShowTheirClips)
@@ -46,23 +46,23 @@ TEST(AnimationPackageFlow, DemoPackagesOfBothGamesShowTheirClips)
 
     w.open(demo.vc);
     selectEntry(w, "demo_ped.ifp");
-    EXPECT_FALSE(w.blockPane->isHidden());
-    EXPECT_FALSE(w.renameBlockButton->isHidden());
-    EXPECT_EQ(w.blockTitle->text(), "demoped  /  3");
-    EXPECT_EQ(rowTexts(w.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
-    EXPECT_EQ(w.infoLabel->text(), "demo_ped.ifp   /   walk_civi");
-    EXPECT_EQ(w.footerLabel->text(), "0 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
-    EXPECT_DOUBLE_EQ(w.view->clip.duration, 1.0);
+    EXPECT_FALSE(w.blocks.blockPane->isHidden());
+    EXPECT_FALSE(w.blocks.renameBlockButton->isHidden());
+    EXPECT_EQ(w.blocks.blockTitle->text(), "demoped  /  3");
+    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
+    EXPECT_EQ(w.preview.infoLabel->text(), "demo_ped.ifp   /   walk_civi");
+    EXPECT_EQ(w.preview.footerLabel->text(), "0 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
+    EXPECT_DOUBLE_EQ(w.preview.view->clip.duration, 1.0);
 
     w.open(demo.sa);
     selectEntry(w, "demo_sa_ped.ifp");
     EXPECT_EQ(w.statusBar()->currentMessage(), "ANP3 input • Edited or exported clips use Vice City ANPK.");
-    EXPECT_EQ(w.blockTitle->text(), "demosaped  /  3");
-    EXPECT_EQ(rowTexts(w.blockList), QStringList({"walk_player", "run_player", "idle_stance"}));
-    w.blockList->setCurrentRow(1);
-    EXPECT_EQ(w.infoLabel->text(), "demo_sa_ped.ifp   /   run_player");
-    EXPECT_FLOAT_EQ(float(w.view->clip.duration), 0.6f);
-    EXPECT_TRUE(w.previewLabel->text().isEmpty());
+    EXPECT_EQ(w.blocks.blockTitle->text(), "demosaped  /  3");
+    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_player", "run_player", "idle_stance"}));
+    w.blocks.blockList->setCurrentRow(1);
+    EXPECT_EQ(w.preview.infoLabel->text(), "demo_sa_ped.ifp   /   run_player");
+    EXPECT_FLOAT_EQ(float(w.preview.view->clip.duration), 0.6f);
+    EXPECT_TRUE(w.preview.previewLabel->text().isEmpty());
     EXPECT_TRUE(t.dialogs->asked.isEmpty());
 }
 
@@ -73,7 +73,7 @@ TEST(AnimationPackageFlow, RenamesRefuseCollisionsInAnyLetterCase)
     MainWindow& w = t.window;
     w.open(demo.vc);
     selectEntry(w, "demo_ped.ifp");
-    w.blockList->setCurrentRow(2);
+    w.blocks.blockList->setCurrentRow(2);
 
     t.dialogs->answer("text", QString("WALK_Civi"));
     pressBlockButton(w, "Rename");
@@ -81,21 +81,21 @@ TEST(AnimationPackageFlow, RenamesRefuseCollisionsInAnyLetterCase)
     pressBlockButton(w, "Rename");
     EXPECT_EQ(t.dialogs->warnings(), QStringList({"This name already exists.",
                                                   "Use 1 to 23 ASCII characters without path separators."}));
-    EXPECT_EQ(rowTexts(w.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
+    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
     EXPECT_FALSE(w.isWindowModified());
 
     // Its own name in other letters is no collision.
     t.dialogs->answer("text", QString("Wave_Hello"));
     pressBlockButton(w, "Rename");
     t.dialogs->answer("text", QString("DemoPed"));
-    w.renameBlockButton->click();
+    w.blocks.renameBlockButton->click();
     EXPECT_EQ(t.dialogs->warnings().size(), 2);
-    EXPECT_EQ(rowTexts(w.blockList), QStringList({"walk_civi", "idle_stance", "Wave_Hello"}));
-    EXPECT_EQ(w.blockTitle->text(), "DemoPed  /  3");
+    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_civi", "idle_stance", "Wave_Hello"}));
+    EXPECT_EQ(w.blocks.blockTitle->text(), "DemoPed  /  3");
     EXPECT_TRUE(w.isWindowModified());
 
     // The entry now holds the renamed package; the clips themselves are unchanged.
-    const BlockList stored = splitPackage(w.archive.entries[w.currentIndex].data);
+    const BlockList stored = splitPackage(w.document.archive.entries[w.document.currentIndex].data);
     const BlockList original = demoPackage(demo.vc, "demo_ped.ifp");
     EXPECT_EQ(stored.name, "DemoPed");
     ASSERT_EQ(stored.blocks.size(), 3);
@@ -113,11 +113,11 @@ TEST(AnimationPackageFlow, AnAnp3PackageEditedAndSavedComesBackAsAnpkWithItsClip
         MainWindow& w = t.window;
         w.open(demo.sa);
         selectEntry(w, "demo_sa_ped.ifp");
-        w.blockList->setCurrentRow(1);
+        w.blocks.blockList->setCurrentRow(1);
         t.dialogs->answer("text", QString("Run_Fast"));
         pressBlockButton(w, "Rename");
         ASSERT_TRUE(w.isWindowModified());
-        w.saveButton->click();
+        w.header.saveButton->click();
         EXPECT_TRUE(t.dialogs->warnings().isEmpty());
         EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + demo.sa);
         EXPECT_FALSE(w.isWindowModified());
@@ -126,16 +126,16 @@ TEST(AnimationPackageFlow, AnAnp3PackageEditedAndSavedComesBackAsAnpkWithItsClip
     MainWindow& w = t.window;
     w.open(demo.sa);
     selectEntry(w, "demo_sa_ped.ifp");
-    const QByteArray bytes = readEntryData(w.archive, w.currentIndex);
+    const QByteArray bytes = readEntryData(w.document.archive, w.document.currentIndex);
     EXPECT_TRUE(bytes.startsWith("ANPK"));
     // No notice: the package is not ANP3 any more.
     EXPECT_NE(w.statusBar()->currentMessage(), "ANP3 input • Edited or exported clips use Vice City ANPK.");
-    EXPECT_EQ(rowTexts(w.blockList), QStringList({"walk_player", "Run_Fast", "idle_stance"}));
-    EXPECT_EQ(w.package.name, "demosaped");
-    ASSERT_EQ(w.package.blocks.size(), 3);
+    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_player", "Run_Fast", "idle_stance"}));
+    EXPECT_EQ(w.document.package.name, "demosaped");
+    ASSERT_EQ(w.document.package.blocks.size(), 3);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(w.package.blocks[i].data, original.blocks[i].data) << i;
-    EXPECT_EQ(w.footerLabel->text(), "0 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
+        EXPECT_EQ(w.document.package.blocks[i].data, original.blocks[i].data) << i;
+    EXPECT_EQ(w.preview.footerLabel->text(), "0 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
 }
 
 TEST(AnimationPackageFlow, ClipFromTheSanAndreasArchiveImportedExportedSavedAndReopened)
@@ -159,7 +159,7 @@ TEST(AnimationPackageFlow, ClipFromTheSanAndreasArchiveImportedExportedSavedAndR
         d.answer("text", QString("IDLE_STANCE"));
         pressBlockButton(w, "Import");
         ASSERT_EQ(d.warnings(), QStringList({"This name already exists."}));
-        EXPECT_EQ(rowTexts(w.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
+        EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
         EXPECT_FALSE(w.isWindowModified());
 
         d.answer("open", demo.sa);
@@ -175,14 +175,14 @@ TEST(AnimationPackageFlow, ClipFromTheSanAndreasArchiveImportedExportedSavedAndR
         EXPECT_EQ(asked[2].extra, QStringList({"walk_player", "run_player", "idle_stance"}));
         EXPECT_EQ(asked[3].extra, QStringList({"run_player"}));
         EXPECT_EQ(d.warnings().size(), 1);
-        EXPECT_EQ(rowTexts(w.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello", "run_player"}));
-        EXPECT_EQ(w.blockList->currentRow(), 3);
-        EXPECT_EQ(w.footerLabel->text(), "0 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
+        EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello", "run_player"}));
+        EXPECT_EQ(w.blocks.blockList->currentRow(), 3);
+        EXPECT_EQ(w.preview.footerLabel->text(), "0 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
 
         d.answer("save", exported);
         pressBlockButton(w, "Export");
         EXPECT_EQ(d.asked.last().text, "run_player.ifp");
-        w.saveButton->click();
+        w.header.saveButton->click();
         EXPECT_EQ(d.warnings().size(), 1);
         EXPECT_FALSE(w.isWindowModified());
         EXPECT_TRUE(d.allAnswered());
@@ -200,19 +200,19 @@ TEST(AnimationPackageFlow, ClipFromTheSanAndreasArchiveImportedExportedSavedAndR
     MainWindow& w = t.window;
     w.open(demo.vc);
     selectEntry(w, "demo_ped.ifp");
-    EXPECT_EQ(rowTexts(w.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello", "run_player"}));
-    EXPECT_EQ(w.package.name, "demoped");
+    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello", "run_player"}));
+    EXPECT_EQ(w.document.package.name, "demoped");
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(w.package.blocks[i].data, vcOriginal.blocks[i].data) << i;
-    EXPECT_EQ(w.package.blocks[3].data, saOriginal.blocks[1].data);
-    w.blockList->setCurrentRow(3);
-    EXPECT_FLOAT_EQ(float(w.view->clip.duration), 0.6f);
-    EXPECT_TRUE(w.previewLabel->text().isEmpty());
+        EXPECT_EQ(w.document.package.blocks[i].data, vcOriginal.blocks[i].data) << i;
+    EXPECT_EQ(w.document.package.blocks[3].data, saOriginal.blocks[1].data);
+    w.blocks.blockList->setCurrentRow(3);
+    EXPECT_FLOAT_EQ(float(w.preview.view->clip.duration), 0.6f);
+    EXPECT_TRUE(w.preview.previewLabel->text().isEmpty());
 
     // The exported clip opens on its own too.
     w.open(exported);
-    EXPECT_EQ(rowTexts(w.blockList), QStringList({"run_player"}));
-    EXPECT_EQ(w.blockTitle->text(), "demoped  /  1");
+    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"run_player"}));
+    EXPECT_EQ(w.blocks.blockTitle->text(), "demoped  /  1");
     EXPECT_TRUE(t.dialogs->warnings().isEmpty());
 }
 

@@ -38,7 +38,7 @@ struct OpenArchive {
 // Presses the archive pane's button with that text, as the user would.
 inline void pressArchiveButton(MainWindow& w, const QString& text)
 {
-    for (QPushButton* button : w.archivePane->findChildren<QPushButton*>()) {
+    for (QPushButton* button : w.entries.archivePane->findChildren<QPushButton*>()) {
         if (button->text() == text) {
             button->click();
             return;

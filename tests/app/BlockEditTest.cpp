@@ -30,39 +30,39 @@ TEST(BlockRemove, AsksThenRemovesAndKeepsANeighbourSelected)
     Opened o;
     openDictionary(o, {argbNative("a"), argbNative("b"), argbNative("c")});
     MainWindow& w = o.w;
-    w.blockList->setCurrentRow(2);
+    w.blocks.blockList->setCurrentRow(2);
 
     o.t.dialogs->answer("question", QMessageBox::No);
     pressBlockButton(w, "Remove");
     ASSERT_EQ(o.t.dialogs->asked.size(), 1);
     EXPECT_EQ(o.t.dialogs->asked[0].title, "Remove");
     EXPECT_EQ(o.t.dialogs->asked[0].text, "Remove c?");
-    EXPECT_EQ(rowTexts(w.blockList), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"a", "b", "c"}));
     EXPECT_FALSE(w.isWindowModified());
 
     o.t.dialogs->answer("question", QMessageBox::Yes);
     pressBlockButton(w, "Remove");
-    EXPECT_EQ(rowTexts(w.blockList), QStringList({"a", "b"}));
-    EXPECT_EQ(w.blockList->currentRow(), 1);
-    EXPECT_EQ(w.blockTitle->text(), "TEXTURES  •  VC / D3D8  /  2");
+    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"a", "b"}));
+    EXPECT_EQ(w.blocks.blockList->currentRow(), 1);
+    EXPECT_EQ(w.blocks.blockTitle->text(), "TEXTURES  •  VC / D3D8  /  2");
     EXPECT_TRUE(w.isWindowModified());
-    EXPECT_TRUE(w.saveButton->isEnabled());
+    EXPECT_TRUE(w.header.saveButton->isEnabled());
     EXPECT_EQ(w.statusBar()->currentMessage(), Updated);
     // The entry now holds the rebuilt dictionary in memory; the file is untouched.
-    EXPECT_EQ(w.archive.entries[0].data, dictionaryChunk({argbNative("a"), argbNative("b")}));
-    EXPECT_EQ(w.archive.entries[0].size, 0);
+    EXPECT_EQ(w.document.archive.entries[0].data, dictionaryChunk({argbNative("a"), argbNative("b")}));
+    EXPECT_EQ(w.document.archive.entries[0].size, 0);
     EXPECT_EQ(readAssetFile(o.path), dictionaryChunk({argbNative("a"), argbNative("b"), argbNative("c")}));
 
-    w.blockList->setCurrentRow(0);
+    w.blocks.blockList->setCurrentRow(0);
     o.t.dialogs->answer("question", QMessageBox::Yes);
     pressBlockButton(w, "Remove");
     o.t.dialogs->answer("question", QMessageBox::Yes);
     pressBlockButton(w, "Remove");
-    EXPECT_EQ(w.blockList->count(), 0);
-    EXPECT_EQ(w.blockList->currentRow(), -1);
-    EXPECT_EQ(w.infoLabel->text(), "pack.txd"); // no longer naming the removed texture
+    EXPECT_EQ(w.blocks.blockList->count(), 0);
+    EXPECT_EQ(w.blocks.blockList->currentRow(), -1);
+    EXPECT_EQ(w.preview.infoLabel->text(), "pack.txd"); // no longer naming the removed texture
     EXPECT_TRUE(w.previewImage.isNull());
-    EXPECT_EQ(w.archive.entries[0].data, dictionaryChunk({}));
+    EXPECT_EQ(w.document.archive.entries[0].data, dictionaryChunk({}));
     EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
 }
 
@@ -72,14 +72,14 @@ TEST(BlockRemove, TheLastClipOfAnAnimationPackageStays)
     o.path = putFile(o.dir, "one.ifp", anpkPackage("pack", {"walk"}));
     MainWindow& w = o.w;
     w.open(o.path);
-    const QByteArray before = w.archive.entries[0].data;
+    const QByteArray before = w.document.archive.entries[0].data;
 
     o.t.dialogs->answer("question", QMessageBox::Yes);
     pressBlockButton(w, "Remove");
     EXPECT_EQ(o.t.dialogs->warnings(), QStringList({"An IFP needs at least one clip"}));
-    EXPECT_EQ(rowTexts(w.blockList), QStringList({"walk"}));
+    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk"}));
     EXPECT_FALSE(w.isWindowModified());
-    EXPECT_EQ(w.archive.entries[0].data, before);
+    EXPECT_EQ(w.document.archive.entries[0].data, before);
 }
 
 TEST(BlockRename, FollowsTheNameRules)
@@ -100,7 +100,7 @@ TEST(BlockRename, FollowsTheNameRules)
         Opened o;
         openDictionary(o, {argbNative("a"), argbNative("b")});
         MainWindow& w = o.w;
-        w.blockList->setCurrentRow(0);
+        w.blocks.blockList->setCurrentRow(0);
         o.t.dialogs->answer("text", QString(c.typed));
         pressBlockButton(w, "Rename");
         ASSERT_EQ(o.t.dialogs->asked.first().title, "Rename");
@@ -108,15 +108,15 @@ TEST(BlockRename, FollowsTheNameRules)
         EXPECT_EQ(o.t.dialogs->asked.first().extra, QStringList({"a"}));
         if (c.warning) {
             EXPECT_EQ(o.t.dialogs->warnings(), QStringList({c.warning})) << c.typed;
-            EXPECT_EQ(rowTexts(w.blockList), QStringList({"a", "b"}));
+            EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"a", "b"}));
             EXPECT_FALSE(w.isWindowModified());
         } else {
             EXPECT_TRUE(o.t.dialogs->warnings().isEmpty()) << c.typed;
-            EXPECT_EQ(rowTexts(w.blockList), QStringList({c.typed, "b"}));
-            EXPECT_EQ(w.blockList->currentRow(), 0);
-            EXPECT_EQ(w.infoLabel->text(), QString("pack.txd   /   ") + c.typed);
+            EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({c.typed, "b"}));
+            EXPECT_EQ(w.blocks.blockList->currentRow(), 0);
+            EXPECT_EQ(w.preview.infoLabel->text(), QString("pack.txd   /   ") + c.typed);
             // The native's own name field is rewritten too.
-            EXPECT_EQ(w.archive.entries[0].data,
+            EXPECT_EQ(w.document.archive.entries[0].data,
                       dictionaryChunk({argbNative(QByteArray(c.typed)), argbNative("b")}));
             EXPECT_TRUE(w.isWindowModified());
         }
@@ -129,7 +129,7 @@ TEST(BlockRename, CancelChangesNothing)
     openDictionary(o, {argbNative("a")});
     o.t.dialogs->answer("text", QVariant());
     pressBlockButton(o.w, "Rename");
-    EXPECT_EQ(rowTexts(o.w.blockList), QStringList({"a"}));
+    EXPECT_EQ(rowTexts(o.w.blocks.blockList), QStringList({"a"}));
     EXPECT_FALSE(o.w.isWindowModified());
     EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
 }
@@ -140,7 +140,7 @@ TEST(BlockRename, ClipNamesAllowTwentyThreeCharacters)
     o.path = putFile(o.dir, "clips.ifp", anpkPackage("pack", {"walk", "run"}));
     MainWindow& w = o.w;
     w.open(o.path);
-    w.blockList->setCurrentRow(1);
+    w.blocks.blockList->setCurrentRow(1);
 
     o.t.dialogs->answer("text", QString("abcdefghijklmnopqrstuvwx"));
     pressBlockButton(w, "Rename");
@@ -148,8 +148,8 @@ TEST(BlockRename, ClipNamesAllowTwentyThreeCharacters)
 
     o.t.dialogs->answer("text", QString("abcdefghijklmnopqrstuvw"));
     pressBlockButton(w, "Rename");
-    EXPECT_EQ(rowTexts(w.blockList), QStringList({"walk", "abcdefghijklmnopqrstuvw"}));
-    EXPECT_EQ(splitPackage(w.archive.entries[0].data).blocks[1].name, "abcdefghijklmnopqrstuvw");
+    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk", "abcdefghijklmnopqrstuvw"}));
+    EXPECT_EQ(splitPackage(w.document.archive.entries[0].data).blocks[1].name, "abcdefghijklmnopqrstuvw");
 }
 
 TEST(RenamePackage, RenamesTheInternalNameOfAnAnimationPackage)
@@ -158,10 +158,10 @@ TEST(RenamePackage, RenamesTheInternalNameOfAnAnimationPackage)
     o.path = putFile(o.dir, "clips.ifp", anpkPackage("pack", {"walk", "run"}));
     MainWindow& w = o.w;
     w.open(o.path);
-    w.blockList->setCurrentRow(1);
+    w.blocks.blockList->setCurrentRow(1);
 
     o.t.dialogs->answer("text", QString("abcdefghijklmnopqrst")); // 20 characters
-    w.renameBlockButton->click();
+    w.blocks.renameBlockButton->click();
     ASSERT_EQ(o.t.dialogs->asked.size(), 2);
     EXPECT_EQ(o.t.dialogs->asked[0].title, "Rename");
     EXPECT_EQ(o.t.dialogs->asked[0].text, "Internal block name");
@@ -170,10 +170,10 @@ TEST(RenamePackage, RenamesTheInternalNameOfAnAnimationPackage)
     EXPECT_FALSE(w.isWindowModified());
 
     o.t.dialogs->answer("text", QString("abcdefghijklmnopqrs"));
-    w.renameBlockButton->click();
-    EXPECT_EQ(w.blockTitle->text(), "abcdefghijklmnopqrs  /  2");
-    EXPECT_EQ(w.blockList->currentRow(), 1);
-    EXPECT_EQ(splitPackage(w.archive.entries[0].data).name, "abcdefghijklmnopqrs");
+    w.blocks.renameBlockButton->click();
+    EXPECT_EQ(w.blocks.blockTitle->text(), "abcdefghijklmnopqrs  /  2");
+    EXPECT_EQ(w.blocks.blockList->currentRow(), 1);
+    EXPECT_EQ(splitPackage(w.document.archive.entries[0].data).name, "abcdefghijklmnopqrs");
     EXPECT_TRUE(w.isWindowModified());
     EXPECT_EQ(w.statusBar()->currentMessage(), Updated);
 }

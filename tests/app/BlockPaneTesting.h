@@ -101,7 +101,7 @@ inline QStringList rowTexts(const QListWidget* list)
 // Presses the block pane's button with that text, as the user would.
 inline void pressBlockButton(MainWindow& w, const QString& text)
 {
-    for (QPushButton* button : w.blockPane->findChildren<QPushButton*>()) {
+    for (QPushButton* button : w.blocks.blockPane->findChildren<QPushButton*>()) {
         if (button->text() == text) {
             button->click();
             return;

@@ -58,14 +58,14 @@ struct Pane {
     void open(const QString& name, const QByteArray& bytes)
     {
         w.open(putFile(dir, name, bytes));
-        before = w.archive.entries[0].data;
+        before = w.document.archive.entries[0].data;
     }
     void expectUnchanged(const char* what)
     {
-        EXPECT_EQ(w.archive.entries[0].data, before) << what;
-        EXPECT_EQ(serialisePackage(w.package), before) << what;
+        EXPECT_EQ(w.document.archive.entries[0].data, before) << what;
+        EXPECT_EQ(serialisePackage(w.document.package), before) << what;
         EXPECT_FALSE(w.isWindowModified()) << what;
-        EXPECT_FALSE(w.saveButton->isEnabled()) << what;
+        EXPECT_FALSE(w.header.saveButton->isEnabled()) << what;
     }
 };
 
@@ -86,8 +86,8 @@ TEST(BlockImport, PngBecomesANewTextureAndExportsWithTheSamePixels)
     EXPECT_EQ(p.d.asked[1].text, "Internal name");
     EXPECT_EQ(p.d.asked[1].extra, QStringList({"holiday"}));
 
-    EXPECT_EQ(rowTexts(p.w.blockList), QStringList({"first", "photo"}));
-    EXPECT_EQ(p.w.blockList->currentRow(), 1);
+    EXPECT_EQ(rowTexts(p.w.blocks.blockList), QStringList({"first", "photo"}));
+    EXPECT_EQ(p.w.blocks.blockList->currentRow(), 1);
     EXPECT_TRUE(p.w.isWindowModified());
     EXPECT_EQ(p.w.statusBar()->currentMessage(), "Updated in memory. Save updates the open file. Save as… creates a copy.");
     // A Vice City dictionary gets a Vice City 32-bit native named after the typed name.
@@ -95,8 +95,8 @@ TEST(BlockImport, PngBecomesANewTextureAndExportsWithTheSamePixels)
     expected.width = 3;
     expected.height = 2;
     expected.levels = {photoLevel()};
-    EXPECT_EQ(p.w.package.blocks[1].data, textureNativeChunk(expected));
-    EXPECT_EQ(p.w.archive.entries[0].data, dictionaryChunk({argbNative("first"), textureNativeChunk(expected)}));
+    EXPECT_EQ(p.w.document.package.blocks[1].data, textureNativeChunk(expected));
+    EXPECT_EQ(p.w.document.archive.entries[0].data, dictionaryChunk({argbNative("first"), textureNativeChunk(expected)}));
     EXPECT_EQ(p.w.previewImage.convertToFormat(QImage::Format_ARGB32), photo());
 
     const QString out = p.dir.filePath("exported");
@@ -108,7 +108,7 @@ TEST(BlockImport, PngBecomesANewTextureAndExportsWithTheSamePixels)
     EXPECT_EQ(p.d.asked.last().extra, QStringList({ExportFilter}));
     const QImage written(out + ".png");
     ASSERT_FALSE(written.isNull());
-    EXPECT_EQ(written.convertToFormat(QImage::Format_ARGB32), textureToImage(p.w.package.blocks[1].data));
+    EXPECT_EQ(written.convertToFormat(QImage::Format_ARGB32), textureToImage(p.w.document.package.blocks[1].data));
     EXPECT_EQ(written.convertToFormat(QImage::Format_ARGB32), photo());
 }
 
@@ -131,7 +131,7 @@ TEST(BlockExport, FileNameAndFilterDecideTheFormat)
     for (const Case& c : cases) {
         Pane p;
         p.open("pack.txd", dictionaryChunk({argbNative("other"), dxt}, 0, 0x1003FFFF, extension));
-        p.w.blockList->setCurrentRow(1);
+        p.w.blocks.blockList->setCurrentRow(1);
         p.d.answer("save", QStringList{p.dir.filePath(c.typed), c.filter});
         pressBlockButton(p.w, "Export");
         EXPECT_TRUE(p.d.warnings().isEmpty()) << c.typed.toStdString();
@@ -187,12 +187,12 @@ TEST(BlockImport, TextureFromAnotherPlatformIsConverted)
     EXPECT_EQ(p.d.asked[1].kind, "choose");
     EXPECT_EQ(p.d.asked[1].title, "Choose entry to import");
     EXPECT_EQ(p.d.asked[1].extra, QStringList({"x", "vc"}));
-    ASSERT_EQ(p.w.package.blocks.size(), 2);
+    ASSERT_EQ(p.w.document.package.blocks.size(), 2);
     // Platform 9 with the Direct3D 9 code and new stamps; the plugin is gone.
     NativeFields converted = dxt1Fields("vc", 9);
     converted.stamp = 0x1803FFFF;
-    EXPECT_EQ(p.w.package.blocks[1].data, textureNativeChunk(converted));
-    EXPECT_EQ(p.w.blockTitle->text(), "TEXTURES  •  SA / newer PC  /  2");
+    EXPECT_EQ(p.w.document.package.blocks[1].data, textureNativeChunk(converted));
+    EXPECT_EQ(p.w.blocks.blockTitle->text(), "TEXTURES  •  SA / newer PC  /  2");
 }
 
 TEST(BlockImport, TextureFromTheSamePlatformIsCopiedApartFromItsName)
@@ -212,8 +212,8 @@ TEST(BlockImport, TextureFromTheSamePlatformIsCopiedApartFromItsName)
     EXPECT_EQ(p.d.asked[1].extra, QStringList({"original"}));
     NativeFields renamed = source;
     renamed.name = "renamed";
-    EXPECT_EQ(p.w.package.blocks[1].data, textureNativeChunk(renamed));
-    EXPECT_EQ(rowTexts(p.w.blockList), QStringList({"first", "renamed"}));
+    EXPECT_EQ(p.w.document.package.blocks[1].data, textureNativeChunk(renamed));
+    EXPECT_EQ(rowTexts(p.w.blocks.blockList), QStringList({"first", "renamed"}));
 }
 
 TEST(BlockImport, FromATextureDictionaryInsideAnArchive)
@@ -233,14 +233,14 @@ TEST(BlockImport, FromATextureDictionaryInsideAnArchive)
     ASSERT_TRUE(p.d.warnings().isEmpty()) << p.d.warnings().join('\n').toStdString();
     EXPECT_EQ(p.d.asked[1].title, "Choose a TXD");
     EXPECT_EQ(p.d.asked[1].extra, QStringList({"a.txd", "b.TXD"}));
-    EXPECT_EQ(p.w.package.blocks[1].data, dxt1Native("fromb", 8));
+    EXPECT_EQ(p.w.document.package.blocks[1].data, dxt1Native("fromb", 8));
 
     // Cancelling the entry choice changes nothing.
     p.d.answer("open", img);
     p.d.answer("choose", -1);
     pressBlockButton(p.w, "Import");
     EXPECT_TRUE(p.d.warnings().isEmpty());
-    EXPECT_EQ(p.w.package.blocks.size(), 2);
+    EXPECT_EQ(p.w.document.package.blocks.size(), 2);
     EXPECT_TRUE(p.d.allAnswered());
 }
 
@@ -272,7 +272,7 @@ TEST(BlockReplace, ImageKeepsTheTexturesNameHeaderAndPlugins)
     old.maskName = "mask";
     old.extension = ByteBuilder().chunk(0x0116, 0x1003FFFF, QByteArray(4, '\x03'));
     p.open("pack.txd", dictionaryChunk({argbNative("first"), textureNativeChunk(old)}));
-    p.w.blockList->setCurrentRow(1);
+    p.w.blocks.blockList->setCurrentRow(1);
 
     p.d.answer("open", putImage(p.dir, "other-name.png", photo()));
     pressBlockButton(p.w, "Replace");
@@ -285,10 +285,10 @@ TEST(BlockReplace, ImageKeepsTheTexturesNameHeaderAndPlugins)
     replaced.width = 3;
     replaced.height = 2;
     replaced.levels = {photoLevel()};
-    EXPECT_EQ(p.w.package.blocks[1].data, textureNativeChunk(replaced));
-    EXPECT_EQ(rowTexts(p.w.blockList), QStringList({"first", "keep"}));
-    EXPECT_EQ(p.w.blockList->currentRow(), 1);
-    EXPECT_EQ(p.w.footerLabel->text().left(10), "3 × 2 px  ");
+    EXPECT_EQ(p.w.document.package.blocks[1].data, textureNativeChunk(replaced));
+    EXPECT_EQ(rowTexts(p.w.blocks.blockList), QStringList({"first", "keep"}));
+    EXPECT_EQ(p.w.blocks.blockList->currentRow(), 1);
+    EXPECT_EQ(p.w.preview.footerLabel->text().left(10), "3 × 2 px  ");
 }
 
 TEST(BlockReplace, FromADictionaryKeepsTheReplacedName)
@@ -296,14 +296,14 @@ TEST(BlockReplace, FromADictionaryKeepsTheReplacedName)
     Pane p;
     const QString file = putFile(p.dir, "src.txd", dictionaryChunk({dxt1Native("incoming", 8)}));
     p.open("pack.txd", dictionaryChunk({argbNative("first"), argbNative("second")}));
-    p.w.blockList->setCurrentRow(0);
+    p.w.blocks.blockList->setCurrentRow(0);
 
     p.d.answer("open", file);
     pressBlockButton(p.w, "Replace");
     ASSERT_TRUE(p.d.warnings().isEmpty()) << p.d.warnings().join('\n').toStdString();
-    EXPECT_EQ(p.w.package.blocks[0].data, dxt1Native("first", 8));
-    EXPECT_EQ(rowTexts(p.w.blockList), QStringList({"first", "second"}));
-    EXPECT_EQ(p.w.blockList->currentRow(), 0);
+    EXPECT_EQ(p.w.document.package.blocks[0].data, dxt1Native("first", 8));
+    EXPECT_EQ(rowTexts(p.w.blocks.blockList), QStringList({"first", "second"}));
+    EXPECT_EQ(p.w.blocks.blockList->currentRow(), 0);
 }
 
 TEST(BlockImport, AFailingStepChangesNothing)
@@ -340,7 +340,7 @@ TEST(BlockImport, AFailingStepChangesNothing)
         EXPECT_TRUE(p.d.allAnswered()) << c.what;
         EXPECT_EQ(p.d.warnings(), c.warning.isEmpty() ? QStringList() : QStringList({c.warning})) << c.what;
         p.expectUnchanged(c.what);
-        EXPECT_EQ(rowTexts(p.w.blockList), QStringList({"first"})) << c.what;
+        EXPECT_EQ(rowTexts(p.w.blocks.blockList), QStringList({"first"})) << c.what;
     }
 }
 
@@ -373,8 +373,8 @@ TEST(BlockImport, ClipsComeFromPackagesAndAreCheckedFirst)
     p.d.answer("text", QString("run"));
     pressBlockButton(p.w, "Import");
     EXPECT_EQ(p.d.warnings().size(), 3);
-    EXPECT_EQ(rowTexts(p.w.blockList), QStringList({"walk", "run"}));
-    EXPECT_EQ(p.w.archive.entries[0].data, anpkFile("pack", {{"walk", walk}, {"run", walk}}));
+    EXPECT_EQ(rowTexts(p.w.blocks.blockList), QStringList({"walk", "run"}));
+    EXPECT_EQ(p.w.document.archive.entries[0].data, anpkFile("pack", {{"walk", walk}, {"run", walk}}));
 
     // A San Andreas package's animation arrives as an ANPK clip.
     const QString anp3 = putFile(p.dir, "sa.ifp",
@@ -383,12 +383,12 @@ TEST(BlockImport, ClipsComeFromPackagesAndAreCheckedFirst)
     p.d.answer("text", QString("dance"));
     pressBlockButton(p.w, "Import");
     EXPECT_EQ(p.d.warnings().size(), 3);
-    EXPECT_EQ(rowTexts(p.w.blockList), QStringList({"walk", "run", "dance"}));
-    EXPECT_TRUE(p.w.archive.entries[0].data.startsWith("ANPK"));
-    EXPECT_EQ(p.w.view->clip.duration, 0.25);
+    EXPECT_EQ(rowTexts(p.w.blocks.blockList), QStringList({"walk", "run", "dance"}));
+    EXPECT_TRUE(p.w.document.archive.entries[0].data.startsWith("ANPK"));
+    EXPECT_EQ(p.w.preview.view->clip.duration, 0.25);
 
     // Export writes a one-clip package with the same internal name.
-    p.w.blockList->setCurrentRow(1);
+    p.w.blocks.blockList->setCurrentRow(1);
     p.d.answer("save", p.dir.filePath("single"));
     pressBlockButton(p.w, "Export");
     EXPECT_EQ(p.d.asked.last().title, "Save a copy");

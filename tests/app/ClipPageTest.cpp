@@ -40,36 +40,36 @@ TEST(ClipPage, SelectingAClipReadsItAndShowsItsPageOrItsReadFailure)
     MainWindow& w = t.window;
     w.open(putFile(dir, "ped.ifp", anpkFile("ped", {{"walk", walk}, {"skip", skipping}, {"bad", broken}})));
 
-    ASSERT_EQ(w.blockList->currentRow(), 0);
-    EXPECT_EQ(w.previewStack->currentWidget(), w.view);
-    EXPECT_TRUE(w.previewLabel->text().isEmpty());
-    EXPECT_FALSE(w.modelBar->isHidden());
-    EXPECT_FALSE(w.playerBar->isHidden());
-    EXPECT_TRUE(w.weightsButton->isHidden());
-    EXPECT_TRUE(w.alignButton->isHidden());
-    EXPECT_DOUBLE_EQ(w.view->clip.duration, 1.25);
-    EXPECT_EQ(w.view->playbackTime, 0.0);
+    ASSERT_EQ(w.blocks.blockList->currentRow(), 0);
+    EXPECT_EQ(w.preview.previewStack->currentWidget(), w.preview.view);
+    EXPECT_TRUE(w.preview.previewLabel->text().isEmpty());
+    EXPECT_FALSE(w.models.modelBar->isHidden());
+    EXPECT_FALSE(w.player.playerBar->isHidden());
+    EXPECT_TRUE(w.models.weightsButton->isHidden());
+    EXPECT_TRUE(w.models.alignButton->isHidden());
+    EXPECT_DOUBLE_EQ(w.preview.view->clip.duration, 1.25);
+    EXPECT_EQ(w.preview.view->playbackTime, 0.0);
     // Nothing to pose it on, so it waits paused.
-    EXPECT_EQ(w.footerLabel->text(), Footer.arg(0).arg(2));
-    EXPECT_FALSE(w.animationPlaying);
-    EXPECT_EQ(w.playButton->text(), "Play");
+    EXPECT_EQ(w.preview.footerLabel->text(), Footer.arg(0).arg(2));
+    EXPECT_FALSE(w.clipPlayback.animationPlaying);
+    EXPECT_EQ(w.player.playButton->text(), "Play");
 
-    w.blockList->setCurrentRow(1);
-    EXPECT_EQ(w.footerLabel->text(), Footer.arg(0).arg(1) + " • 1 invalid endpoint keys skipped in preview");
-    EXPECT_DOUBLE_EQ(w.view->clip.duration, 0.75);
+    w.blocks.blockList->setCurrentRow(1);
+    EXPECT_EQ(w.preview.footerLabel->text(), Footer.arg(0).arg(1) + " • 1 invalid endpoint keys skipped in preview");
+    EXPECT_DOUBLE_EQ(w.preview.view->clip.duration, 0.75);
 
-    w.blockList->setCurrentRow(2);
-    EXPECT_EQ(w.previewStack->currentWidget(), w.previewLabel);
-    EXPECT_EQ(w.previewLabel->text(), "Unsupported key type");
-    EXPECT_TRUE(w.footerLabel->text().isEmpty());
-    EXPECT_TRUE(w.playerBar->isHidden());
-    EXPECT_EQ(w.view->clip.duration, 0.0);
-    EXPECT_EQ(w.infoLabel->text(), "ped.ifp   /   bad");
+    w.blocks.blockList->setCurrentRow(2);
+    EXPECT_EQ(w.preview.previewStack->currentWidget(), w.preview.previewLabel);
+    EXPECT_EQ(w.preview.previewLabel->text(), "Unsupported key type");
+    EXPECT_TRUE(w.preview.footerLabel->text().isEmpty());
+    EXPECT_TRUE(w.player.playerBar->isHidden());
+    EXPECT_EQ(w.preview.view->clip.duration, 0.0);
+    EXPECT_EQ(w.preview.infoLabel->text(), "ped.ifp   /   bad");
     EXPECT_TRUE(t.dialogs->asked.isEmpty());
 
-    w.blockList->setCurrentRow(0);
-    EXPECT_EQ(w.previewStack->currentWidget(), w.view);
-    EXPECT_TRUE(w.previewLabel->text().isEmpty());
+    w.blocks.blockList->setCurrentRow(0);
+    EXPECT_EQ(w.preview.previewStack->currentWidget(), w.preview.view);
+    EXPECT_TRUE(w.preview.previewLabel->text().isEmpty());
 }
 
 } // namespace

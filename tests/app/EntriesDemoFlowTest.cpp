@@ -39,10 +39,10 @@ TEST(EntriesDemoFlow, BothDemoArchivesKeepEveryEntryThroughEditsAndSaves)
         ASSERT_GE(expected.size(), 3);
 
         // Filtering shows only matches and leaves the entries alone.
-        w.archiveFilter->setText(".txd");
-        for (int row = 0; row < w.archiveList->count(); ++row)
-            EXPECT_EQ(w.archiveList->item(row)->isHidden(), !expected[row].first.contains(".txd", Qt::CaseInsensitive));
-        w.archiveFilter->clear();
+        w.entries.archiveFilter->setText(".txd");
+        for (int row = 0; row < w.entries.archiveList->count(); ++row)
+            EXPECT_EQ(w.entries.archiveList->item(row)->isHidden(), !expected[row].first.contains(".txd", Qt::CaseInsensitive));
+        w.entries.archiveFilter->clear();
 
         const QString added = demo.dir.filePath("added.bin");
         ASSERT_TRUE(writeFixtureFile(added, QByteArray(3000, 'a')));
@@ -52,35 +52,35 @@ TEST(EntriesDemoFlow, BothDemoArchivesKeepEveryEntryThroughEditsAndSaves)
 
         const QString replacement = demo.dir.filePath("replacement.bin");
         ASSERT_TRUE(writeFixtureFile(replacement, "replaced"));
-        w.archiveList->setCurrentRow(0);
+        w.entries.archiveList->setCurrentRow(0);
         t.dialogs->answer("open", replacement);
         pressArchiveButton(w, "Replace");
         expected[0].second = sectorPadded("replaced");
 
         const QString out = demo.dir.filePath(name + "-out");
         QDir().mkpath(out);
-        w.archiveList->clearSelection();
-        w.archiveList->item(1)->setSelected(true);
-        w.archiveList->item(2)->setSelected(true);
+        w.entries.archiveList->clearSelection();
+        w.entries.archiveList->item(1)->setSelected(true);
+        w.entries.archiveList->item(2)->setSelected(true);
         t.dialogs->answer("folder", out);
         pressArchiveButton(w, "Extract");
         EXPECT_EQ(w.statusBar()->currentMessage(), "Extracted 2 files");
         EXPECT_EQ(readAssetFile(out + "/" + sanitiseFileName(expected[1].first)), expected[1].second);
         EXPECT_EQ(readAssetFile(out + "/" + sanitiseFileName(expected[2].first)), expected[2].second);
 
-        w.archiveList->setCurrentRow(1);
+        w.entries.archiveList->setCurrentRow(1);
         t.dialogs->answer("question", QMessageBox::Yes);
         pressArchiveButton(w, "Remove");
         expected.removeAt(1);
 
-        w.saveButton->click();
+        w.header.saveButton->click();
         ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join("; ").toStdString();
         EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + path);
         EXPECT_EQ(contents(readImgArchive(path)), expected);
 
         const QString copy = demo.dir.filePath("copy-" + name);
         t.dialogs->answer("save", copy);
-        w.saveAsButton->click();
+        w.header.saveAsButton->click();
         ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join("; ").toStdString();
         EXPECT_EQ(w.windowTitle(), "copy-" + name + " [*] — KLVN");
 
@@ -88,8 +88,8 @@ TEST(EntriesDemoFlow, BothDemoArchivesKeepEveryEntryThroughEditsAndSaves)
         TestWindow again;
         again.window.open(copy);
         EXPECT_TRUE(again.dialogs->warnings().isEmpty());
-        EXPECT_EQ(contents(again.window.archive), expected);
-        EXPECT_EQ(again.window.archive.kind, name == "demo.img" ? ArchiveKind::ImgDir : ArchiveKind::ImgVer2);
+        EXPECT_EQ(contents(again.window.document.archive), expected);
+        EXPECT_EQ(again.window.document.archive.kind, name == "demo.img" ? ArchiveKind::ImgDir : ArchiveKind::ImgVer2);
         EXPECT_TRUE(t.dialogs->allAnswered());
     }
 }

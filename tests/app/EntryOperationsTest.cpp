@@ -21,13 +21,13 @@ QList<FixtureEntry> threeEntries()
 // The archive is exactly as opened: entries, list, selection and clean state.
 void expectUntouched(const MainWindow& w, int currentRow = 0)
 {
-    EXPECT_EQ(entryNames(w.archive), QStringList({"tex.txd", "readme.txt", "notes.bin"}));
-    EXPECT_EQ(rowTexts(w.archiveList), QStringList({"tex.txd", "readme.txt", "notes.bin"}));
-    for (const ImgEntry& entry : w.archive.entries)
+    EXPECT_EQ(entryNames(w.document.archive), QStringList({"tex.txd", "readme.txt", "notes.bin"}));
+    EXPECT_EQ(rowTexts(w.entries.archiveList), QStringList({"tex.txd", "readme.txt", "notes.bin"}));
+    for (const ImgEntry& entry : w.document.archive.entries)
         EXPECT_GT(entry.size, 0) << entry.name.toStdString(); // still read from the file
-    EXPECT_EQ(w.archiveList->currentRow(), currentRow);
+    EXPECT_EQ(w.entries.archiveList->currentRow(), currentRow);
     EXPECT_FALSE(w.isWindowModified());
-    EXPECT_FALSE(w.saveButton->isEnabled());
+    EXPECT_FALSE(w.header.saveButton->isEnabled());
 }
 
 TEST(AddEntries, AppendsTheChosenFilesInMemoryAndShowsTheFirst)
@@ -46,20 +46,20 @@ TEST(AddEntries, AppendsTheChosenFilesInMemoryAndShowsTheFirst)
     EXPECT_EQ(o.t.dialogs->asked[0].text, ""); // no start folder
     EXPECT_EQ(o.t.dialogs->asked[0].extra, QStringList{""}); // no filter
     EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
-    EXPECT_EQ(rowTexts(w.archiveList),
+    EXPECT_EQ(rowTexts(w.entries.archiveList),
               QStringList({"tex.txd", "readme.txt", "notes.bin", longest, "radio.mp3", "Tex.txd.bak"}));
-    EXPECT_EQ(w.archive.entries[3].data, "first");
-    EXPECT_EQ(w.archive.entries[4].data, "second");
-    EXPECT_EQ(w.archive.entries[5].data, "third");
+    EXPECT_EQ(w.document.archive.entries[3].data, "first");
+    EXPECT_EQ(w.document.archive.entries[4].data, "second");
+    EXPECT_EQ(w.document.archive.entries[5].data, "third");
     for (int i = 3; i < 6; ++i) {
-        EXPECT_EQ(w.archive.entries[i].size, 0);
-        EXPECT_EQ(w.archive.entries[i].offset, 0);
+        EXPECT_EQ(w.document.archive.entries[i].size, 0);
+        EXPECT_EQ(w.document.archive.entries[i].offset, 0);
     }
-    EXPECT_EQ(w.archiveList->currentRow(), 3);
-    EXPECT_EQ(w.currentIndex, 3);
+    EXPECT_EQ(w.entries.archiveList->currentRow(), 3);
+    EXPECT_EQ(w.document.currentIndex, 3);
     EXPECT_EQ(w.statusBar()->currentMessage(), "Entry 4 of 6   •   5 bytes");
     EXPECT_TRUE(w.isWindowModified());
-    EXPECT_TRUE(w.saveButton->isEnabled());
+    EXPECT_TRUE(w.header.saveButton->isEnabled());
     // The archive on disk is not touched before Save.
     EXPECT_EQ(readAssetFile(o.path), dirArchive(threeEntries()).img);
 }
@@ -139,7 +139,7 @@ TEST(ReplaceEntry, KeepsTheNameAndStartsInTheLastFolderOrOnTheDesktop)
     MainWindow& w = o.w;
     const ScratchDesktop desktop(o.dir.filePath("home"));
     ASSERT_TRUE(desktop.path.startsWith(o.dir.path())) << desktop.path.toStdString();
-    w.archiveList->setCurrentRow(1);
+    w.entries.archiveList->setCurrentRow(1);
 
     // No folder yet: the Desktop, with the entry's safe file name preselected.
     const QString chosen = o.file("pick", "other-name.dat", "replacement");
@@ -150,14 +150,14 @@ TEST(ReplaceEntry, KeepsTheNameAndStartsInTheLastFolderOrOnTheDesktop)
     EXPECT_EQ(o.t.dialogs->asked[0].text, desktop.path + "/a_b.txt");
     EXPECT_EQ(o.t.dialogs->asked[0].extra, QStringList{""});
     EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
-    EXPECT_EQ(entryNames(w.archive), QStringList({"tex.txd", "a:b.txt", "notes.bin"}));
-    EXPECT_EQ(w.archive.entries[1].data, "replacement");
-    EXPECT_EQ(w.archive.entries[1].size, 0);
-    EXPECT_EQ(w.archiveList->currentRow(), 1);
+    EXPECT_EQ(entryNames(w.document.archive), QStringList({"tex.txd", "a:b.txt", "notes.bin"}));
+    EXPECT_EQ(w.document.archive.entries[1].data, "replacement");
+    EXPECT_EQ(w.document.archive.entries[1].size, 0);
+    EXPECT_EQ(w.entries.archiveList->currentRow(), 1);
     EXPECT_EQ(w.statusBar()->currentMessage(), "Entry 2 of 3   •   11 bytes");
     EXPECT_TRUE(w.isWindowModified());
-    EXPECT_TRUE(w.saveButton->isEnabled());
-    EXPECT_EQ(w.lastFolder, o.dir.filePath("pick"));
+    EXPECT_TRUE(w.header.saveButton->isEnabled());
+    EXPECT_EQ(w.document.lastFolder, o.dir.filePath("pick"));
 
     // From now on the last folder, unless only the Desktop holds the suggested file.
     struct Case {
@@ -171,7 +171,7 @@ TEST(ReplaceEntry, KeepsTheNameAndStartsInTheLastFolderOrOnTheDesktop)
         {"only the desktop", false, true, desktop.path},
         {"both", true, true, o.dir.filePath("pick")},
     };
-    w.archiveList->setCurrentRow(2);
+    w.entries.archiveList->setCurrentRow(2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(o.dir.filePath("pick/notes.bin"));
@@ -183,8 +183,8 @@ TEST(ReplaceEntry, KeepsTheNameAndStartsInTheLastFolderOrOnTheDesktop)
         o.t.dialogs->answer("open", QString()); // cancelled
         pressArchiveButton(w, "Replace");
         EXPECT_EQ(o.t.dialogs->asked.back().text, c.startFolder + "/notes.bin");
-        EXPECT_EQ(w.lastFolder, o.dir.filePath("pick")); // a cancel keeps it
-        EXPECT_EQ(w.archive.entries[2].size, 2048);
+        EXPECT_EQ(w.document.lastFolder, o.dir.filePath("pick")); // a cancel keeps it
+        EXPECT_EQ(w.document.archive.entries[2].size, 2048);
     }
     EXPECT_TRUE(o.t.dialogs->allAnswered());
 }
@@ -194,7 +194,7 @@ TEST(ReplaceEntry, AFailedReadChangesNothing)
     OpenArchive o;
     o.open(threeEntries());
     MainWindow& w = o.w;
-    w.lastFolder = o.dir.path();
+    w.document.lastFolder = o.dir.path();
     const QString empty = o.file("pick", "empty.txt", "");
     const QString missing = o.dir.filePath("pick/missing.txt");
     const std::pair<QString, QString> cases[] = {
@@ -211,8 +211,8 @@ TEST(ReplaceEntry, AFailedReadChangesNothing)
 
     // With nothing current the button does nothing.
     o.t.dialogs->asked.clear();
-    w.archiveList->setCurrentRow(-1);
-    EXPECT_EQ(w.currentIndex, -1);
+    w.entries.archiveList->setCurrentRow(-1);
+    EXPECT_EQ(w.document.currentIndex, -1);
     pressArchiveButton(w, "Replace");
     EXPECT_TRUE(o.t.dialogs->asked.isEmpty());
 }
@@ -234,7 +234,7 @@ TEST(ExtractEntries, OneEntryGoesWhereTheUserSays)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.suggested.toStdString());
-        w.archiveList->setCurrentRow(c.row);
+        w.entries.archiveList->setCurrentRow(c.row);
         const QString target = o.dir.filePath("out-" + c.suggested);
         o.t.dialogs->answer("save", target);
         pressArchiveButton(w, "Extract");
@@ -264,9 +264,9 @@ TEST(ExtractEntries, SeveralEntriesGetNumberedNamesBesideExistingFiles)
     o.file("out", "tex.txd", "old one");
     o.file("out", "2_tex.txd", "old two");
 
-    w.archiveList->setCurrentRow(0);
+    w.entries.archiveList->setCurrentRow(0);
     for (int row : {1, 2, 3})
-        w.archiveList->item(row)->setSelected(true);
+        w.entries.archiveList->item(row)->setSelected(true);
     o.t.dialogs->answer("folder", folder);
     pressArchiveButton(w, "Extract");
     EXPECT_EQ(o.t.dialogs->asked.back().title, "Extract selected files");
@@ -297,7 +297,7 @@ TEST(ExtractEntries, AFailureStopsAndKeepsWhatWasWritten)
     MainWindow& w = o.w;
     // The archive file loses its last two sectors after opening, so the second read fails.
     ASSERT_TRUE(QFile::resize(o.path, 2048));
-    w.archiveList->selectAll();
+    w.entries.archiveList->selectAll();
     const QString folder = o.dir.filePath("out");
     QDir().mkpath(folder);
     o.t.dialogs->answer("folder", folder);
@@ -313,33 +313,33 @@ TEST(RemoveEntry, AsksAndKeepsTheSelectionInRange)
     OpenArchive o;
     o.open({{"a.bin", "1"}, {"b.bin", "2"}, {"c.bin", "3"}, {"d.bin", "4"}, {"e.bin", "5"}});
     MainWindow& w = o.w;
-    w.archiveList->setCurrentRow(4);
+    w.entries.archiveList->setCurrentRow(4);
 
     o.t.dialogs->answer("question", QMessageBox::No);
     pressArchiveButton(w, "Remove");
     ASSERT_EQ(o.t.dialogs->asked.size(), 1);
     EXPECT_EQ(o.t.dialogs->asked[0].title, "Remove entry");
     EXPECT_EQ(o.t.dialogs->asked[0].text, "Remove e.bin from this copy?");
-    EXPECT_EQ(w.archive.entries.size(), 5);
+    EXPECT_EQ(w.document.archive.entries.size(), 5);
     EXPECT_FALSE(w.isWindowModified());
 
     // The last of five: the new last entry is shown.
     o.t.dialogs->answer("question", QMessageBox::Yes);
     pressArchiveButton(w, "Remove");
-    EXPECT_EQ(rowTexts(w.archiveList), QStringList({"a.bin", "b.bin", "c.bin", "d.bin"}));
-    EXPECT_EQ(w.archiveList->currentRow(), 3);
-    EXPECT_EQ(w.currentIndex, 3);
-    EXPECT_EQ(w.infoLabel->text(), "d.bin");
+    EXPECT_EQ(rowTexts(w.entries.archiveList), QStringList({"a.bin", "b.bin", "c.bin", "d.bin"}));
+    EXPECT_EQ(w.entries.archiveList->currentRow(), 3);
+    EXPECT_EQ(w.document.currentIndex, 3);
+    EXPECT_EQ(w.preview.infoLabel->text(), "d.bin");
     EXPECT_TRUE(w.isWindowModified());
-    EXPECT_TRUE(w.saveButton->isEnabled());
+    EXPECT_TRUE(w.header.saveButton->isEnabled());
 
     // One in the middle: its successor takes the row.
-    w.archiveList->setCurrentRow(1);
+    w.entries.archiveList->setCurrentRow(1);
     o.t.dialogs->answer("question", QMessageBox::Yes);
     pressArchiveButton(w, "Remove");
-    EXPECT_EQ(rowTexts(w.archiveList), QStringList({"a.bin", "c.bin", "d.bin"}));
-    EXPECT_EQ(w.currentIndex, 1);
-    EXPECT_EQ(w.infoLabel->text(), "c.bin");
+    EXPECT_EQ(rowTexts(w.entries.archiveList), QStringList({"a.bin", "c.bin", "d.bin"}));
+    EXPECT_EQ(w.document.currentIndex, 1);
+    EXPECT_EQ(w.preview.infoLabel->text(), "c.bin");
     EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
     EXPECT_EQ(readAssetFile(o.path).size(), 5 * 2048); // the file waits for Save
 }
@@ -351,10 +351,10 @@ TEST(RemoveEntry, RemovingTheOnlyEntryLeavesNothingSelected)
     MainWindow& w = o.w;
     o.t.dialogs->answer("question", QMessageBox::Yes);
     pressArchiveButton(w, "Remove");
-    EXPECT_TRUE(w.archive.entries.isEmpty());
-    EXPECT_EQ(w.archiveList->count(), 0);
-    EXPECT_EQ(w.currentIndex, -1);
-    EXPECT_EQ(w.infoLabel->text(), "");
+    EXPECT_TRUE(w.document.archive.entries.isEmpty());
+    EXPECT_EQ(w.entries.archiveList->count(), 0);
+    EXPECT_EQ(w.document.currentIndex, -1);
+    EXPECT_EQ(w.preview.infoLabel->text(), "");
     EXPECT_TRUE(w.isWindowModified());
 
     // Nothing current now: Remove asks nothing.

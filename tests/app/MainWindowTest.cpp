@@ -28,28 +28,28 @@ TEST(MainWindowStart, ShowsTheStartPageWithNothingToSave)
     EXPECT_EQ(w.size(), QSize(1220, 760));
     EXPECT_TRUE(w.acceptDrops());
     EXPECT_EQ(w.statusBar()->currentMessage(), "Save updates the open file. Save as… creates a copy.");
-    EXPECT_EQ(w.infoLabel->text(), "Open or drop an IMG, TXD, IFP, DFF, ADF or MP3");
-    EXPECT_EQ(w.previewStack->currentWidget(), w.previewLabel);
-    EXPECT_EQ(w.previewLabel->text(), "VICE CITY\n\nOpen a file to begin     Ctrl + O");
-    EXPECT_TRUE(w.previewLabel->wordWrap()); // a long preview message wraps instead of being cut
+    EXPECT_EQ(w.preview.infoLabel->text(), "Open or drop an IMG, TXD, IFP, DFF, ADF or MP3");
+    EXPECT_EQ(w.preview.previewStack->currentWidget(), w.preview.previewLabel);
+    EXPECT_EQ(w.preview.previewLabel->text(), "VICE CITY\n\nOpen a file to begin     Ctrl + O");
+    EXPECT_TRUE(w.preview.previewLabel->wordWrap()); // a long preview message wraps instead of being cut
 
-    EXPECT_TRUE(w.archivePane->isHidden());
-    EXPECT_TRUE(w.blockPane->isHidden());
-    EXPECT_TRUE(w.modelBar->isHidden());
-    EXPECT_TRUE(w.alignPanel->isHidden());
-    EXPECT_TRUE(w.playerBar->isHidden());
-    EXPECT_FALSE(w.previewPane->isHidden());
+    EXPECT_TRUE(w.entries.archivePane->isHidden());
+    EXPECT_TRUE(w.blocks.blockPane->isHidden());
+    EXPECT_TRUE(w.models.modelBar->isHidden());
+    EXPECT_TRUE(w.alignment.alignPanel->isHidden());
+    EXPECT_TRUE(w.player.playerBar->isHidden());
+    EXPECT_FALSE(w.preview.previewPane->isHidden());
 
-    EXPECT_FALSE(w.saveButton->isEnabled());
-    EXPECT_FALSE(w.toViceCityAction->isEnabled());
-    EXPECT_FALSE(w.toSanAndreasAction->isEnabled());
-    EXPECT_TRUE(w.thumbnailsAction->isCheckable());
-    EXPECT_FALSE(w.thumbnailsAction->isChecked());
-    EXPECT_FALSE(w.thumbnailsAction->isEnabled());
+    EXPECT_FALSE(w.header.saveButton->isEnabled());
+    EXPECT_FALSE(w.header.toViceCityAction->isEnabled());
+    EXPECT_FALSE(w.header.toSanAndreasAction->isEnabled());
+    EXPECT_TRUE(w.header.thumbnailsAction->isCheckable());
+    EXPECT_FALSE(w.header.thumbnailsAction->isChecked());
+    EXPECT_FALSE(w.header.thumbnailsAction->isEnabled());
 
     EXPECT_TRUE(w.refreshTimer->isActive());
     EXPECT_EQ(w.refreshTimer->interval(), 33);
-    EXPECT_TRUE(w.animationClock.isValid());
+    EXPECT_TRUE(w.clipPlayback.animationClock.isValid());
 
     // The header logo comes from the compiled-in resource.
     const QList<QLabel*> labels = w.findChildren<QLabel*>();
@@ -66,7 +66,7 @@ TEST(MainWindowShortcuts, ReachTheirButtonsAndSkipADisabledSave)
 {
     TestWindow t;
     MainWindow& w = t.window;
-    w.timeLabel->setFocus();
+    w.player.timeLabel->setFocus();
     struct Case {
         QKeySequence keys;
         QPushButton* button;
@@ -74,15 +74,15 @@ TEST(MainWindowShortcuts, ReachTheirButtonsAndSkipADisabledSave)
         int clicks;
     };
     const Case cases[] = {
-        {QKeySequence("Ctrl+O"), w.openButton, true, 1}, // the dialog is cancelled
-        {QKeySequence("Ctrl+Shift+S"), w.saveAsButton, true, 1},
-        {QKeySequence("Ctrl+S"), w.saveButton, false, 0},
-        {QKeySequence("Ctrl+S"), w.saveButton, true, 1},
+        {QKeySequence("Ctrl+O"), w.header.openButton, true, 1}, // the dialog is cancelled
+        {QKeySequence("Ctrl+Shift+S"), w.header.saveAsButton, true, 1},
+        {QKeySequence("Ctrl+S"), w.header.saveButton, false, 0},
+        {QKeySequence("Ctrl+S"), w.header.saveButton, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys.toString().toStdString() + (c.enabled ? " enabled" : " disabled"));
         c.button->setEnabled(c.enabled);
-        if (c.button == w.openButton)
+        if (c.button == w.header.openButton)
             t.dialogs->answer("open", QString());
         QSignalSpy clicked(c.button, &QPushButton::clicked);
         QTest::keySequence(&w, c.keys);
@@ -99,26 +99,26 @@ TEST(MainWindowAngles, SpinBoxesClampAndShowWordNumberAndDegrees)
 {
     TestWindow t;
     MainWindow& w = t.window;
-    for (QSpinBox* spin : {w.armsSpin, w.legsSpin}) {
+    for (QSpinBox* spin : {w.alignment.armsSpin, w.alignment.legsSpin}) {
         EXPECT_EQ(spin->minimum(), -90);
         EXPECT_EQ(spin->maximum(), 90);
         EXPECT_EQ(spin->value(), 0);
     }
-    EXPECT_EQ(w.armsSpin->text(), "Arms 0°");
-    w.armsSpin->setValue(120);
-    w.legsSpin->setValue(-200);
-    EXPECT_EQ(w.armsSpin->text(), "Arms 90°");
-    EXPECT_EQ(w.legsSpin->text(), "Legs -90°");
+    EXPECT_EQ(w.alignment.armsSpin->text(), "Arms 0°");
+    w.alignment.armsSpin->setValue(120);
+    w.alignment.legsSpin->setValue(-200);
+    EXPECT_EQ(w.alignment.armsSpin->text(), "Arms 90°");
+    EXPECT_EQ(w.alignment.legsSpin->text(), "Legs -90°");
     // The values reach the viewer.
-    EXPECT_EQ(w.view->armsAngle, 90);
-    EXPECT_EQ(w.view->legsAngle, -90);
+    EXPECT_EQ(w.preview.view->armsAngle, 90);
+    EXPECT_EQ(w.preview.view->legsAngle, -90);
     // Typing 95 stops at 9: the digit that would leave the range is refused.
-    w.legsSpin->setFocus();
-    w.legsSpin->selectAll();
-    QTest::keyClicks(w.legsSpin, "Legs 95°");
-    QTest::keyClick(w.legsSpin, Qt::Key_Return);
-    EXPECT_EQ(w.legsSpin->value(), 9);
-    EXPECT_EQ(w.legsSpin->text(), "Legs 9°");
+    w.alignment.legsSpin->setFocus();
+    w.alignment.legsSpin->selectAll();
+    QTest::keyClicks(w.alignment.legsSpin, "Legs 95°");
+    QTest::keyClick(w.alignment.legsSpin, Qt::Key_Return);
+    EXPECT_EQ(w.alignment.legsSpin->value(), 9);
+    EXPECT_EQ(w.alignment.legsSpin->text(), "Legs 9°");
 }
 
 TEST(MainWindowPreview, ImageIsRescaledFromTheFullSizeImageOnResize)
@@ -136,8 +136,8 @@ TEST(MainWindowPreview, ImageIsRescaledFromTheFullSizeImageOnResize)
         SCOPED_TRACE(size.width());
         w.resize(size);
         QTest::qWait(50);
-        const QImage expected = image.scaled(w.previewLabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        const QImage shown = w.previewLabel->pixmap().toImage().convertToFormat(expected.format());
+        const QImage expected = image.scaled(w.preview.previewLabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QImage shown = w.preview.previewLabel->pixmap().toImage().convertToFormat(expected.format());
         EXPECT_EQ(shown.size(), expected.size());
         EXPECT_EQ(shown, expected);
         EXPECT_NEAR(double(shown.width()) / shown.height(), 2.0, 0.02);

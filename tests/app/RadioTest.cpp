@@ -53,44 +53,44 @@ TEST(RadioPage, Mp3AndItsAdfBothPlayFromMemory)
     w.open(img);
     for (int row : {0, 1}) {
         SCOPED_TRACE(row);
-        w.archiveList->setCurrentRow(row);
-        ASSERT_FALSE(w.playerBar->isHidden());
-        EXPECT_EQ(w.playButton->text(), "Play");
-        EXPECT_NE(w.mediaPlayer.playbackState(), QMediaPlayer::PlayingState); // nothing starts by itself
-        EXPECT_EQ(w.mediaPlayer.source(), QUrl("file:///radio.mp3"));
+        w.entries.archiveList->setCurrentRow(row);
+        ASSERT_FALSE(w.player.playerBar->isHidden());
+        EXPECT_EQ(w.player.playButton->text(), "Play");
+        EXPECT_NE(w.audio.mediaPlayer.playbackState(), QMediaPlayer::PlayingState); // nothing starts by itself
+        EXPECT_EQ(w.audio.mediaPlayer.source(), QUrl("file:///radio.mp3"));
         // The ADF is decoded before it reaches the player (after the MP3 come the sector's padding bytes).
-        EXPECT_TRUE(w.audioBuffer.data().startsWith(mp3));
+        EXPECT_TRUE(w.audio.audioBuffer.data().startsWith(mp3));
 
-        w.playButton->click();
-        ASSERT_TRUE(waitFor([&] { return w.mediaPlayer.playbackState() == QMediaPlayer::PlayingState; }));
-        ASSERT_TRUE(waitFor([&] { return w.playButton->text() == "Pause"; }, 500)); // within a few ticks
-        ASSERT_TRUE(waitFor([&] { return secondsShown(w.timeLabel->text()) > 0.0; }));
-        const double first = secondsShown(w.timeLabel->text());
-        EXPECT_TRUE(waitFor([&] { return secondsShown(w.timeLabel->text()) > first; }));
+        w.player.playButton->click();
+        ASSERT_TRUE(waitFor([&] { return w.audio.mediaPlayer.playbackState() == QMediaPlayer::PlayingState; }));
+        ASSERT_TRUE(waitFor([&] { return w.player.playButton->text() == "Pause"; }, 500)); // within a few ticks
+        ASSERT_TRUE(waitFor([&] { return secondsShown(w.player.timeLabel->text()) > 0.0; }));
+        const double first = secondsShown(w.player.timeLabel->text());
+        EXPECT_TRUE(waitFor([&] { return secondsShown(w.player.timeLabel->text()) > first; }));
         // The player estimates the length from the byte count (sector padding included).
-        EXPECT_TRUE(waitFor([&] { return w.timeSlider->maximum() > 10000; }));
-        EXPECT_LT(w.timeSlider->maximum(), 11000);
-        EXPECT_TRUE(w.timeLabel->text().endsWith(QString(" / %1 s").arg(w.timeSlider->maximum() / 1000.0, 0, 'f', 2)))
-            << w.timeLabel->text().toStdString();
+        EXPECT_TRUE(waitFor([&] { return w.player.timeSlider->maximum() > 10000; }));
+        EXPECT_LT(w.player.timeSlider->maximum(), 11000);
+        EXPECT_TRUE(w.player.timeLabel->text().endsWith(QString(" / %1 s").arg(w.player.timeSlider->maximum() / 1000.0, 0, 'f', 2)))
+            << w.player.timeLabel->text().toStdString();
 
-        w.playButton->click();
-        EXPECT_TRUE(waitFor([&] { return w.playButton->text() == "Play"; }));
-        EXPECT_EQ(w.mediaPlayer.playbackState(), QMediaPlayer::PausedState);
+        w.player.playButton->click();
+        EXPECT_TRUE(waitFor([&] { return w.player.playButton->text() == "Play"; }));
+        EXPECT_EQ(w.audio.mediaPlayer.playbackState(), QMediaPlayer::PausedState);
         EXPECT_TRUE(t.dialogs->asked.isEmpty());
     }
 
     // Another entry tears the audio down.
-    w.playButton->click();
-    ASSERT_TRUE(waitFor([&] { return w.mediaPlayer.playbackState() == QMediaPlayer::PlayingState; }));
-    w.archiveList->setCurrentRow(2);
-    EXPECT_EQ(w.mediaPlayer.playbackState(), QMediaPlayer::StoppedState);
-    EXPECT_TRUE(w.mediaPlayer.source().isEmpty());
-    EXPECT_EQ(w.mediaPlayer.sourceDevice(), nullptr);
-    EXPECT_FALSE(w.audioBuffer.isOpen());
-    EXPECT_TRUE(w.audioBuffer.data().isEmpty());
-    EXPECT_EQ(w.playButton->text(), "Play");
-    EXPECT_EQ(w.timeSlider->value(), 0);
-    EXPECT_TRUE(w.playerBar->isHidden());
+    w.player.playButton->click();
+    ASSERT_TRUE(waitFor([&] { return w.audio.mediaPlayer.playbackState() == QMediaPlayer::PlayingState; }));
+    w.entries.archiveList->setCurrentRow(2);
+    EXPECT_EQ(w.audio.mediaPlayer.playbackState(), QMediaPlayer::StoppedState);
+    EXPECT_TRUE(w.audio.mediaPlayer.source().isEmpty());
+    EXPECT_EQ(w.audio.mediaPlayer.sourceDevice(), nullptr);
+    EXPECT_FALSE(w.audio.audioBuffer.isOpen());
+    EXPECT_TRUE(w.audio.audioBuffer.data().isEmpty());
+    EXPECT_EQ(w.player.playButton->text(), "Play");
+    EXPECT_EQ(w.player.timeSlider->value(), 0);
+    EXPECT_TRUE(w.player.playerBar->isHidden());
 }
 
 TEST(RadioPage, UndecodableAudioIsReportedInTheStatusBar)
@@ -102,11 +102,11 @@ TEST(RadioPage, UndecodableAudioIsReportedInTheStatusBar)
     MainWindow& w = t.window;
     w.open(path);
     const QString status = w.statusBar()->currentMessage();
-    w.playButton->click();
-    EXPECT_TRUE(waitFor([&] { return w.mediaPlayer.error() != QMediaPlayer::NoError; }));
-    EXPECT_EQ(w.statusBar()->currentMessage(), w.mediaPlayer.errorString());
+    w.player.playButton->click();
+    EXPECT_TRUE(waitFor([&] { return w.audio.mediaPlayer.error() != QMediaPlayer::NoError; }));
+    EXPECT_EQ(w.statusBar()->currentMessage(), w.audio.mediaPlayer.errorString());
     EXPECT_NE(w.statusBar()->currentMessage(), status);
-    EXPECT_FALSE(w.playerBar->isHidden()); // the radio page stays
+    EXPECT_FALSE(w.player.playerBar->isHidden()); // the radio page stays
     EXPECT_TRUE(t.dialogs->asked.isEmpty());
 }
 
@@ -116,65 +116,65 @@ TEST(SharedTick, AnimationValuesReachSliderAndLabel)
     TestWindow t;
     MainWindow& w = t.window;
     w.refreshTimer->stop(); // ticks only when this test says
-    w.currentKind = "ifp";
-    w.playerBar->show();
+    w.document.currentKind = "ifp";
+    w.player.playerBar->show();
 
-    w.view->clip.duration = 3.4;
-    w.view->playbackTime = 1.25;
+    w.preview.view->clip.duration = 3.4;
+    w.preview.view->playbackTime = 1.25;
     w.tick();
-    EXPECT_EQ(w.timeSlider->maximum(), 3400);
-    EXPECT_EQ(w.timeSlider->value(), 1250);
-    EXPECT_EQ(w.timeLabel->text(), "1.25 / 3.40 s");
-    EXPECT_DOUBLE_EQ(w.view->playbackTime, 1.25); // paused: time holds
+    EXPECT_EQ(w.player.timeSlider->maximum(), 3400);
+    EXPECT_EQ(w.player.timeSlider->value(), 1250);
+    EXPECT_EQ(w.player.timeLabel->text(), "1.25 / 3.40 s");
+    EXPECT_DOUBLE_EQ(w.preview.view->playbackTime, 1.25); // paused: time holds
 
     // A clip of duration 0 never advances, even while "playing".
-    w.animationPlaying = true;
-    w.view->clip.duration = 0.0;
-    w.view->playbackTime = 0.0;
+    w.clipPlayback.animationPlaying = true;
+    w.preview.view->clip.duration = 0.0;
+    w.preview.view->playbackTime = 0.0;
     w.tick();
-    EXPECT_EQ(w.timeSlider->maximum(), 0);
-    EXPECT_EQ(w.timeLabel->text(), "0.00 / 0.00 s");
-    EXPECT_EQ(w.view->playbackTime, 0.0);
+    EXPECT_EQ(w.player.timeSlider->maximum(), 0);
+    EXPECT_EQ(w.player.timeLabel->text(), "0.00 / 0.00 s");
+    EXPECT_EQ(w.preview.view->playbackTime, 0.0);
 
     // Dragging the slider seeks the clip; while it is held the tick moves neither.
-    w.view->clip.duration = 2.0;
-    w.view->playbackTime = 0.5;
-    w.timeSlider->setMaximum(2000);
-    w.timeSlider->setSliderDown(true);
-    w.timeSlider->setValue(1500); // what a drag does: the slider emits sliderMoved
-    EXPECT_DOUBLE_EQ(w.view->playbackTime, 1.5);
+    w.preview.view->clip.duration = 2.0;
+    w.preview.view->playbackTime = 0.5;
+    w.player.timeSlider->setMaximum(2000);
+    w.player.timeSlider->setSliderDown(true);
+    w.player.timeSlider->setValue(1500); // what a drag does: the slider emits sliderMoved
+    EXPECT_DOUBLE_EQ(w.preview.view->playbackTime, 1.5);
     QTest::qWait(40);
     w.tick();
-    EXPECT_EQ(w.timeSlider->value(), 1500);
-    EXPECT_DOUBLE_EQ(w.view->playbackTime, 1.5);
+    EXPECT_EQ(w.player.timeSlider->value(), 1500);
+    EXPECT_DOUBLE_EQ(w.preview.view->playbackTime, 1.5);
 
     // Released, it continues from the dragged time: the held tick restarted the clock, so
     // the 40 ms spent holding are not added.
-    w.timeSlider->setSliderDown(false);
+    w.player.timeSlider->setSliderDown(false);
     w.tick();
-    EXPECT_GE(w.view->playbackTime, 1.5);
-    EXPECT_LT(w.view->playbackTime, 1.5 + 0.03);
+    EXPECT_GE(w.preview.view->playbackTime, 1.5);
+    EXPECT_LT(w.preview.view->playbackTime, 1.5 + 0.03);
 
     // Play on the animation page toggles the clip at once; playing, the tick loops it.
-    w.view->clip.duration = 1.5;
-    w.view->playbackTime = 1.49;
-    w.animationPlaying = false;
-    w.playButton->click();
-    EXPECT_TRUE(w.animationPlaying);
-    EXPECT_EQ(w.playButton->text(), "Pause");
+    w.preview.view->clip.duration = 1.5;
+    w.preview.view->playbackTime = 1.49;
+    w.clipPlayback.animationPlaying = false;
+    w.player.playButton->click();
+    EXPECT_TRUE(w.clipPlayback.animationPlaying);
+    EXPECT_EQ(w.player.playButton->text(), "Pause");
     QTest::qWait(40);
     w.tick();
-    EXPECT_GT(w.view->playbackTime, 0.0);
-    EXPECT_LT(w.view->playbackTime, 1.49); // wrapped past the end, not clamped at it
-    w.playButton->click();
-    EXPECT_FALSE(w.animationPlaying);
-    EXPECT_EQ(w.playButton->text(), "Play");
+    EXPECT_GT(w.preview.view->playbackTime, 0.0);
+    EXPECT_LT(w.preview.view->playbackTime, 1.49); // wrapped past the end, not clamped at it
+    w.player.playButton->click();
+    EXPECT_FALSE(w.clipPlayback.animationPlaying);
+    EXPECT_EQ(w.player.playButton->text(), "Play");
 
     // Nothing happens while the player bar is hidden.
-    w.playerBar->hide();
-    w.timeLabel->clear();
+    w.player.playerBar->hide();
+    w.player.timeLabel->clear();
     w.tick();
-    EXPECT_TRUE(w.timeLabel->text().isEmpty());
+    EXPECT_TRUE(w.player.timeLabel->text().isEmpty());
 }
 
 } // namespace

@@ -35,19 +35,19 @@ TEST(RealDictionary, ConvertEditSaveAndReopen)
     MainWindow& w = t.window;
     ScriptedDialogs& d = *t.dialogs;
     w.open(path);
-    ASSERT_EQ(w.package.blocks.size(), 35);
-    EXPECT_EQ(w.blockTitle->text(), "TEXTURES  •  VC / D3D8  /  35");
-    for (int i = 0; i < w.blockList->count(); ++i)
-        EXPECT_FALSE(w.blockList->item(i)->icon().isNull()) << i;
-    const QList<QImage> before = decodedTextures(w.package);
-    const QStringList names = rowTexts(w.blockList);
+    ASSERT_EQ(w.document.package.blocks.size(), 35);
+    EXPECT_EQ(w.blocks.blockTitle->text(), "TEXTURES  •  VC / D3D8  /  35");
+    for (int i = 0; i < w.blocks.blockList->count(); ++i)
+        EXPECT_FALSE(w.blocks.blockList->item(i)->icon().isNull()) << i;
+    const QList<QImage> before = decodedTextures(w.document.package);
+    const QStringList names = rowTexts(w.blocks.blockList);
 
     // Conversion rewrites declarations only: every texture still shows the same pixels.
-    w.toSanAndreasAction->trigger();
+    w.header.toSanAndreasAction->trigger();
     ASSERT_TRUE(d.warnings().isEmpty()) << d.warnings().join('\n').toStdString();
-    EXPECT_EQ(w.blockTitle->text(), "TEXTURES  •  SA / newer PC  /  35");
-    EXPECT_EQ(decodedTextures(w.package), before);
-    EXPECT_TRUE(w.footerLabel->text().endsWith("PC D3D9"));
+    EXPECT_EQ(w.blocks.blockTitle->text(), "TEXTURES  •  SA / newer PC  /  35");
+    EXPECT_EQ(decodedTextures(w.document.package), before);
+    EXPECT_TRUE(w.preview.footerLabel->text().endsWith("PC D3D9"));
 
     QImage picture(5, 3, QImage::Format_ARGB32);
     picture.fill(0x80FF8000);
@@ -57,38 +57,38 @@ TEST(RealDictionary, ConvertEditSaveAndReopen)
     d.answer("open", png);
     d.answer("text", QString("sign"));
     pressBlockButton(w, "Import");
-    w.blockList->setCurrentRow(0);
+    w.blocks.blockList->setCurrentRow(0);
     d.answer("open", png);
     pressBlockButton(w, "Replace");
-    w.blockList->setCurrentRow(1);
+    w.blocks.blockList->setCurrentRow(1);
     d.answer("text", QString("renamed"));
     pressBlockButton(w, "Rename");
-    w.blockList->setCurrentRow(2);
+    w.blocks.blockList->setCurrentRow(2);
     d.answer("question", QMessageBox::Yes);
     pressBlockButton(w, "Remove");
     ASSERT_TRUE(d.warnings().isEmpty()) << d.warnings().join('\n').toStdString();
 
     // Export the texture now in row 2 and compare the file's pixels with the decoded texture.
-    w.blockList->setCurrentRow(2);
+    w.blocks.blockList->setCurrentRow(2);
     d.answer("save", QStringList{dir.filePath("third"), "PNG (*.png)"});
     pressBlockButton(w, "Export");
     const QImage exported = QImage(dir.filePath("third.png")).convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(exported, before[3]);
 
-    w.saveButton->click();
+    w.header.saveButton->click();
     ASSERT_TRUE(d.warnings().isEmpty()) << d.warnings().join('\n').toStdString();
     EXPECT_FALSE(w.isWindowModified());
 
     TestWindow again;
     again.window.open(path);
-    const BlockList& reopened = again.window.package;
+    const BlockList& reopened = again.window.document.package;
     ASSERT_EQ(reopened.blocks.size(), 35);
-    EXPECT_EQ(again.window.blockTitle->text(), "TEXTURES  •  SA / newer PC  /  35");
+    EXPECT_EQ(again.window.blocks.blockTitle->text(), "TEXTURES  •  SA / newer PC  /  35");
     QStringList expectedNames = names;
     expectedNames[1] = "renamed";
     expectedNames.removeAt(2);
     expectedNames.append("sign");
-    EXPECT_EQ(rowTexts(again.window.blockList), expectedNames);
+    EXPECT_EQ(rowTexts(again.window.blocks.blockList), expectedNames);
     const QList<QImage> after = decodedTextures(reopened);
     EXPECT_EQ(after[0], picture);
     EXPECT_EQ(after[1], before[1]);
@@ -124,10 +124,10 @@ TEST(ArchiveDictionary, EditedInMemorySavedAndReopened)
         MainWindow& w = t.window;
         ScriptedDialogs& d = *t.dialogs;
         w.open(path);
-        w.archiveList->setCurrentRow(1);
-        ASSERT_EQ(rowTexts(w.blockList), QStringList({"wall", "floor"}));
+        w.entries.archiveList->setCurrentRow(1);
+        ASSERT_EQ(rowTexts(w.blocks.blockList), QStringList({"wall", "floor"}));
 
-        w.toSanAndreasAction->trigger();
+        w.header.toSanAndreasAction->trigger();
         EXPECT_EQ(w.statusBar()->currentMessage(),
                   "Converted TXD to San Andreas PC (D3D9) • Extract saves this TXD separately. Save updates the IMG.");
         QImage picture(2, 2, QImage::Format_ARGB32);
@@ -138,23 +138,23 @@ TEST(ArchiveDictionary, EditedInMemorySavedAndReopened)
         d.answer("text", QString("green"));
         pressBlockButton(w, "Import");
         ASSERT_TRUE(d.warnings().isEmpty()) << d.warnings().join('\n').toStdString();
-        const QByteArray edited = w.archive.entries[1].data;
+        const QByteArray edited = w.document.archive.entries[1].data;
 
-        w.saveButton->click();
+        w.header.saveButton->click();
         ASSERT_TRUE(d.warnings().isEmpty()) << d.warnings().join('\n').toStdString();
         EXPECT_FALSE(w.isWindowModified());
 
         TestWindow again;
         again.window.open(path);
-        ASSERT_EQ(again.window.archive.entries.size(), 2);
-        EXPECT_EQ(readEntryData(again.window.archive, 0), sectorPadded("keep me"));
+        ASSERT_EQ(again.window.document.archive.entries.size(), 2);
+        EXPECT_EQ(readEntryData(again.window.document.archive, 0), sectorPadded("keep me"));
         // The entry is padded to whole sectors in the archive; the dictionary chunk is exact.
-        EXPECT_EQ(readEntryData(again.window.archive, 1).left(edited.size()), edited);
-        again.window.archiveList->setCurrentRow(1);
-        EXPECT_EQ(again.window.blockTitle->text(), "TEXTURES  •  SA / newer PC  /  3");
-        EXPECT_EQ(rowTexts(again.window.blockList), QStringList({"wall", "floor", "green"}));
-        EXPECT_EQ(textureToImage(again.window.package.blocks[2].data), picture);
-        EXPECT_EQ(structByte(again.window.package.blocks[2].data, 0), 9);
+        EXPECT_EQ(readEntryData(again.window.document.archive, 1).left(edited.size()), edited);
+        again.window.entries.archiveList->setCurrentRow(1);
+        EXPECT_EQ(again.window.blocks.blockTitle->text(), "TEXTURES  •  SA / newer PC  /  3");
+        EXPECT_EQ(rowTexts(again.window.blocks.blockList), QStringList({"wall", "floor", "green"}));
+        EXPECT_EQ(textureToImage(again.window.document.package.blocks[2].data), picture);
+        EXPECT_EQ(structByte(again.window.document.package.blocks[2].data, 0), 9);
     }
 }
 

@@ -38,7 +38,7 @@ QString openEditedDictionary(OpenArchive& o)
 {
     const QString path = putFile(o.dir, "pack.txd", dictionaryChunk({argbNative("a"), argbNative("b"), argbNative("c")}));
     o.w.open(path);
-    o.w.blockList->setCurrentRow(2);
+    o.w.blocks.blockList->setCurrentRow(2);
     o.t.dialogs->answer("question", QMessageBox::Yes);
     pressBlockButton(o.w, "Remove");
     EXPECT_TRUE(o.w.isWindowModified());
@@ -53,8 +53,8 @@ QList<std::pair<QString, QByteArray>> reopened(const QString& path)
     t.window.open(path);
     EXPECT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join("; ").toStdString();
     QList<std::pair<QString, QByteArray>> out;
-    for (qsizetype i = 0; i < t.window.archive.entries.size(); ++i)
-        out.append({t.window.archive.entries[i].name, readEntryData(t.window.archive, i)});
+    for (qsizetype i = 0; i < t.window.document.archive.entries.size(); ++i)
+        out.append({t.window.document.archive.entries[i].name, readEntryData(t.window.document.archive, i)});
     return out;
 }
 
@@ -63,12 +63,12 @@ TEST(Save, WritesAStandaloneFileInPlace)
     OpenArchive o;
     MainWindow& w = o.w;
     const QString path = openEditedDictionary(o);
-    w.saveButton->click();
+    w.header.saveButton->click();
     EXPECT_TRUE(o.t.dialogs->asked.isEmpty());
     EXPECT_EQ(readAssetFile(path), dictionaryChunk({argbNative("a"), argbNative("b")}));
     EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + path);
     EXPECT_FALSE(w.isWindowModified());
-    EXPECT_FALSE(w.saveButton->isEnabled());
+    EXPECT_FALSE(w.header.saveButton->isEnabled());
     EXPECT_EQ(w.windowTitle(), "pack.txd [*] — KLVN");
 
     // Ctrl+S without changes does nothing, not even a message.
@@ -98,28 +98,28 @@ TEST(Save, AFailureOffersSaveAsAndKeepsTheEdits)
     EXPECT_EQ(box.informative, StillInMemory);
     EXPECT_EQ(box.extra, QStringList({"Cancel", "Save as…"}));
     EXPECT_TRUE(w.isWindowModified());
-    EXPECT_TRUE(w.saveButton->isEnabled());
+    EXPECT_TRUE(w.header.saveButton->isEnabled());
     EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
 
     // "Save as…" opens the copy dialog at once; cancelling it keeps everything.
     o.t.dialogs->asked.clear();
     o.t.dialogs->answer("choice", 1);
     o.t.dialogs->answer("save", QString());
-    w.saveButton->click();
+    w.header.saveButton->click();
     ASSERT_EQ(o.t.dialogs->asked.size(), 2);
     EXPECT_EQ(o.t.dialogs->asked[1].title, "Save a copy");
     EXPECT_EQ(o.t.dialogs->asked[1].text, path);
     EXPECT_EQ(o.t.dialogs->asked[1].extra, QStringList{"TXD (*.txd)"});
     EXPECT_TRUE(w.isWindowModified());
-    EXPECT_EQ(w.documentPath, path);
+    EXPECT_EQ(w.document.documentPath, path);
 
     // Choosing another place there saves the edits as the new document.
     o.t.dialogs->answer("choice", 1);
     o.t.dialogs->answer("save", o.dir.filePath("rescued"));
-    w.saveButton->click();
+    w.header.saveButton->click();
     const QString rescued = o.dir.filePath("rescued.txd");
     EXPECT_EQ(readAssetFile(rescued), dictionaryChunk({argbNative("a"), argbNative("b")}));
-    EXPECT_EQ(w.documentPath, rescued);
+    EXPECT_EQ(w.document.documentPath, rescued);
     EXPECT_EQ(w.windowTitle(), "rescued.txd [*] — KLVN");
     EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + rescued);
     EXPECT_FALSE(w.isWindowModified());
@@ -138,21 +138,21 @@ TEST(Save, AFailedArchiveSaveLeavesFilesAndEditsAsTheyWere)
 
     setMoveFileFault([](const QString&, const QString&) { return EACCES; });
     o.t.dialogs->answer("choice", 0);
-    w.saveButton->click();
+    w.header.saveButton->click();
     setMoveFileFault(nullptr);
     ASSERT_EQ(o.t.dialogs->asked.size(), 2);
     EXPECT_EQ(o.t.dialogs->asked[1].title, "Save failed");
     EXPECT_TRUE(o.t.dialogs->asked[1].text.startsWith("Cannot replace " + o.path)) << o.t.dialogs->asked[1].text.toStdString();
     EXPECT_EQ(o.t.dialogs->asked[1].informative, StillInMemory);
     EXPECT_TRUE(w.isWindowModified());
-    EXPECT_EQ(entryNames(w.archive), QStringList({"a.bin", "b.bin", "c.bin"}));
-    EXPECT_EQ(readEntryData(w.archive, 0), sectorPadded("one"));
-    EXPECT_EQ(w.archive.entries[2].data, "three");
+    EXPECT_EQ(entryNames(w.document.archive), QStringList({"a.bin", "b.bin", "c.bin"}));
+    EXPECT_EQ(readEntryData(w.document.archive, 0), sectorPadded("one"));
+    EXPECT_EQ(w.document.archive.entries[2].data, "three");
     EXPECT_EQ(readFixtureFile(o.path), before.img);
     EXPECT_EQ(readFixtureFile(o.dir.filePath("gta3.dir")), before.dir);
 
     // Once the renames work again the same document saves.
-    w.saveButton->click();
+    w.header.saveButton->click();
     EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + o.path);
     EXPECT_FALSE(w.isWindowModified());
     EXPECT_EQ(reopened(o.path), (QList<std::pair<QString, QByteArray>>{
@@ -168,7 +168,7 @@ TEST(Save, AnArchiveWithoutEntriesIsRefusedAndKeptOnDisk)
     o.t.dialogs->answer("question", QMessageBox::Yes);
     pressArchiveButton(w, "Remove");
     o.t.dialogs->answer("choice", 0);
-    w.saveButton->click();
+    w.header.saveButton->click();
     EXPECT_EQ(o.t.dialogs->asked.back().title, "Save failed");
     EXPECT_EQ(o.t.dialogs->asked.back().text, "Select a new IMG name and include at least one file");
     EXPECT_TRUE(w.isWindowModified());
@@ -184,7 +184,7 @@ TEST(SaveAs, AStandaloneCopyGetsItsExtensionAndBecomesTheDocument)
     const QByteArray edited = dictionaryChunk({argbNative("a"), argbNative("b")});
 
     o.t.dialogs->answer("save", o.dir.filePath("copy"));
-    w.saveAsButton->click();
+    w.header.saveAsButton->click();
     ASSERT_EQ(o.t.dialogs->asked.size(), 1);
     EXPECT_EQ(o.t.dialogs->asked[0].title, "Save a copy");
     EXPECT_EQ(o.t.dialogs->asked[0].text, path);
@@ -192,13 +192,13 @@ TEST(SaveAs, AStandaloneCopyGetsItsExtensionAndBecomesTheDocument)
     const QString copy = o.dir.filePath("copy.txd");
     EXPECT_EQ(readAssetFile(copy), edited);
     EXPECT_EQ(readAssetFile(path), dictionaryChunk({argbNative("a"), argbNative("b"), argbNative("c")}));
-    EXPECT_EQ(w.documentPath, copy);
-    EXPECT_EQ(w.archive.entries[0].name, "copy.txd");
-    EXPECT_EQ(w.infoLabel->text(), "copy.txd   /   a"); // shown again under its new name
+    EXPECT_EQ(w.document.documentPath, copy);
+    EXPECT_EQ(w.document.archive.entries[0].name, "copy.txd");
+    EXPECT_EQ(w.preview.infoLabel->text(), "copy.txd   /   a"); // shown again under its new name
     EXPECT_EQ(w.windowTitle(), "copy.txd [*] — KLVN");
     EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + copy);
     EXPECT_FALSE(w.isWindowModified());
-    EXPECT_FALSE(w.saveButton->isEnabled());
+    EXPECT_FALSE(w.header.saveButton->isEnabled());
 
     // A typed extension in another case is kept as typed; cancelling changes nothing.
     o.t.dialogs->answer("save", o.dir.filePath("Upper.TXD"));
@@ -206,8 +206,8 @@ TEST(SaveAs, AStandaloneCopyGetsItsExtensionAndBecomesTheDocument)
     EXPECT_EQ(readAssetFile(o.dir.filePath("Upper.TXD")), edited);
     EXPECT_EQ(w.windowTitle(), "Upper.TXD [*] — KLVN");
     o.t.dialogs->answer("save", QString());
-    w.saveAsButton->click();
-    EXPECT_EQ(w.documentPath, o.dir.filePath("Upper.TXD"));
+    w.header.saveAsButton->click();
+    EXPECT_EQ(w.document.documentPath, o.dir.filePath("Upper.TXD"));
     EXPECT_TRUE(o.t.dialogs->allAnswered());
 }
 
@@ -218,12 +218,12 @@ TEST(SaveAs, AFileWithoutSuffixKeepsTheTypedName)
     MainWindow& w = o.w;
     w.open(putFile(o.dir, "notes", "plain"));
     o.t.dialogs->answer("save", o.dir.filePath("notes.txt"));
-    w.saveAsButton->click();
+    w.header.saveAsButton->click();
     ASSERT_EQ(o.t.dialogs->asked.size(), 1);
     EXPECT_EQ(o.t.dialogs->asked[0].extra, QStringList{" (*.)"});
     const QString copy = o.dir.filePath("notes.txt");
     EXPECT_EQ(readAssetFile(copy), "plain");
-    EXPECT_EQ(w.documentPath, copy);
+    EXPECT_EQ(w.document.documentPath, copy);
     EXPECT_EQ(w.windowTitle(), "notes.txt [*] — KLVN");
 }
 
@@ -249,19 +249,19 @@ TEST(SaveAs, RadioAudioIsConvertedAndTheDocumentStays)
         MainWindow& w = o.w;
         const QString path = putFile(o.dir, c.name, c.bytes);
         w.open(path);
-        const QString footer = w.footerLabel->text();
+        const QString footer = w.preview.footerLabel->text();
         o.t.dialogs->answer("save", o.dir.filePath("out"));
-        w.saveAsButton->click();
+        w.header.saveAsButton->click();
         ASSERT_EQ(o.t.dialogs->asked.size(), 1);
         EXPECT_EQ(o.t.dialogs->asked[0].text, c.suggested);
         EXPECT_EQ(o.t.dialogs->asked[0].extra, QStringList{c.filter});
         const QString written = o.dir.filePath(c.written);
         EXPECT_EQ(readAssetFile(written), c.expected);
         EXPECT_EQ(readAssetFile(path), c.bytes);
-        EXPECT_EQ(w.documentPath, path);
-        EXPECT_EQ(w.archive.entries[0].name, c.name);
+        EXPECT_EQ(w.document.documentPath, path);
+        EXPECT_EQ(w.document.archive.entries[0].name, c.name);
         EXPECT_EQ(w.windowTitle(), c.name + " [*] — KLVN");
-        EXPECT_EQ(w.footerLabel->text(), footer);
+        EXPECT_EQ(w.preview.footerLabel->text(), footer);
         EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + written);
         EXPECT_FALSE(w.isWindowModified());
         EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
@@ -286,7 +286,7 @@ TEST(SaveAs, AViceCityArchiveAsksBeforeReplacingAnotherCompanion)
     o.t.dialogs->asked.clear();
     o.t.dialogs->answer("save", other);
     o.t.dialogs->answer("question", QMessageBox::Cancel);
-    w.saveAsButton->click();
+    w.header.saveAsButton->click();
     ASSERT_EQ(o.t.dialogs->asked.size(), 2);
     EXPECT_EQ(o.t.dialogs->asked[0].text, o.path);
     EXPECT_EQ(o.t.dialogs->asked[0].extra, QStringList{"IMG (*.img)"});
@@ -295,34 +295,34 @@ TEST(SaveAs, AViceCityArchiveAsksBeforeReplacingAnotherCompanion)
     EXPECT_FALSE(QFileInfo::exists(other));
     EXPECT_EQ(readFixtureFile(otherDir), foreignDir);
     EXPECT_TRUE(w.isWindowModified());
-    EXPECT_EQ(w.documentPath, o.path);
+    EXPECT_EQ(w.document.documentPath, o.path);
 
     // Yes: the copy is written and becomes the document; the old files stay as they were.
     o.t.dialogs->answer("save", other);
     o.t.dialogs->answer("question", QMessageBox::Yes);
-    w.saveAsButton->click();
+    w.header.saveAsButton->click();
     EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
-    EXPECT_EQ(w.documentPath, other);
-    EXPECT_EQ(w.archive.archivePath, other);
+    EXPECT_EQ(w.document.documentPath, other);
+    EXPECT_EQ(w.document.archive.archivePath, other);
     EXPECT_EQ(w.windowTitle(), "other.img [*] — KLVN");
     EXPECT_EQ(w.statusBar()->currentMessage(), "Saved IMG and companion DIR to " + other);
     EXPECT_FALSE(w.isWindowModified());
-    EXPECT_FALSE(w.saveButton->isEnabled());
-    EXPECT_EQ(rowTexts(w.archiveList), QStringList({"a.bin", "b.bin", "c.bin"}));
+    EXPECT_FALSE(w.header.saveButton->isEnabled());
+    EXPECT_EQ(rowTexts(w.entries.archiveList), QStringList({"a.bin", "b.bin", "c.bin"}));
     EXPECT_EQ(reopened(other), saved);
     EXPECT_EQ(readFixtureFile(o.path), dirArchive(entries).img);
 
     // Onto its own path: no question, though the companion exists.
     o.t.dialogs->asked.clear();
     o.t.dialogs->answer("save", other);
-    w.saveAsButton->click();
+    w.header.saveAsButton->click();
     EXPECT_EQ(o.t.dialogs->asked.size(), 1);
     EXPECT_EQ(reopened(other), saved);
 
     // A new name without extension and without companion: no question either.
     o.t.dialogs->asked.clear();
     o.t.dialogs->answer("save", o.dir.filePath("fresh"));
-    w.saveAsButton->click();
+    w.header.saveAsButton->click();
     EXPECT_EQ(o.t.dialogs->asked.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(o.dir.filePath("fresh.dir")));
     EXPECT_EQ(w.windowTitle(), "fresh.img [*] — KLVN");
@@ -338,7 +338,7 @@ TEST(SaveAs, ASanAndreasArchiveStaysOneFile)
     // A .dir beside the new name belongs to nobody here: no question.
     putFile(o.dir, "copy.dir", "unrelated");
     o.t.dialogs->answer("save", o.dir.filePath("copy"));
-    w.saveAsButton->click();
+    w.header.saveAsButton->click();
     EXPECT_EQ(o.t.dialogs->asked.size(), 1);
     const QString copy = o.dir.filePath("copy.img");
     EXPECT_EQ(w.statusBar()->currentMessage(), "Saved San Andreas IMG to " + copy);
@@ -360,18 +360,18 @@ TEST(EntriesEndToEnd, EditSaveAndReopenBothLayouts)
 
         o.t.dialogs->answer("openMany", QStringList{o.file("in", "new.txt", "added"), o.file("in", "Song.mp3", silentMp3(2))});
         pressArchiveButton(w, "Add");
-        w.archiveList->setCurrentRow(1);
+        w.entries.archiveList->setCurrentRow(1);
         o.t.dialogs->answer("open", o.file("in", "whatever.dat", "replaced"));
         pressArchiveButton(w, "Replace");
-        w.archiveList->setCurrentRow(2);
+        w.entries.archiveList->setCurrentRow(2);
         o.t.dialogs->answer("question", QMessageBox::Yes);
         pressArchiveButton(w, "Remove");
-        w.archiveList->setCurrentRow(2);
+        w.entries.archiveList->setCurrentRow(2);
         o.t.dialogs->answer("save", o.dir.filePath("big-out.bin"));
         pressArchiveButton(w, "Extract");
         EXPECT_EQ(readFixtureFile(o.dir.filePath("big-out.bin")), sectorPadded(big));
 
-        w.saveButton->click();
+        w.header.saveButton->click();
         EXPECT_TRUE(o.t.dialogs->warnings().isEmpty()) << o.t.dialogs->warnings().join("; ").toStdString();
         EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + o.path);
         const QList<std::pair<QString, QByteArray>> expected = {
@@ -380,12 +380,12 @@ TEST(EntriesEndToEnd, EditSaveAndReopenBothLayouts)
             {"Song.mp3", sectorPadded(silentMp3(2))}};
         EXPECT_EQ(reopened(o.path), expected);
         // The saved document is still usable: its entries now come from the new file.
-        for (qsizetype i = 0; i < w.archive.entries.size(); ++i)
-            EXPECT_EQ(readEntryData(w.archive, i), expected[i].second);
+        for (qsizetype i = 0; i < w.document.archive.entries.size(); ++i)
+            EXPECT_EQ(readEntryData(w.document.archive, i), expected[i].second);
 
         const QString copy = o.dir.filePath("copy.img");
         o.t.dialogs->answer("save", copy);
-        w.saveAsButton->click();
+        w.header.saveAsButton->click();
         EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
         EXPECT_EQ(reopened(copy), expected);
         EXPECT_EQ(reopened(o.path), expected);

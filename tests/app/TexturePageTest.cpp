@@ -23,29 +23,29 @@ TEST(TexturePage, ListsEveryTextureAndShowsTheFirst)
     MainWindow& w = t.window;
     w.open(path);
 
-    EXPECT_EQ(w.blockTitle->text(), "TEXTURES  •  SA / newer PC  /  4");
-    EXPECT_EQ(rowTexts(w.blockList), QStringList({"alpha", "cube", "dxt", "cut"}));
-    EXPECT_TRUE(w.toViceCityAction->isEnabled());
-    EXPECT_TRUE(w.toSanAndreasAction->isEnabled());
-    EXPECT_TRUE(w.renameBlockButton->isHidden());
+    EXPECT_EQ(w.blocks.blockTitle->text(), "TEXTURES  •  SA / newer PC  /  4");
+    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"alpha", "cube", "dxt", "cut"}));
+    EXPECT_TRUE(w.header.toViceCityAction->isEnabled());
+    EXPECT_TRUE(w.header.toSanAndreasAction->isEnabled());
+    EXPECT_TRUE(w.blocks.renameBlockButton->isHidden());
 
     // A texture that cannot be decoded stays in the list, without icon.
-    EXPECT_FALSE(w.blockList->item(0)->icon().isNull());
-    EXPECT_TRUE(w.blockList->item(0)->toolTip().isEmpty());
-    EXPECT_TRUE(w.blockList->item(1)->icon().isNull());
-    EXPECT_EQ(w.blockList->item(1)->toolTip(), "Unsupported image");
-    EXPECT_FALSE(w.blockList->item(2)->icon().isNull());
-    EXPECT_TRUE(w.blockList->item(3)->icon().isNull());
-    EXPECT_EQ(w.blockList->item(3)->toolTip(), "Unsupported image");
+    EXPECT_FALSE(w.blocks.blockList->item(0)->icon().isNull());
+    EXPECT_TRUE(w.blocks.blockList->item(0)->toolTip().isEmpty());
+    EXPECT_TRUE(w.blocks.blockList->item(1)->icon().isNull());
+    EXPECT_EQ(w.blocks.blockList->item(1)->toolTip(), "Unsupported image");
+    EXPECT_FALSE(w.blocks.blockList->item(2)->icon().isNull());
+    EXPECT_TRUE(w.blocks.blockList->item(3)->icon().isNull());
+    EXPECT_EQ(w.blocks.blockList->item(3)->toolTip(), "Unsupported image");
 
-    EXPECT_EQ(w.blockList->currentRow(), 0);
-    EXPECT_EQ(w.infoLabel->text(), "mixed.txd   /   alpha");
-    EXPECT_EQ(w.previewStack->currentWidget(), w.previewLabel);
+    EXPECT_EQ(w.blocks.blockList->currentRow(), 0);
+    EXPECT_EQ(w.preview.infoLabel->text(), "mixed.txd   /   alpha");
+    EXPECT_EQ(w.preview.previewStack->currentWidget(), w.preview.previewLabel);
     ASSERT_EQ(w.previewImage.size(), QSize(2, 1));
     EXPECT_EQ(w.previewImage.pixel(0, 0), 0xFF332211u);
     EXPECT_EQ(w.previewImage.pixel(1, 0), 0x80665544u);
-    EXPECT_FALSE(w.previewLabel->pixmap().isNull());
-    EXPECT_EQ(w.footerLabel->text(),
+    EXPECT_FALSE(w.preview.previewLabel->pixmap().isNull());
+    EXPECT_EQ(w.preview.footerLabel->text(),
               QString("2 × 1 px    •    %1 bytes    •    PC D3D8").arg(first.size()));
 }
 
@@ -58,27 +58,27 @@ TEST(TexturePage, SelectingShowsTheTextureOrWhyNot)
     MainWindow& w = t.window;
     w.open(path);
 
-    w.blockList->setCurrentRow(1);
-    EXPECT_EQ(w.infoLabel->text(), "mixed.txd   /   cube");
-    EXPECT_EQ(w.previewLabel->text(), "Unsupported cube map");
+    w.blocks.blockList->setCurrentRow(1);
+    EXPECT_EQ(w.preview.infoLabel->text(), "mixed.txd   /   cube");
+    EXPECT_EQ(w.preview.previewLabel->text(), "Unsupported cube map");
     EXPECT_TRUE(w.previewImage.isNull());
-    EXPECT_TRUE(w.footerLabel->text().isEmpty());
+    EXPECT_TRUE(w.preview.footerLabel->text().isEmpty());
 
-    w.blockList->setCurrentRow(2);
-    EXPECT_TRUE(w.previewLabel->text().isEmpty());
+    w.blocks.blockList->setCurrentRow(2);
+    EXPECT_TRUE(w.preview.previewLabel->text().isEmpty());
     ASSERT_EQ(w.previewImage.size(), QSize(4, 4));
     for (int x = 0; x < 4; ++x) {
         EXPECT_EQ(w.previewImage.pixel(x, 0), Dxt1Row0[x]) << x;
         EXPECT_EQ(w.previewImage.pixel(x, 3), 0xFFFF0000u) << x;
     }
-    EXPECT_EQ(w.footerLabel->text(), QString("4 × 4 px    •    %1 bytes    •    PC D3D9").arg(dxt.size()));
+    EXPECT_EQ(w.preview.footerLabel->text(), QString("4 × 4 px    •    %1 bytes    •    PC D3D9").arg(dxt.size()));
 
     // Filtering the shown texture out leaves nothing shown and no texture named.
-    w.blockFilter->setText("alp");
-    EXPECT_EQ(w.blockList->currentRow(), -1);
-    EXPECT_EQ(w.infoLabel->text(), "mixed.txd");
+    w.blocks.blockFilter->setText("alp");
+    EXPECT_EQ(w.blocks.blockList->currentRow(), -1);
+    EXPECT_EQ(w.preview.infoLabel->text(), "mixed.txd");
     EXPECT_TRUE(w.previewImage.isNull());
-    EXPECT_TRUE(w.footerLabel->text().isEmpty());
+    EXPECT_TRUE(w.preview.footerLabel->text().isEmpty());
     EXPECT_TRUE(t.dialogs->asked.isEmpty());
 }
 
@@ -101,15 +101,15 @@ TEST(TexturePage, HeaderNamesTheGameAndTheCount)
     MainWindow& w = t.window;
     for (const Case& c : cases) {
         w.open(putFile(dir, "t.txd", c.bytes));
-        EXPECT_EQ(w.blockTitle->text(), c.title) << c.what;
+        EXPECT_EQ(w.blocks.blockTitle->text(), c.title) << c.what;
     }
     // The empty dictionary: nothing listed, nothing selected, nothing shown.
     w.open(putFile(dir, "t.txd", dictionaryChunk({})));
-    EXPECT_EQ(w.blockList->count(), 0);
-    EXPECT_EQ(w.blockList->currentRow(), -1);
+    EXPECT_EQ(w.blocks.blockList->count(), 0);
+    EXPECT_EQ(w.blocks.blockList->currentRow(), -1);
     EXPECT_TRUE(w.previewImage.isNull());
-    EXPECT_TRUE(w.footerLabel->text().isEmpty());
-    EXPECT_TRUE(w.toSanAndreasAction->isEnabled());
+    EXPECT_TRUE(w.preview.footerLabel->text().isEmpty());
+    EXPECT_TRUE(w.header.toSanAndreasAction->isEnabled());
 }
 
 TEST(TexturePage, AnimationPackageShowsItsInternalName)
@@ -118,17 +118,17 @@ TEST(TexturePage, AnimationPackageShowsItsInternalName)
     TestWindow t;
     MainWindow& w = t.window;
     w.open(putFile(dir, "txd-first.txd", dictionaryChunk({argbNative("a")})));
-    ASSERT_TRUE(w.toViceCityAction->isEnabled());
+    ASSERT_TRUE(w.header.toViceCityAction->isEnabled());
 
     w.open(putFile(dir, "walks.ifp", anpkPackage("walkcycle", {"walk", "run"})));
-    EXPECT_EQ(w.blockTitle->text(), "walkcycle  /  2");
-    EXPECT_EQ(rowTexts(w.blockList), QStringList({"walk", "run"}));
-    EXPECT_FALSE(w.toViceCityAction->isEnabled());
-    EXPECT_FALSE(w.toSanAndreasAction->isEnabled());
-    EXPECT_FALSE(w.renameBlockButton->isHidden());
-    EXPECT_TRUE(w.blockList->item(0)->icon().isNull());
-    EXPECT_TRUE(w.blockList->item(0)->toolTip().isEmpty());
-    EXPECT_EQ(w.infoLabel->text(), "walks.ifp   /   walk");
+    EXPECT_EQ(w.blocks.blockTitle->text(), "walkcycle  /  2");
+    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk", "run"}));
+    EXPECT_FALSE(w.header.toViceCityAction->isEnabled());
+    EXPECT_FALSE(w.header.toSanAndreasAction->isEnabled());
+    EXPECT_FALSE(w.blocks.renameBlockButton->isHidden());
+    EXPECT_TRUE(w.blocks.blockList->item(0)->icon().isNull());
+    EXPECT_TRUE(w.blocks.blockList->item(0)->toolTip().isEmpty());
+    EXPECT_EQ(w.preview.infoLabel->text(), "walks.ifp   /   walk");
 }
 
 TEST(TexturePage, ResizingRescalesFromTheFullImage)
@@ -141,12 +141,12 @@ TEST(TexturePage, ResizingRescalesFromTheFullImage)
 
     for (const QSize size : {QSize(1400, 900), QSize(1000, 700), QSize(1300, 800)}) {
         w.resize(size);
-        ASSERT_TRUE(waitFor([&] { return w.previewLabel->pixmap().size().boundedTo(w.previewLabel->size())
-                                             == w.previewLabel->pixmap().size()
-                                         && (w.previewLabel->pixmap().width() == w.previewLabel->width()
-                                             || w.previewLabel->pixmap().height() == w.previewLabel->height()); }));
-        const QSize pixmap = w.previewLabel->pixmap().size();
-        const QSize expected = QSize(2, 1).scaled(w.previewLabel->size(), Qt::KeepAspectRatio);
+        ASSERT_TRUE(waitFor([&] { return w.preview.previewLabel->pixmap().size().boundedTo(w.preview.previewLabel->size())
+                                             == w.preview.previewLabel->pixmap().size()
+                                         && (w.preview.previewLabel->pixmap().width() == w.preview.previewLabel->width()
+                                             || w.preview.previewLabel->pixmap().height() == w.preview.previewLabel->height()); }));
+        const QSize pixmap = w.preview.previewLabel->pixmap().size();
+        const QSize expected = QSize(2, 1).scaled(w.preview.previewLabel->size(), Qt::KeepAspectRatio);
         EXPECT_EQ(pixmap, expected) << size.width();
     }
     EXPECT_EQ(w.previewImage.size(), QSize(2, 1));

@@ -37,14 +37,14 @@ TEST(DemoRadio, TheAdfPlaysFromTheDemoArchive)
     TestWindow t;
     MainWindow& w = t.window;
     w.open(dir.filePath("demo.img"));
-    const QList<QListWidgetItem*> found = w.archiveList->findItems("radio.adf", Qt::MatchExactly);
+    const QList<QListWidgetItem*> found = w.entries.archiveList->findItems("radio.adf", Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
-    w.archiveList->setCurrentItem(found.front());
-    w.playButton->click();
-    EXPECT_TRUE(waitFor([&] { return w.mediaPlayer.playbackState() == QMediaPlayer::PlayingState; }));
-    EXPECT_TRUE(waitFor([&] { return w.mediaPlayer.duration() > 1900 && w.mediaPlayer.duration() < 2600; }))
-        << w.mediaPlayer.duration();
-    EXPECT_TRUE(waitFor([&] { return w.playButton->text() == "Pause"; }));
+    w.entries.archiveList->setCurrentItem(found.front());
+    w.player.playButton->click();
+    EXPECT_TRUE(waitFor([&] { return w.audio.mediaPlayer.playbackState() == QMediaPlayer::PlayingState; }));
+    EXPECT_TRUE(waitFor([&] { return w.audio.mediaPlayer.duration() > 1900 && w.audio.mediaPlayer.duration() < 2600; }))
+        << w.audio.mediaPlayer.duration();
+    EXPECT_TRUE(waitFor([&] { return w.player.playButton->text() == "Pause"; }));
     EXPECT_TRUE(t.dialogs->asked.isEmpty());
 }
 

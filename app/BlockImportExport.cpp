@@ -12,6 +12,7 @@
 #include "textures/TextureConversion.h"
 #include "textures/TextureImage.h"
 #include "textures/TextureImport.h"
+#include "textures/TextureNative.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -20,19 +21,14 @@
 
 namespace {
 
-std::uint8_t platformByte(const AssetBlock& block)
-{
-    return std::uint8_t(block.data.at(24));
-}
-
 // A texture from another dictionary, declared the way the shown dictionary declares its own.
 AssetBlock adaptTexture(const BlockList& package, const BlockList& source, const AssetBlock& taken)
 {
     const bool sanAndreas = isSanAndreasDictionary(package);
     if (sanAndreas == isSanAndreasDictionary(source)
-        && (package.blocks.isEmpty() || platformByte(package.blocks.first()) == platformByte(taken)))
+        && (package.blocks.isEmpty() || nativePlatform(package.blocks.first().data) == nativePlatform(taken.data)))
         return taken;
-    const bool toSanAndreas = package.blocks.isEmpty() ? sanAndreas : platformByte(package.blocks.first()) == 9;
+    const bool toSanAndreas = package.blocks.isEmpty() ? sanAndreas : nativePlatform(package.blocks.first().data) == PlatformD3d9;
     BlockList single = source;
     single.blocks = {taken};
     return convertDictionary(single, toSanAndreas ? TargetPlatform::SanAndreas : TargetPlatform::ViceCity)
@@ -50,12 +46,12 @@ BlockList withOnlyBlock(const BlockList& package, int row)
 
 void MainWindow::importBlock(bool replace)
 {
-    if (currentIndex < 0)
+    if (document.currentIndex < 0)
         return;
-    const int target = replace ? blockList->currentRow() : int(package.blocks.size());
+    const int target = replace ? blocks.blockList->currentRow() : int(document.package.blocks.size());
     if (target < 0)
         return;
-    const bool dictionary = package.isDictionary();
+    const bool dictionary = document.package.isDictionary();
     const QString path = dialogs().openFileName(
         this, QStringLiteral("Import"), QString(),
         dictionary ? QStringLiteral("Images, TXD or IMG (*.png *.bmp *.jpg *.jpeg *.txd *.img)")
@@ -68,7 +64,7 @@ void MainWindow::importBlock(bool replace)
     if (suffix == QLatin1String("ifp") || suffix == QLatin1String("txd") || suffix == QLatin1String("img")) {
         QByteArray bytes;
         if (suffix == QLatin1String("img")) {
-            bytes = chooseArchiveEntry(dialogs(), this, readImgArchive(path), currentKind).bytes;
+            bytes = chooseArchiveEntry(dialogs(), this, readImgArchive(path), document.currentKind).bytes;
             if (bytes.isEmpty())
                 return;
         } else {
@@ -87,19 +83,19 @@ void MainWindow::importBlock(bool replace)
         }
         taken = source.blocks[chosen];
         if (dictionary)
-            taken = adaptTexture(package, source, taken);
+            taken = adaptTexture(document.package, source, taken);
         else
             readClip(taken.data); // refuse a clip the preview could not play
     } else {
         require(dictionary, QStringLiteral("Choose an IFP"));
         const QImage image(path);
-        const QString name = replace ? package.blocks[target].name : QFileInfo(path).completeBaseName();
-        taken = importImage(package, name, image, replace ? target : -1);
+        const QString name = replace ? document.package.blocks[target].name : QFileInfo(path).completeBaseName();
+        taken = importImage(document.package, name, image, replace ? target : -1);
     }
 
-    BlockList edited = package;
+    BlockList edited = document.package;
     if (replace) {
-        const QString keptName = package.blocks[target].name;
+        const QString keptName = document.package.blocks[target].name;
         edited.blocks[target] = taken;
         renameBlock(edited, target, keptName);
     } else {
@@ -107,7 +103,7 @@ void MainWindow::importBlock(bool replace)
             dialogs().text(this, QStringLiteral("Import"), QStringLiteral("Internal name"), taken.name);
         if (!name)
             return;
-        validateBlockName(package, *name, target);
+        validateBlockName(document.package, *name, target);
         edited.blocks.append(taken);
         renameBlock(edited, target, *name);
     }
@@ -116,16 +112,16 @@ void MainWindow::importBlock(bool replace)
 
 void MainWindow::exportBlock()
 {
-    const int row = blockList->currentRow();
+    const int row = blocks.blockList->currentRow();
     if (row < 0)
         return;
-    const QString suggestion = sanitiseFileName(package.blocks[row].name);
+    const QString suggestion = sanitiseFileName(document.package.blocks[row].name);
 
-    if (!package.isDictionary()) {
+    if (!document.package.isDictionary()) {
         const QString path = askSaveCopyPath(dialogs(), this, suggestion + QStringLiteral(".ifp"), QStringLiteral("ifp"));
         if (path.isEmpty())
             return;
-        writeAssetFile(path, serialisePackage(withOnlyBlock(package, row)));
+        writeAssetFile(path, serialisePackage(withOnlyBlock(document.package, row)));
         return;
     }
 
@@ -138,12 +134,12 @@ void MainWindow::exportBlock()
         path += filter.startsWith(QLatin1String("PNG")) ? QStringLiteral(".png") : QStringLiteral(".txd");
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("txd")) {
-        writeAssetFile(path, serialisePackage(withOnlyBlock(package, row)));
+        writeAssetFile(path, serialisePackage(withOnlyBlock(document.package, row)));
         return;
     }
     if (suffix != QLatin1String("png"))
         path += QStringLiteral(".png");
-    const QImage image = textureToImage(package.blocks[row].data);
+    const QImage image = textureToImage(document.package.blocks[row].data);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);

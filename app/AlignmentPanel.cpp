@@ -1,0 +1,51 @@
+#include "app/AlignmentPanel.h"
+
+#include "app/WidgetFactory.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace {
+
+QSpinBox* makeAngleSpin(const QString& word)
+{
+    auto* spin = new QSpinBox;
+    spin->setRange(-90, 90);
+    spin->setValue(0);
+    spin->setPrefix(word + QLatin1Char(' '));
+    spin->setSuffix(QStringLiteral("°"));
+    return spin;
+}
+
+} // namespace
+
+AlignmentPanel buildAlignmentPanel()
+{
+    AlignmentPanel panel;
+    QVBoxLayout* layout = nullptr;
+    panel.alignPanel = makeColumn(layout, true);
+    panel.alignPanel->hide();
+    panel.alignLabel = makeLabel(QString());
+    layout->addWidget(panel.alignLabel);
+    auto* row = new QHBoxLayout;
+    layout->addLayout(row);
+    panel.autoCheck = new QCheckBox(QStringLiteral("Auto"));
+    row->addWidget(panel.autoCheck);
+    panel.matchHeightCheck = new QCheckBox(QStringLiteral("Match height"));
+    panel.matchHeightCheck->setToolTip(
+        QStringLiteral("Scale the posed model uniformly using neck-to-foot height. Also applies to OBJ export."));
+    row->addWidget(panel.matchHeightCheck);
+    panel.armsSpin = makeAngleSpin(QStringLiteral("Arms"));
+    row->addWidget(panel.armsSpin);
+    panel.legsSpin = makeAngleSpin(QStringLiteral("Legs"));
+    row->addWidget(panel.legsSpin);
+    panel.clearButton = addButton(row, QStringLiteral("Clear"));
+    panel.transferButton = addButton(layout, QStringLiteral("Transfer to VC…"));
+    panel.transferButton->setObjectName(QStringLiteral("primary"));
+    panel.transferButton->setToolTip(QStringLiteral(
+        "Experimental • Bake the current alignment and transfer the orange character’s VC rig to a new DFF."));
+    return panel;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/PlayerBar.h"
+
+#include <QElapsedTimer>
+
+class View;
+
+// An animation clip playing on the View: the View holds the clip and its time, this the
+// playing flag and the clock that advances it.
+struct ClipPlayback {
+    View* view = nullptr;
+    bool animationPlaying = false;
+    QElapsedTimer animationClock;
+};
+
+// Puts a clip of duration seconds on the View at its start; it plays when play is set.
+void startClip(ClipPlayback& clip, double duration, bool play);
+// Stops and takes the clip off the View.
+void stopClip(ClipPlayback& clip);
+void toggleClip(ClipPlayback& clip);
+void seekClip(ClipPlayback& clip, int milliseconds);
+// Advances a playing clip by the time since the last tick, unless the user holds the slider.
+PlaybackProgress tickClip(ClipPlayback& clip, bool sliderHeld);

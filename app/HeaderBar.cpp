@@ -1,0 +1,66 @@
+#include "app/HeaderBar.h"
+
+#include "app/WidgetFactory.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+
+const QString ConversionTip = QStringLiteral(
+    "Open a PC TXD or select one in an IMG. Converts the entire dictionary in memory and removes source plugins.");
+
+} // namespace
+
+HeaderBar buildHeaderBar(QBoxLayout* layout, double devicePixelRatio)
+{
+    HeaderBar bar;
+    auto* logo = new QLabel;
+    logo->setAccessibleName(QStringLiteral("KLVN logo"));
+    logo->setFixedSize(44, 44);
+    logo->setPixmap(QIcon(QStringLiteral(":/KLVN.png")).pixmap(QSize(44, 44), devicePixelRatio));
+    layout->addWidget(logo);
+    QLabel* brand = makeLabel(QStringLiteral("KLVN"));
+    brand->setObjectName(QStringLiteral("brand"));
+    layout->addWidget(brand);
+    layout->addWidget(makeLabel(QStringLiteral("Kelvane"), false));
+    layout->addStretch();
+
+    bar.openButton = addButton(layout, QStringLiteral("Open…"));
+    bar.openButton->setShortcut(QKeySequence(QKeySequence::Open));
+
+    bar.toolsButton = addButton(layout, QStringLiteral("Tools"));
+    bar.toolsButton->setObjectName(QStringLiteral("tools"));
+    auto* toolsMenu = new QMenu(bar.toolsButton);
+    toolsMenu->setToolTipsVisible(true);
+    bar.toViceCityAction = toolsMenu->addAction(QStringLiteral("Convert TXD to Vice City PC"));
+    bar.toViceCityAction->setEnabled(false);
+    bar.toViceCityAction->setToolTip(ConversionTip);
+    bar.toSanAndreasAction = toolsMenu->addAction(QStringLiteral("Convert TXD to San Andreas PC"));
+    bar.toSanAndreasAction->setEnabled(false);
+    bar.toSanAndreasAction->setToolTip(ConversionTip);
+    toolsMenu->addSeparator();
+    bar.thumbnailsAction = toolsMenu->addAction(QStringLiteral("TXD thumbnails in Explorer"));
+    bar.thumbnailsAction->setCheckable(true);
+    // Disabled until the thumbnail provider ships: an unconnected check mark would claim a
+    // registration that never happened.
+    bar.thumbnailsAction->setEnabled(false);
+    bar.thumbnailsAction->setToolTip(
+        QStringLiteral("Show the first texture for this Windows account. Keep the thumbnail DLL in this folder."));
+    bar.toolsButton->setMenu(toolsMenu);
+
+    bar.saveButton = addButton(layout, QStringLiteral("Save"));
+    bar.saveButton->setObjectName(QStringLiteral("primary"));
+    bar.saveButton->setEnabled(false);
+    bar.saveButton->setShortcut(QKeySequence(QKeySequence::Save));
+    bar.saveButton->setToolTip(QStringLiteral("Save changes to the open file (Ctrl+S)"));
+
+    bar.saveAsButton = addButton(layout, QStringLiteral("Save as…"));
+    bar.saveAsButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    bar.saveAsButton->setToolTip(QStringLiteral("Save under a new name (Ctrl+Shift+S)"));
+    return bar;
+}

@@ -1,0 +1,95 @@
+#include "app/MainWindow.h"
+
+#include "app/SaveRecovery.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStatusBar>
+
+void MainWindow::chooseAndOpen()
+{
+    open(dialogs().openFileName(this, QStringLiteral("Open asset"), QString(),
+                                QStringLiteral("Vice City and San Andreas PC (*.img *.txd *.ifp *.dff *.adf *.mp3)")));
+}
+
+void MainWindow::open(const QString& path)
+{
+    if (path.isEmpty() || !confirmDiscard())
+        return;
+    guarded([&] {
+        // Only an archive is saved through a staging folder, so only an archive can have one
+        // left behind by an interrupted save.
+        const QString recovered = QFileInfo(path).suffix().toLower() == QLatin1String("img")
+            ? recoverInterruptedSaves(dialogs(), this, statusBar(), path)
+            : QString();
+        Document next = readDocument(path);
+        // Nothing above touched the current document; from here on the new one is committed.
+        next.lastFolder = document.lastFolder;
+        document = next;
+        setModified(false);
+        setWindowTitle(QFileInfo(document.documentPath).fileName() + QStringLiteral(" [*] — KLVN"));
+        entries.archivePane->setVisible(!document.archive.archivePath.isEmpty());
+        entries.archiveTitle->setText(document.archive.kind == ArchiveKind::ImgVer2
+                                          ? QStringLiteral("SAN ANDREAS  •  IMG v2")
+                                          : QStringLiteral("VICE CITY  •  IMG + DIR"));
+        refreshEntryList(document.archive.entries.isEmpty() ? -1 : 0);
+        if (!recovered.isEmpty())
+            statusBar()->showMessage(recovered);
+    });
+}
+
+bool MainWindow::confirmDiscard()
+{
+    if (!document.modified)
+        return true;
+    return dialogs().question(this, QStringLiteral("Unsaved changes"), QStringLiteral("Discard the changes in memory?"),
+                              QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel)
+        == QMessageBox::Discard;
+}
+
+void MainWindow::refreshEntryList(int row)
+{
+    const QSignalBlocker blocker(entries.archiveList);
+    entries.archiveFilter->clear();
+    entries.archiveList->clear();
+    if (!document.archive.archivePath.isEmpty()) {
+        for (const ImgEntry& entry : document.archive.entries)
+            entries.archiveList->addItem(entry.name);
+        entries.archiveList->setCurrentRow(row);
+    }
+    showEntry(row);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (confirmDiscard())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty())
+        return;
+    event->acceptProposedAction();
+    open(urls.front().toLocalFile());
+}

@@ -1,0 +1,39 @@
+#include "app/PlayerBar.h"
+
+#include "app/Playback.h"
+#include "app/WidgetFactory.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+PlayerBar buildPlayerBar()
+{
+    PlayerBar bar;
+    bar.playerBar = new QWidget;
+    auto* layout = new QHBoxLayout(bar.playerBar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    bar.playerBar->hide();
+    bar.playButton = addButton(layout, QStringLiteral("Play"));
+    bar.timeSlider = new QSlider(Qt::Horizontal);
+    layout->addWidget(bar.timeSlider, 1);
+    bar.timeLabel = makeLabel(QString(), false);
+    bar.timeLabel->setMinimumWidth(135);
+    bar.timeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(bar.timeLabel);
+    return bar;
+}
+
+void showProgress(const PlayerBar& bar, const PlaybackProgress& progress)
+{
+    bar.timeSlider->setMaximum(int(progress.durationMs));
+    if (!bar.timeSlider->isSliderDown())
+        bar.timeSlider->setValue(int(progress.positionMs));
+    bar.timeLabel->setText(playbackTimeText(progress.positionMs, progress.durationMs));
+}
+
+void showPlaying(const PlayerBar& bar, bool playing)
+{
+    bar.playButton->setText(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QLabel;
+class QPushButton;
+class QSlider;
+class QWidget;
+
+// Play button, time slider and time text, shared by radio audio and animation clips.
+struct PlayerBar {
+    QWidget* playerBar = nullptr;
+    QPushButton* playButton = nullptr;
+    QSlider* timeSlider = nullptr;
+    QLabel* timeLabel = nullptr;
+};
+
+// Built hidden.
+PlayerBar buildPlayerBar();
+
+// Where a source stands, as the tick shows it.
+struct PlaybackProgress {
+    qint64 positionMs = 0;
+    qint64 durationMs = 0;
+};
+
+// Moves the slider (unless the user holds it) and writes the time text.
+void showProgress(const PlayerBar& bar, const PlaybackProgress& progress);
+// "Pause" while playing, else "Play".
+void showPlaying(const PlayerBar& bar, bool playing);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+// The window's widget factories; every pane is built from these.
+
+// Plain-text label, word wrap on unless asked otherwise.
+QLabel* makeLabel(const QString& text, bool wrap = true);
+
+// A plain widget with a vertical layout, handed back through layout.
+QWidget* makeColumn(QVBoxLayout*& layout, bool zeroMargins = false);
+
+// A button added to layout; the window connects its handler.
+QPushButton* addButton(QBoxLayout* layout, const QString& text);
