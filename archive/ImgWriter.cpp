@@ -31,8 +31,10 @@ bool writeAll(QFile& file, const char* bytes, std::int64_t size)
 
 void requireDone(bool done, const QString& message, const QFile& file)
 {
-    if (!done)
-        fail(message + QStringLiteral("\n") + failedCallReason(file));
+    if (done)
+        return;
+    const QString reason = failedCallReason(file); // first, before anything can change errno
+    fail(message + QStringLiteral("\n") + reason);
 }
 
 bool writeZeros(QFile& file, std::int64_t count)

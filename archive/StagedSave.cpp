@@ -137,9 +137,10 @@ void keepPermissions(const QString& from, const QString& to)
     const QByteArray name = QFile::encodeName(to);
     if (::chown(name.constData(), info.st_uid, info.st_gid) != 0)
         (void)::chown(name.constData(), uid_t(-1), info.st_gid);
-    errno = 0;
-    if (::chmod(name.constData(), info.st_mode & 07777) != 0)
-        fail(QStringLiteral("Cannot stage ") + to + QStringLiteral("\n") + systemReason(errno));
+    if (::chmod(name.constData(), info.st_mode & 07777) != 0) {
+        const int code = errno;
+        fail(QStringLiteral("Cannot stage ") + to + QStringLiteral("\n") + systemReason(code));
+    }
 }
 
 // Renames live in the folder's own entries; syncing it makes a finished save survive a
