@@ -19,13 +19,11 @@ ArchivePane buildArchivePane()
     pane.archiveFilter = lists.filter;
     pane.archiveList = lists.list;
     pane.archiveList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    auto* row1 = new QHBoxLayout;
-    layout->addLayout(row1);
-    pane.addButton = addButton(row1, QStringLiteral("Add"));
-    pane.replaceButton = addButton(row1, QStringLiteral("Replace"));
-    auto* row2 = new QHBoxLayout;
-    layout->addLayout(row2);
-    pane.extractButton = addButton(row2, QStringLiteral("Extract"));
-    pane.removeButton = addButton(row2, QStringLiteral("Remove"));
+    const QList<QPushButton*> edits = addButtonRow(layout, {QStringLiteral("Add"), QStringLiteral("Replace")});
+    pane.addButton = edits[0];
+    pane.replaceButton = edits[1];
+    const QList<QPushButton*> outs = addButtonRow(layout, {QStringLiteral("Extract"), QStringLiteral("Remove")});
+    pane.extractButton = outs[0];
+    pane.removeButton = outs[1];
     return pane;
 }

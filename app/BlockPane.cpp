@@ -20,14 +20,13 @@ BlockPane buildBlockPane()
     pane.blockFilter = lists.filter;
     pane.blockList = lists.list;
     pane.blockList->setIconSize(QSize(42, 42));
-    auto* row1 = new QHBoxLayout;
-    layout->addLayout(row1);
-    pane.importButton = addButton(row1, QStringLiteral("Import"));
-    pane.replaceButton = addButton(row1, QStringLiteral("Replace"));
-    auto* row2 = new QHBoxLayout;
-    layout->addLayout(row2);
-    pane.exportButton = addButton(row2, QStringLiteral("Export"));
-    pane.renameButton = addButton(row2, QStringLiteral("Rename"));
-    pane.removeButton = addButton(row2, QStringLiteral("Remove"));
+    const QList<QPushButton*> imports = addButtonRow(layout, {QStringLiteral("Import"), QStringLiteral("Replace")});
+    pane.importButton = imports[0];
+    pane.replaceButton = imports[1];
+    const QList<QPushButton*> edits =
+        addButtonRow(layout, {QStringLiteral("Export"), QStringLiteral("Rename"), QStringLiteral("Remove")});
+    pane.exportButton = edits[0];
+    pane.renameButton = edits[1];
+    pane.removeButton = edits[2];
     return pane;
 }

@@ -27,3 +27,13 @@ QPushButton* addButton(QBoxLayout* layout, const QString& text)
     layout->addWidget(button);
     return button;
 }
+
+QList<QPushButton*> addButtonRow(QBoxLayout* layout, const QStringList& texts)
+{
+    auto* row = new QHBoxLayout;
+    layout->addLayout(row);
+    QList<QPushButton*> buttons;
+    for (const QString& text : texts)
+        buttons.append(addButton(row, text));
+    return buttons;
+}

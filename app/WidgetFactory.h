@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class QBoxLayout;
 class QLabel;
@@ -18,3 +20,6 @@ QWidget* makeColumn(QVBoxLayout*& layout, bool zeroMargins = false);
 
 // A button added to layout; the window connects its handler.
 QPushButton* addButton(QBoxLayout* layout, const QString& text);
+
+// A row of buttons with these texts added to layout, in order.
+QList<QPushButton*> addButtonRow(QBoxLayout* layout, const QStringList& texts);

@@ -5,6 +5,14 @@
 #include <functional>
 #include <vector>
 
+using BenchClock = std::chrono::steady_clock;
+
+// Wall time since start, in seconds.
+inline double secondsSince(BenchClock::time_point start)
+{
+    return std::chrono::duration<double>(BenchClock::now() - start).count();
+}
+
 // Median wall time of rounds runs of action, in milliseconds, after one warm-up run (the
 // first run also grows the heap and warms the page cache).
 inline double medianMs(const std::function<void()>& action, int rounds)
@@ -12,9 +20,9 @@ inline double medianMs(const std::function<void()>& action, int rounds)
     std::vector<double> times;
     action();
     for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = BenchClock::now();
         action();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(secondsSince(start) * 1000.0);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];

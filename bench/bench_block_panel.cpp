@@ -1,5 +1,6 @@
 // Time to refresh the block pane on a dictionary of 500 DXT1 textures of 256 × 256, against
 // the time to decode the same textures alone (the icons' share of the work is decoding).
+#include "Timing.h"
 #include "app/MainWindow.h"
 #include "renderware/BlockList.h"
 #include "renderware/ChunkFraming.h"
@@ -7,7 +8,6 @@
 #include "textures/TextureImage.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -55,20 +55,6 @@ BlockList dictionary()
     return splitPackage(makeChunk(ChunkId::TextureDictionary, vcVersionStamp, body));
 }
 
-// Best of several rounds, in milliseconds.
-template <typename Work>
-double bestMs(Work work)
-{
-    double best = 1e300;
-    for (int round = 0; round < Rounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -79,14 +65,14 @@ int main(int argc, char** argv)
     const BlockList list = dictionary();
 
     qint64 decodedPixels = 0;
-    const double decodeMs = bestMs([&] {
+    const double decodeMs = medianMs([&] {
         for (const AssetBlock& block : list.blocks)
             decodedPixels += textureToImage(block.data).width();
-    });
+    }, Rounds);
 
     MainWindow window;
     window.document.package = list;
-    const double refreshMs = bestMs([&] { window.refreshBlockPanel(0); });
+    const double refreshMs = medianMs([&] { window.refreshBlockPanel(0); }, Rounds);
 
     std::printf("refreshBlockPanel, %d DXT1 textures of %d x %d: %.1f ms\n", Textures, Side, Side, refreshMs);
     std::printf("decoding the same textures alone:            %.1f ms\n", decodeMs);

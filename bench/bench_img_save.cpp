@@ -1,6 +1,7 @@
 // Staged save of a 1 GiB, 2,000-entry archive onto itself, against copying the same .img
 // with cp and comparing it with cmp in the same run; and the save's peak memory against
 // 64 MiB plus the largest entry. The archive lives in /tmp and is deleted afterwards.
+#include "Timing.h"
 #include "archive/ImgArchive.h"
 #include "archive/StagedSave.h"
 #include "renderware/ByteCursor.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -75,17 +75,12 @@ bool makeArchive(const QString& path, ArchiveKind kind)
     return img.flush();
 }
 
-double seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 double copyAndCompare(const QString& img, const QString& copy)
 {
     const QString command = QStringLiteral("cp '%1' '%2' && cmp '%1' '%2'").arg(img, copy);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = BenchClock::now();
     const int status = std::system(command.toLocal8Bit().constData());
-    const double elapsed = seconds(start);
+    const double elapsed = secondsSince(start);
     QFile::remove(copy);
     if (status != 0)
         throw std::runtime_error("cp + cmp failed");
@@ -95,7 +90,7 @@ double copyAndCompare(const QString& img, const QString& copy)
 // Saves in a child process, so its peak resident size is the save's alone.
 double stagedSave(const QString& img, long& peakKiB)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = BenchClock::now();
     const pid_t child = fork();
     if (child == 0) {
         try {
@@ -112,7 +107,7 @@ double stagedSave(const QString& img, long& peakKiB)
     if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("staged save failed");
     peakKiB = usage.ru_maxrss;
-    return seconds(start);
+    return secondsSince(start);
 }
 
 void measure(const char* label, ArchiveKind kind, const QTemporaryDir& dir)

@@ -3,6 +3,7 @@
 // block, rows copied into place), timed in interleaved rounds in this run. textureToImage,
 // what the window calls, is timed as well. The decoders round differently on purpose, so
 // this compares speed only, never pixels.
+#include "Timing.h"
 #include "renderware/ChunkFraming.h"
 #include "renderware/VersionStamp.h"
 #include "textures/TextureImage.h"
@@ -14,7 +15,6 @@
 #include <QByteArray>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -73,10 +73,10 @@ QByteArray nativeChunk(const std::vector<std::uint8_t>& body)
 
 double secondsOf(const std::function<void()>& call, int calls)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = BenchClock::now();
     for (int i = 0; i < calls; ++i)
         call();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calls;
+    return secondsSince(start) / calls;
 }
 
 // Best time per call of each contender, their rounds interleaved so that a slow moment of

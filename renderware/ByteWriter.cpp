@@ -17,8 +17,9 @@ void storeU16(QByteArray& bytes, std::int64_t offset, std::uint16_t value)
 
 void storeU32(QByteArray& bytes, std::int64_t offset, std::uint32_t value)
 {
+    char* out = bytes.data() + offset;
     for (int i = 0; i < 4; ++i)
-        bytes[qsizetype(offset + i)] = char((value >> (8 * i)) & 0xFF);
+        out[i] = char((value >> (8 * i)) & 0xFF);
 }
 
 void storeFloat(QByteArray& bytes, std::int64_t offset, float value)
@@ -36,8 +37,10 @@ void appendU16(QByteArray& bytes, std::uint16_t value)
 
 void appendU32(QByteArray& bytes, std::uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
-        bytes.append(char((value >> (8 * i)) & 0xFF));
+    // One append of four bytes: writers call this in their tightest loops.
+    const char little[4] = {char(value & 0xFF), char((value >> 8) & 0xFF), char((value >> 16) & 0xFF),
+                            char((value >> 24) & 0xFF)};
+    bytes.append(little, 4);
 }
 
 void appendFloat(QByteArray& bytes, float value)

@@ -76,9 +76,9 @@ TEST(AnimationPackageFlow, RenamesRefuseCollisionsInAnyLetterCase)
     w.blocks.blockList->setCurrentRow(2);
 
     t.dialogs->answer("text", QString("WALK_Civi"));
-    pressBlockButton(w, "Rename");
+    pressButton(w.blocks.blockPane, "Rename");
     t.dialogs->answer("text", QString("a_clip_name_of_24_chars_"));
-    pressBlockButton(w, "Rename");
+    pressButton(w.blocks.blockPane, "Rename");
     EXPECT_EQ(t.dialogs->warnings(), QStringList({"This name already exists.",
                                                   "Use 1 to 23 ASCII characters without path separators."}));
     EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
@@ -86,7 +86,7 @@ TEST(AnimationPackageFlow, RenamesRefuseCollisionsInAnyLetterCase)
 
     // Its own name in other letters is no collision.
     t.dialogs->answer("text", QString("Wave_Hello"));
-    pressBlockButton(w, "Rename");
+    pressButton(w.blocks.blockPane, "Rename");
     t.dialogs->answer("text", QString("DemoPed"));
     w.blocks.renameBlockButton->click();
     EXPECT_EQ(t.dialogs->warnings().size(), 2);
@@ -115,7 +115,7 @@ TEST(AnimationPackageFlow, AnAnp3PackageEditedAndSavedComesBackAsAnpkWithItsClip
         selectEntry(w, "demo_sa_ped.ifp");
         w.blocks.blockList->setCurrentRow(1);
         t.dialogs->answer("text", QString("Run_Fast"));
-        pressBlockButton(w, "Rename");
+        pressButton(w.blocks.blockPane, "Rename");
         ASSERT_TRUE(w.isWindowModified());
         w.header.saveButton->click();
         EXPECT_TRUE(t.dialogs->warnings().isEmpty());
@@ -157,7 +157,7 @@ TEST(AnimationPackageFlow, ClipFromTheSanAndreasArchiveImportedExportedSavedAndR
         d.answer("choose", 0);
         d.answer("choose", 0);
         d.answer("text", QString("IDLE_STANCE"));
-        pressBlockButton(w, "Import");
+        pressButton(w.blocks.blockPane, "Import");
         ASSERT_EQ(d.warnings(), QStringList({"This name already exists."}));
         EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
         EXPECT_FALSE(w.isWindowModified());
@@ -166,7 +166,7 @@ TEST(AnimationPackageFlow, ClipFromTheSanAndreasArchiveImportedExportedSavedAndR
         d.answer("choose", 0);
         d.answer("choose", 1);
         d.answer("text", QString("run_player"));
-        pressBlockButton(w, "Import");
+        pressButton(w.blocks.blockPane, "Import");
         const QList<ScriptedDialogs::Asked> asked = d.asked.mid(d.asked.size() - 4);
         EXPECT_EQ(asked[0].extra, QStringList({"Animation package or IMG (*.ifp *.img)"}));
         EXPECT_EQ(asked[1].title, "Choose a IFP");
@@ -180,7 +180,7 @@ TEST(AnimationPackageFlow, ClipFromTheSanAndreasArchiveImportedExportedSavedAndR
         EXPECT_EQ(w.preview.footerLabel->text(), "0 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
 
         d.answer("save", exported);
-        pressBlockButton(w, "Export");
+        pressButton(w.blocks.blockPane, "Export");
         EXPECT_EQ(d.asked.last().text, "run_player.ifp");
         w.header.saveButton->click();
         EXPECT_EQ(d.warnings().size(), 1);

@@ -7,10 +7,7 @@
 #include <QFile>
 
 // An archive open in the real window, with a scratch folder beside it.
-struct OpenArchive {
-    QTemporaryDir dir;
-    TestWindow t;
-    MainWindow& w = t.window;
+struct OpenArchive : TestWindow {
     QString path;
 
     // Writes a Vice City archive name.img + name.dir (or a VER2 one) and opens it.
@@ -24,7 +21,7 @@ struct OpenArchive {
             path = putFile(dir, name + ".img", bytes.img);
         }
         w.open(path);
-        EXPECT_TRUE(t.dialogs->warnings().isEmpty());
+        EXPECT_TRUE(dialogs->warnings().isEmpty());
     }
 
     // A file in a subfolder of the scratch folder (created on demand).
@@ -35,22 +32,3 @@ struct OpenArchive {
     }
 };
 
-// Presses the archive pane's button with that text, as the user would.
-inline void pressArchiveButton(MainWindow& w, const QString& text)
-{
-    for (QPushButton* button : w.entries.archivePane->findChildren<QPushButton*>()) {
-        if (button->text() == text) {
-            button->click();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no archive button " << text.toStdString();
-}
-
-inline QStringList entryNames(const ImgArchive& archive)
-{
-    QStringList out;
-    for (const ImgEntry& entry : archive.entries)
-        out.append(entry.name);
-    return out;
-}

@@ -12,10 +12,7 @@ namespace {
 
 const QString Updated = "Updated in memory. Save updates the open file. Save as… creates a copy.";
 
-struct Opened {
-    QTemporaryDir dir;
-    TestWindow t;
-    MainWindow& w = t.window;
+struct Opened : TestWindow {
     QString path;
 };
 
@@ -32,16 +29,16 @@ TEST(BlockRemove, AsksThenRemovesAndKeepsANeighbourSelected)
     MainWindow& w = o.w;
     w.blocks.blockList->setCurrentRow(2);
 
-    o.t.dialogs->answer("question", QMessageBox::No);
-    pressBlockButton(w, "Remove");
-    ASSERT_EQ(o.t.dialogs->asked.size(), 1);
-    EXPECT_EQ(o.t.dialogs->asked[0].title, "Remove");
-    EXPECT_EQ(o.t.dialogs->asked[0].text, "Remove c?");
+    o.dialogs->answer("question", QMessageBox::No);
+    pressButton(w.blocks.blockPane, "Remove");
+    ASSERT_EQ(o.dialogs->asked.size(), 1);
+    EXPECT_EQ(o.dialogs->asked[0].title, "Remove");
+    EXPECT_EQ(o.dialogs->asked[0].text, "Remove c?");
     EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"a", "b", "c"}));
     EXPECT_FALSE(w.isWindowModified());
 
-    o.t.dialogs->answer("question", QMessageBox::Yes);
-    pressBlockButton(w, "Remove");
+    o.dialogs->answer("question", QMessageBox::Yes);
+    pressButton(w.blocks.blockPane, "Remove");
     EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"a", "b"}));
     EXPECT_EQ(w.blocks.blockList->currentRow(), 1);
     EXPECT_EQ(w.blocks.blockTitle->text(), "TEXTURES  •  VC / D3D8  /  2");
@@ -54,16 +51,16 @@ TEST(BlockRemove, AsksThenRemovesAndKeepsANeighbourSelected)
     EXPECT_EQ(readAssetFile(o.path), dictionaryChunk({argbNative("a"), argbNative("b"), argbNative("c")}));
 
     w.blocks.blockList->setCurrentRow(0);
-    o.t.dialogs->answer("question", QMessageBox::Yes);
-    pressBlockButton(w, "Remove");
-    o.t.dialogs->answer("question", QMessageBox::Yes);
-    pressBlockButton(w, "Remove");
+    o.dialogs->answer("question", QMessageBox::Yes);
+    pressButton(w.blocks.blockPane, "Remove");
+    o.dialogs->answer("question", QMessageBox::Yes);
+    pressButton(w.blocks.blockPane, "Remove");
     EXPECT_EQ(w.blocks.blockList->count(), 0);
     EXPECT_EQ(w.blocks.blockList->currentRow(), -1);
     EXPECT_EQ(w.preview.infoLabel->text(), "pack.txd"); // no longer naming the removed texture
     EXPECT_TRUE(w.previewImage.isNull());
     EXPECT_EQ(w.document.archive.entries[0].data, dictionaryChunk({}));
-    EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
+    EXPECT_TRUE(o.dialogs->warnings().isEmpty());
 }
 
 TEST(BlockRemove, TheLastClipOfAnAnimationPackageStays)
@@ -74,9 +71,9 @@ TEST(BlockRemove, TheLastClipOfAnAnimationPackageStays)
     w.open(o.path);
     const QByteArray before = w.document.archive.entries[0].data;
 
-    o.t.dialogs->answer("question", QMessageBox::Yes);
-    pressBlockButton(w, "Remove");
-    EXPECT_EQ(o.t.dialogs->warnings(), QStringList({"An IFP needs at least one clip"}));
+    o.dialogs->answer("question", QMessageBox::Yes);
+    pressButton(w.blocks.blockPane, "Remove");
+    EXPECT_EQ(o.dialogs->warnings(), QStringList({"An IFP needs at least one clip"}));
     EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk"}));
     EXPECT_FALSE(w.isWindowModified());
     EXPECT_EQ(w.document.archive.entries[0].data, before);
@@ -101,17 +98,17 @@ TEST(BlockRename, FollowsTheNameRules)
         openDictionary(o, {argbNative("a"), argbNative("b")});
         MainWindow& w = o.w;
         w.blocks.blockList->setCurrentRow(0);
-        o.t.dialogs->answer("text", QString(c.typed));
-        pressBlockButton(w, "Rename");
-        ASSERT_EQ(o.t.dialogs->asked.first().title, "Rename");
-        EXPECT_EQ(o.t.dialogs->asked.first().text, "Entry name");
-        EXPECT_EQ(o.t.dialogs->asked.first().extra, QStringList({"a"}));
+        o.dialogs->answer("text", QString(c.typed));
+        pressButton(w.blocks.blockPane, "Rename");
+        ASSERT_EQ(o.dialogs->asked.first().title, "Rename");
+        EXPECT_EQ(o.dialogs->asked.first().text, "Entry name");
+        EXPECT_EQ(o.dialogs->asked.first().extra, QStringList({"a"}));
         if (c.warning) {
-            EXPECT_EQ(o.t.dialogs->warnings(), QStringList({c.warning})) << c.typed;
+            EXPECT_EQ(o.dialogs->warnings(), QStringList({c.warning})) << c.typed;
             EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"a", "b"}));
             EXPECT_FALSE(w.isWindowModified());
         } else {
-            EXPECT_TRUE(o.t.dialogs->warnings().isEmpty()) << c.typed;
+            EXPECT_TRUE(o.dialogs->warnings().isEmpty()) << c.typed;
             EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({c.typed, "b"}));
             EXPECT_EQ(w.blocks.blockList->currentRow(), 0);
             EXPECT_EQ(w.preview.infoLabel->text(), QString("pack.txd   /   ") + c.typed);
@@ -127,11 +124,11 @@ TEST(BlockRename, CancelChangesNothing)
 {
     Opened o;
     openDictionary(o, {argbNative("a")});
-    o.t.dialogs->answer("text", QVariant());
-    pressBlockButton(o.w, "Rename");
+    o.dialogs->answer("text", QVariant());
+    pressButton(o.w.blocks.blockPane, "Rename");
     EXPECT_EQ(rowTexts(o.w.blocks.blockList), QStringList({"a"}));
     EXPECT_FALSE(o.w.isWindowModified());
-    EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
+    EXPECT_TRUE(o.dialogs->warnings().isEmpty());
 }
 
 TEST(BlockRename, ClipNamesAllowTwentyThreeCharacters)
@@ -142,12 +139,12 @@ TEST(BlockRename, ClipNamesAllowTwentyThreeCharacters)
     w.open(o.path);
     w.blocks.blockList->setCurrentRow(1);
 
-    o.t.dialogs->answer("text", QString("abcdefghijklmnopqrstuvwx"));
-    pressBlockButton(w, "Rename");
-    EXPECT_EQ(o.t.dialogs->warnings(), QStringList({"Use 1 to 23 ASCII characters without path separators."}));
+    o.dialogs->answer("text", QString("abcdefghijklmnopqrstuvwx"));
+    pressButton(w.blocks.blockPane, "Rename");
+    EXPECT_EQ(o.dialogs->warnings(), QStringList({"Use 1 to 23 ASCII characters without path separators."}));
 
-    o.t.dialogs->answer("text", QString("abcdefghijklmnopqrstuvw"));
-    pressBlockButton(w, "Rename");
+    o.dialogs->answer("text", QString("abcdefghijklmnopqrstuvw"));
+    pressButton(w.blocks.blockPane, "Rename");
     EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk", "abcdefghijklmnopqrstuvw"}));
     EXPECT_EQ(splitPackage(w.document.archive.entries[0].data).blocks[1].name, "abcdefghijklmnopqrstuvw");
 }
@@ -160,16 +157,16 @@ TEST(RenamePackage, RenamesTheInternalNameOfAnAnimationPackage)
     w.open(o.path);
     w.blocks.blockList->setCurrentRow(1);
 
-    o.t.dialogs->answer("text", QString("abcdefghijklmnopqrst")); // 20 characters
+    o.dialogs->answer("text", QString("abcdefghijklmnopqrst")); // 20 characters
     w.blocks.renameBlockButton->click();
-    ASSERT_EQ(o.t.dialogs->asked.size(), 2);
-    EXPECT_EQ(o.t.dialogs->asked[0].title, "Rename");
-    EXPECT_EQ(o.t.dialogs->asked[0].text, "Internal block name");
-    EXPECT_EQ(o.t.dialogs->asked[0].extra, QStringList({"pack"}));
-    EXPECT_EQ(o.t.dialogs->asked[1].text, "Use 1 to 19 ASCII characters without path separators.");
+    ASSERT_EQ(o.dialogs->asked.size(), 2);
+    EXPECT_EQ(o.dialogs->asked[0].title, "Rename");
+    EXPECT_EQ(o.dialogs->asked[0].text, "Internal block name");
+    EXPECT_EQ(o.dialogs->asked[0].extra, QStringList({"pack"}));
+    EXPECT_EQ(o.dialogs->asked[1].text, "Use 1 to 19 ASCII characters without path separators.");
     EXPECT_FALSE(w.isWindowModified());
 
-    o.t.dialogs->answer("text", QString("abcdefghijklmnopqrs"));
+    o.dialogs->answer("text", QString("abcdefghijklmnopqrs"));
     w.blocks.renameBlockButton->click();
     EXPECT_EQ(w.blocks.blockTitle->text(), "abcdefghijklmnopqrs  /  2");
     EXPECT_EQ(w.blocks.blockList->currentRow(), 1);

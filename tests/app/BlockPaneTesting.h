@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainWindow.h"
+#include "support/gui/TestWindow.h"
 #include "support/ByteBuilder.h"
 #include "support/IfpFixtures.h"
 #include "support/ImgBuilder.h"
@@ -81,33 +82,6 @@ inline QByteArray anpkPackage(const QByteArray& internalName, const QList<QByteA
     for (const QByteArray& clip : clips)
         named.append({clip, dganBody({AnpkObject{.keys = {AnpkKey{}}}})});
     return anpkFile(internalName, named);
-}
-
-inline QString putFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    EXPECT_TRUE(writeFixtureFile(path, bytes));
-    return path;
-}
-
-inline QStringList rowTexts(const QListWidget* list)
-{
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out.append(list->item(i)->text());
-    return out;
-}
-
-// Presses the block pane's button with that text, as the user would.
-inline void pressBlockButton(MainWindow& w, const QString& text)
-{
-    for (QPushButton* button : w.blocks.blockPane->findChildren<QPushButton*>()) {
-        if (button->text() == text) {
-            button->click();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no block button " << text.toStdString();
 }
 
 // Byte of a block's native struct (offsets from the start of the struct body).

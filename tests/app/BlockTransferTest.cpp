@@ -48,11 +48,8 @@ QString putImage(const QTemporaryDir& dir, const QString& name, const QImage& im
     return path;
 }
 
-struct Pane {
-    QTemporaryDir dir;
-    TestWindow t;
-    MainWindow& w = t.window;
-    ScriptedDialogs& d = *t.dialogs;
+struct Pane : TestWindow {
+    ScriptedDialogs& d = *dialogs;
     QByteArray before;
 
     void open(const QString& name, const QByteArray& bytes)
@@ -77,7 +74,7 @@ TEST(BlockImport, PngBecomesANewTextureAndExportsWithTheSamePixels)
 
     p.d.answer("open", png);
     p.d.answer("text", QString("photo"));
-    pressBlockButton(p.w, "Import");
+    pressButton(p.w.blocks.blockPane, "Import");
     ASSERT_TRUE(p.d.warnings().isEmpty()) << p.d.warnings().join('\n').toStdString();
     ASSERT_EQ(p.d.asked.size(), 2);
     EXPECT_EQ(p.d.asked[0].title, "Import");
@@ -101,7 +98,7 @@ TEST(BlockImport, PngBecomesANewTextureAndExportsWithTheSamePixels)
 
     const QString out = p.dir.filePath("exported");
     p.d.answer("save", QStringList{out, "PNG (*.png)"});
-    pressBlockButton(p.w, "Export");
+    pressButton(p.w.blocks.blockPane, "Export");
     ASSERT_TRUE(p.d.warnings().isEmpty()) << p.d.warnings().join('\n').toStdString();
     EXPECT_EQ(p.d.asked.last().title, "Export texture");
     EXPECT_EQ(p.d.asked.last().text, "photo");
@@ -133,7 +130,7 @@ TEST(BlockExport, FileNameAndFilterDecideTheFormat)
         p.open("pack.txd", dictionaryChunk({argbNative("other"), dxt}, 0, 0x1003FFFF, extension));
         p.w.blocks.blockList->setCurrentRow(1);
         p.d.answer("save", QStringList{p.dir.filePath(c.typed), c.filter});
-        pressBlockButton(p.w, "Export");
+        pressButton(p.w.blocks.blockPane, "Export");
         EXPECT_TRUE(p.d.warnings().isEmpty()) << c.typed.toStdString();
         EXPECT_EQ(p.d.asked.last().text, "dir_dxt");
         const QString path = p.dir.filePath(c.written);
@@ -162,11 +159,11 @@ TEST(BlockExport, CancelledOrUndecodableWritesNothing)
     Pane p;
     p.open("pack.txd", dictionaryChunk({cubeMapNative("cube")}));
     p.d.answer("save", QString());
-    pressBlockButton(p.w, "Export");
+    pressButton(p.w.blocks.blockPane, "Export");
     EXPECT_TRUE(p.d.warnings().isEmpty());
 
     p.d.answer("save", QStringList{p.dir.filePath("cube"), "PNG (*.png)"});
-    pressBlockButton(p.w, "Export");
+    pressButton(p.w.blocks.blockPane, "Export");
     EXPECT_EQ(p.d.warnings(), QStringList({"Unsupported cube map"}));
     EXPECT_EQ(QDir(p.dir.path()).entryList(QDir::Files), QStringList({"pack.txd"}));
 }
@@ -182,7 +179,7 @@ TEST(BlockImport, TextureFromAnotherPlatformIsConverted)
     p.d.answer("open", vcFile);
     p.d.answer("choose", 1);
     p.d.answer("text", QString("vc"));
-    pressBlockButton(p.w, "Import");
+    pressButton(p.w.blocks.blockPane, "Import");
     ASSERT_TRUE(p.d.warnings().isEmpty()) << p.d.warnings().join('\n').toStdString();
     EXPECT_EQ(p.d.asked[1].kind, "choose");
     EXPECT_EQ(p.d.asked[1].title, "Choose entry to import");
@@ -207,7 +204,7 @@ TEST(BlockImport, TextureFromTheSamePlatformIsCopiedApartFromItsName)
 
     p.d.answer("open", file);
     p.d.answer("text", QString("renamed")); // one texture: no chooser
-    pressBlockButton(p.w, "Import");
+    pressButton(p.w.blocks.blockPane, "Import");
     ASSERT_TRUE(p.d.warnings().isEmpty()) << p.d.warnings().join('\n').toStdString();
     EXPECT_EQ(p.d.asked[1].extra, QStringList({"original"}));
     NativeFields renamed = source;
@@ -229,7 +226,7 @@ TEST(BlockImport, FromATextureDictionaryInsideAnArchive)
     p.d.answer("open", img);
     p.d.answer("choose", 1);
     p.d.answer("text", QString("fromb"));
-    pressBlockButton(p.w, "Import");
+    pressButton(p.w.blocks.blockPane, "Import");
     ASSERT_TRUE(p.d.warnings().isEmpty()) << p.d.warnings().join('\n').toStdString();
     EXPECT_EQ(p.d.asked[1].title, "Choose a TXD");
     EXPECT_EQ(p.d.asked[1].extra, QStringList({"a.txd", "b.TXD"}));
@@ -238,7 +235,7 @@ TEST(BlockImport, FromATextureDictionaryInsideAnArchive)
     // Cancelling the entry choice changes nothing.
     p.d.answer("open", img);
     p.d.answer("choose", -1);
-    pressBlockButton(p.w, "Import");
+    pressButton(p.w.blocks.blockPane, "Import");
     EXPECT_TRUE(p.d.warnings().isEmpty());
     EXPECT_EQ(p.w.document.package.blocks.size(), 2);
     EXPECT_TRUE(p.d.allAnswered());
@@ -253,7 +250,7 @@ TEST(BlockImport, BmpAndJpegImagesToo)
         p.open("pack.txd", dictionaryChunk({argbNative("first")}));
         p.d.answer("open", putImage(p.dir, name, opaque));
         p.d.answer("text", QString("flat"));
-        pressBlockButton(p.w, "Import");
+        pressButton(p.w.blocks.blockPane, "Import");
         ASSERT_TRUE(p.d.warnings().isEmpty()) << name;
         ASSERT_EQ(p.w.previewImage.size(), QSize(2, 2)) << name;
         const QRgb pixel = p.w.previewImage.pixel(1, 1);
@@ -275,7 +272,7 @@ TEST(BlockReplace, ImageKeepsTheTexturesNameHeaderAndPlugins)
     p.w.blocks.blockList->setCurrentRow(1);
 
     p.d.answer("open", putImage(p.dir, "other-name.png", photo()));
-    pressBlockButton(p.w, "Replace");
+    pressButton(p.w.blocks.blockPane, "Replace");
     ASSERT_TRUE(p.d.warnings().isEmpty()) << p.d.warnings().join('\n').toStdString();
     EXPECT_EQ(p.d.asked.size(), 1); // no name is asked
     NativeFields replaced = argbFields("keep", 8);
@@ -299,7 +296,7 @@ TEST(BlockReplace, FromADictionaryKeepsTheReplacedName)
     p.w.blocks.blockList->setCurrentRow(0);
 
     p.d.answer("open", file);
-    pressBlockButton(p.w, "Replace");
+    pressButton(p.w.blocks.blockPane, "Replace");
     ASSERT_TRUE(p.d.warnings().isEmpty()) << p.d.warnings().join('\n').toStdString();
     EXPECT_EQ(p.w.document.package.blocks[0].data, dxt1Native("first", 8));
     EXPECT_EQ(rowTexts(p.w.blocks.blockList), QStringList({"first", "second"}));
@@ -336,7 +333,7 @@ TEST(BlockImport, AFailingStepChangesNothing)
         p.open("pack.txd", dictionaryChunk({argbNative("first")}));
         for (const auto& [kind, value] : c.answers)
             p.d.answer(kind, value);
-        pressBlockButton(p.w, "Import");
+        pressButton(p.w.blocks.blockPane, "Import");
         EXPECT_TRUE(p.d.allAnswered()) << c.what;
         EXPECT_EQ(p.d.warnings(), c.warning.isEmpty() ? QStringList() : QStringList({c.warning})) << c.what;
         p.expectUnchanged(c.what);
@@ -354,24 +351,24 @@ TEST(BlockImport, ClipsComeFromPackagesAndAreCheckedFirst)
     const QString image = putImage(p.dir, "pic.png", photo());
 
     p.d.answer("open", bad);
-    pressBlockButton(p.w, "Import");
+    pressButton(p.w.blocks.blockPane, "Import");
     EXPECT_EQ(p.d.warnings(), QStringList({"Unsupported key type"}));
     EXPECT_EQ(p.d.asked[0].extra, QStringList({"Animation package or IMG (*.ifp *.img)"}));
     p.expectUnchanged("unreadable clip");
 
     p.d.answer("open", image);
-    pressBlockButton(p.w, "Import");
+    pressButton(p.w.blocks.blockPane, "Import");
     EXPECT_EQ(p.d.warnings().last(), "Choose an IFP");
     p.expectUnchanged("image into a package");
 
     p.d.answer("open", putFile(p.dir, "dictionary.ifp", dictionaryChunk({argbNative("tex")})));
-    pressBlockButton(p.w, "Import");
+    pressButton(p.w.blocks.blockPane, "Import");
     EXPECT_EQ(p.d.warnings().last(), "Mismatched file type");
     p.expectUnchanged("dictionary into a package");
 
     p.d.answer("open", good);
     p.d.answer("text", QString("run"));
-    pressBlockButton(p.w, "Import");
+    pressButton(p.w.blocks.blockPane, "Import");
     EXPECT_EQ(p.d.warnings().size(), 3);
     EXPECT_EQ(rowTexts(p.w.blocks.blockList), QStringList({"walk", "run"}));
     EXPECT_EQ(p.w.document.archive.entries[0].data, anpkFile("pack", {{"walk", walk}, {"run", walk}}));
@@ -381,7 +378,7 @@ TEST(BlockImport, ClipsComeFromPackagesAndAreCheckedFirst)
                                  anp3File("sa", {Anp3Animation{.name = "dance", .objects = {Anp3Object{.keys = {anp3Key1(0, 0, 0, 1, 0.25f)}}}}}));
     p.d.answer("open", anp3);
     p.d.answer("text", QString("dance"));
-    pressBlockButton(p.w, "Import");
+    pressButton(p.w.blocks.blockPane, "Import");
     EXPECT_EQ(p.d.warnings().size(), 3);
     EXPECT_EQ(rowTexts(p.w.blocks.blockList), QStringList({"walk", "run", "dance"}));
     EXPECT_TRUE(p.w.document.archive.entries[0].data.startsWith("ANPK"));
@@ -390,7 +387,7 @@ TEST(BlockImport, ClipsComeFromPackagesAndAreCheckedFirst)
     // Export writes a one-clip package with the same internal name.
     p.w.blocks.blockList->setCurrentRow(1);
     p.d.answer("save", p.dir.filePath("single"));
-    pressBlockButton(p.w, "Export");
+    pressButton(p.w.blocks.blockPane, "Export");
     EXPECT_EQ(p.d.asked.last().title, "Save a copy");
     EXPECT_EQ(p.d.asked.last().text, "run.ifp");
     EXPECT_EQ(readAssetFile(p.dir.filePath("single.ifp")), anpkFile("pack", {{"run", walk}}));

@@ -35,10 +35,9 @@ TEST(ClipPage, SelectingAClipReadsItAndShowsItsPageOrItsReadFailure)
     // A zero first key is dropped and counted.
     const QByteArray skipping = dganBody({track("Root", {key(0, 0), key(1, 0.75f)})});
     const QByteArray broken = dganBody({track("Root", {key(1, 0)}, "KRX0")});
-    QTemporaryDir dir;
     TestWindow t;
     MainWindow& w = t.window;
-    w.open(putFile(dir, "ped.ifp", anpkFile("ped", {{"walk", walk}, {"skip", skipping}, {"bad", broken}})));
+    w.open(t.file("ped.ifp", anpkFile("ped", {{"walk", walk}, {"skip", skipping}, {"bad", broken}})));
 
     ASSERT_EQ(w.blocks.blockList->currentRow(), 0);
     EXPECT_EQ(w.preview.previewStack->currentWidget(), w.preview.view);

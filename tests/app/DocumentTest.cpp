@@ -46,37 +46,6 @@ QList<FixtureEntry> threeEntries()
     return {{"tex.txd", oneTexture()}, {"readme.txt", "hello"}, {"Song.MP3", silentMp3(4)}};
 }
 
-QString put(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    EXPECT_TRUE(writeFixtureFile(path, bytes));
-    return path;
-}
-
-QString putDir(const QTemporaryDir& dir, const QString& name, const QList<FixtureEntry>& entries)
-{
-    const DirArchiveBytes bytes = dirArchive(entries);
-    put(dir, name + ".dir", bytes.dir);
-    return put(dir, name + ".img", bytes.img);
-}
-
-QStringList rows(QListWidget* list)
-{
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out.append(list->item(i)->text());
-    return out;
-}
-
-QStringList visibleRows(QListWidget* list)
-{
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        if (!list->item(i)->isHidden())
-            out.append(list->item(i)->text());
-    return out;
-}
-
 // What an edit of another handler leaves behind: changed entries and the modified state.
 void editInMemory(MainWindow& w)
 {
@@ -87,9 +56,10 @@ void editInMemory(MainWindow& w)
 
 TEST(OpenDocument, OpensBothArchiveLayoutsFromTheOpenDialog)
 {
-    QTemporaryDir dir;
-    const QString vc = putDir(dir, "gta3", threeEntries());
-    const QString sa = put(dir, "sa.img", ver2Archive(threeEntries()));
+    TestWindow t;
+    MainWindow& w = t.window;
+    const QString vc = putDirArchive(t.dir, "gta3", threeEntries());
+    const QString sa = putFile(t.dir, "sa.img", ver2Archive(threeEntries()));
     struct Case {
         QString path;
         QString title;
@@ -99,8 +69,6 @@ TEST(OpenDocument, OpensBothArchiveLayoutsFromTheOpenDialog)
         {vc, "gta3.img [*] — KLVN", "VICE CITY  •  IMG + DIR"},
         {sa, "sa.img [*] — KLVN", "SAN ANDREAS  •  IMG v2"},
     };
-    TestWindow t;
-    MainWindow& w = t.window;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         t.dialogs->answer("open", c.path);
@@ -115,7 +83,7 @@ TEST(OpenDocument, OpensBothArchiveLayoutsFromTheOpenDialog)
         EXPECT_EQ(w.document.documentPath, c.path);
         EXPECT_FALSE(w.entries.archivePane->isHidden());
         EXPECT_EQ(w.entries.archiveTitle->text(), c.kindText);
-        EXPECT_EQ(rows(w.entries.archiveList), QStringList({"tex.txd", "readme.txt", "Song.MP3"}));
+        EXPECT_EQ(rowTexts(w.entries.archiveList), QStringList({"tex.txd", "readme.txt", "Song.MP3"}));
         EXPECT_EQ(w.entries.archiveList->currentRow(), 0);
         EXPECT_EQ(w.document.currentIndex, 0);
         EXPECT_EQ(w.document.currentKind, "txd");
@@ -140,7 +108,6 @@ TEST(OpenDocument, OpensBothArchiveLayoutsFromTheOpenDialog)
 
 TEST(OpenDocument, StandaloneFilesAreOneEntryDocumentsPreviewedAtOnce)
 {
-    QTemporaryDir dir;
     struct Case {
         QString name;
         QByteArray bytes;
@@ -164,7 +131,7 @@ TEST(OpenDocument, StandaloneFilesAreOneEntryDocumentsPreviewedAtOnce)
     MainWindow& w = t.window;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        w.open(put(dir, c.name, c.bytes));
+        w.open(putFile(t.dir, c.name, c.bytes));
         EXPECT_TRUE(t.dialogs->warnings().isEmpty());
         EXPECT_EQ(w.windowTitle(), c.name + " [*] — KLVN");
         EXPECT_TRUE(w.entries.archivePane->isHidden());
@@ -186,26 +153,24 @@ TEST(OpenDocument, StandaloneFilesAreOneEntryDocumentsPreviewedAtOnce)
 
 TEST(OpenDocument, RadioFooterNamesTheConversion)
 {
-    QTemporaryDir dir;
     TestWindow t;
-    t.window.open(put(dir, "a.adf", silentMp3(2)));
+    t.window.open(putFile(t.dir, "a.adf", silentMp3(2)));
     EXPECT_EQ(t.window.preview.footerLabel->text(), "Save as… converts ADF to MP3");
-    t.window.open(put(dir, "a.mp3", silentMp3(2)));
+    t.window.open(putFile(t.dir, "a.mp3", silentMp3(2)));
     EXPECT_EQ(t.window.preview.footerLabel->text(), "Save as… converts MP3 to ADF");
-    t.window.open(put(dir, "a.txt", "x"));
+    t.window.open(putFile(t.dir, "a.txt", "x"));
     EXPECT_EQ(t.window.preview.footerLabel->text(), "");
 }
 
 TEST(OpenDocument, FailuresWarnOnceAndKeepTheStartPage)
 {
-    QTemporaryDir dir;
-    const QString empty = put(dir, "empty.txd", {});
-    const QString missing = dir.filePath("missing.img");
     TestWindow t;
     MainWindow& w = t.window;
+    const QString empty = putFile(t.dir, "empty.txd", {});
+    const QString missing = t.dir.filePath("missing.img");
     w.open(empty);
     w.open(missing);
-    w.open(dir.path()); // a dropped folder fails with the read's message
+    w.open(t.dir.path()); // a dropped folder fails with the read's message
     ASSERT_EQ(t.dialogs->warnings().size(), 3);
     EXPECT_EQ(t.dialogs->warnings()[0], "Empty file");
     EXPECT_EQ(t.dialogs->asked[0].title, "KLVN");
@@ -218,11 +183,10 @@ TEST(OpenDocument, FailuresWarnOnceAndKeepTheStartPage)
 
 TEST(OpenDocument, AFailedOpenKeepsTheEditedDocument)
 {
-    QTemporaryDir dir;
-    const QString img = putDir(dir, "gta3", threeEntries());
-    const QString broken = put(dir, "broken.img", "VER2");
     TestWindow t;
     MainWindow& w = t.window;
+    const QString img = putDirArchive(t.dir, "gta3", threeEntries());
+    const QString broken = putFile(t.dir, "broken.img", "VER2");
     w.open(img);
     w.entries.archiveList->setCurrentRow(1);
     editInMemory(w);
@@ -249,11 +213,10 @@ TEST(OpenDocument, AFailedOpenKeepsTheEditedDocument)
 
 TEST(OpenDocument, UnsavedChangesAreAskedAboutBeforeOpening)
 {
-    QTemporaryDir dir;
-    const QString first = putDir(dir, "first", threeEntries());
-    const QString second = put(dir, "second.img", ver2Archive({{"only.dff", "x"}}));
     TestWindow t;
     MainWindow& w = t.window;
+    const QString first = putDirArchive(t.dir, "first", threeEntries());
+    const QString second = putFile(t.dir, "second.img", ver2Archive({{"only.dff", "x"}}));
     w.open(first);
     editInMemory(w);
 
@@ -266,7 +229,7 @@ TEST(OpenDocument, UnsavedChangesAreAskedAboutBeforeOpening)
     t.dialogs->answer("question", QMessageBox::Discard);
     w.open(second);
     EXPECT_EQ(t.dialogs->asked.size(), 2);
-    EXPECT_EQ(rows(w.entries.archiveList), QStringList{"only.dff"});
+    EXPECT_EQ(rowTexts(w.entries.archiveList), QStringList{"only.dff"});
     EXPECT_FALSE(w.isWindowModified());
     EXPECT_FALSE(w.header.saveButton->isEnabled());
     EXPECT_EQ(w.windowTitle(), "second.img [*] — KLVN");
@@ -274,24 +237,22 @@ TEST(OpenDocument, UnsavedChangesAreAskedAboutBeforeOpening)
 
 TEST(OpenDocument, ReopeningWithoutEditsAsksNothingAndReadsTheDisk)
 {
-    QTemporaryDir dir;
-    const QString img = put(dir, "sa.img", ver2Archive(threeEntries()));
     TestWindow t;
     MainWindow& w = t.window;
+    const QString img = putFile(t.dir, "sa.img", ver2Archive(threeEntries()));
     w.open(img);
     ASSERT_TRUE(writeFixtureFile(img, ver2Archive({{"new.txt", "n"}})));
     w.open(img);
     EXPECT_TRUE(t.dialogs->asked.isEmpty());
-    EXPECT_EQ(rows(w.entries.archiveList), QStringList{"new.txt"});
+    EXPECT_EQ(rowTexts(w.entries.archiveList), QStringList{"new.txt"});
 }
 
 TEST(OpenDocument, AnEmptyArchiveShowsNothingAndLeavesTheStatus)
 {
-    QTemporaryDir dir;
-    const QString img = put(dir, "empty.img", ver2Archive({}));
     TestWindow t;
     MainWindow& w = t.window;
-    w.open(put(dir, "a.txt", "abc"));
+    const QString img = putFile(t.dir, "empty.img", ver2Archive({}));
+    w.open(putFile(t.dir, "a.txt", "abc"));
     const QString status = w.statusBar()->currentMessage();
     w.open(img);
     EXPECT_TRUE(t.dialogs->warnings().isEmpty());
@@ -306,11 +267,10 @@ TEST(OpenDocument, AnEmptyArchiveShowsNothingAndLeavesTheStatus)
 
 TEST(OpenDocument, FilterHidesRowsIgnoringCaseAndDropsAHiddenCurrentRow)
 {
-    QTemporaryDir dir;
-    const QString img = putDir(dir, "gta3", {{"a.txd", oneTexture()}, {"B.TXD", oneTexture()}, {"c.dff", "x"},
-                                             {"txd_readme", "r"}, {"gang.ifp", oneClipIfp()}});
     TestWindow t;
     MainWindow& w = t.window;
+    const QString img = putDirArchive(t.dir, "gta3", {{"a.txd", oneTexture()}, {"B.TXD", oneTexture()}, {"c.dff", "x"},
+                                             {"txd_readme", "r"}, {"gang.ifp", oneClipIfp()}});
     w.open(img);
     w.entries.archiveList->setCurrentRow(1);
 
@@ -361,9 +321,10 @@ TEST(CloseWindow, AsksOnlyWhileModifiedAndStaysOpenOnCancel)
 
 TEST(DragAndDrop, AcceptsExactlyOneLocalFileAndOpensIt)
 {
-    QTemporaryDir dir;
-    const QString img = putDir(dir, "gta3", threeEntries());
-    const QString other = put(dir, "a.txt", "a");
+    TestWindow t;
+    MainWindow& w = t.window;
+    const QString img = putDirArchive(t.dir, "gta3", threeEntries());
+    const QString other = putFile(t.dir, "a.txt", "a");
     struct Case {
         const char* name;
         QList<QUrl> urls;
@@ -376,8 +337,6 @@ TEST(DragAndDrop, AcceptsExactlyOneLocalFileAndOpensIt)
         {"web link", {QUrl("https://example.com/gta3.img")}, {}, false},
         {"text", {}, "gta3.img", false},
     };
-    TestWindow t;
-    MainWindow& w = t.window;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QMimeData data;

@@ -47,14 +47,14 @@ TEST(EntriesDemoFlow, BothDemoArchivesKeepEveryEntryThroughEditsAndSaves)
         const QString added = demo.dir.filePath("added.bin");
         ASSERT_TRUE(writeFixtureFile(added, QByteArray(3000, 'a')));
         t.dialogs->answer("openMany", QStringList{added});
-        pressArchiveButton(w, "Add");
+        pressButton(w.entries.archivePane, "Add");
         expected.append({"added.bin", sectorPadded(QByteArray(3000, 'a'))});
 
         const QString replacement = demo.dir.filePath("replacement.bin");
         ASSERT_TRUE(writeFixtureFile(replacement, "replaced"));
         w.entries.archiveList->setCurrentRow(0);
         t.dialogs->answer("open", replacement);
-        pressArchiveButton(w, "Replace");
+        pressButton(w.entries.archivePane, "Replace");
         expected[0].second = sectorPadded("replaced");
 
         const QString out = demo.dir.filePath(name + "-out");
@@ -63,14 +63,14 @@ TEST(EntriesDemoFlow, BothDemoArchivesKeepEveryEntryThroughEditsAndSaves)
         w.entries.archiveList->item(1)->setSelected(true);
         w.entries.archiveList->item(2)->setSelected(true);
         t.dialogs->answer("folder", out);
-        pressArchiveButton(w, "Extract");
+        pressButton(w.entries.archivePane, "Extract");
         EXPECT_EQ(w.statusBar()->currentMessage(), "Extracted 2 files");
         EXPECT_EQ(readAssetFile(out + "/" + sanitiseFileName(expected[1].first)), expected[1].second);
         EXPECT_EQ(readAssetFile(out + "/" + sanitiseFileName(expected[2].first)), expected[2].second);
 
         w.entries.archiveList->setCurrentRow(1);
         t.dialogs->answer("question", QMessageBox::Yes);
-        pressArchiveButton(w, "Remove");
+        pressButton(w.entries.archivePane, "Remove");
         expected.removeAt(1);
 
         w.header.saveButton->click();

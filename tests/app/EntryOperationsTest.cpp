@@ -38,14 +38,14 @@ TEST(AddEntries, AppendsTheChosenFilesInMemoryAndShowsTheFirst)
     const QString longest = "abcdefghijklmnopqrs.txt"; // 23 characters
     const QStringList chosen = {o.file("in", longest, "first"), o.file("in", "radio.mp3", "second"),
                                 o.file("in", "Tex.txd.bak", "third")};
-    o.t.dialogs->answer("openMany", chosen);
-    pressArchiveButton(w, "Add");
+    o.dialogs->answer("openMany", chosen);
+    pressButton(w.entries.archivePane, "Add");
 
-    ASSERT_EQ(o.t.dialogs->asked.size(), 1);
-    EXPECT_EQ(o.t.dialogs->asked[0].title, "Add entries");
-    EXPECT_EQ(o.t.dialogs->asked[0].text, ""); // no start folder
-    EXPECT_EQ(o.t.dialogs->asked[0].extra, QStringList{""}); // no filter
-    EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
+    ASSERT_EQ(o.dialogs->asked.size(), 1);
+    EXPECT_EQ(o.dialogs->asked[0].title, "Add entries");
+    EXPECT_EQ(o.dialogs->asked[0].text, ""); // no start folder
+    EXPECT_EQ(o.dialogs->asked[0].extra, QStringList{""}); // no filter
+    EXPECT_TRUE(o.dialogs->warnings().isEmpty());
     EXPECT_EQ(rowTexts(w.entries.archiveList),
               QStringList({"tex.txd", "readme.txt", "notes.bin", longest, "radio.mp3", "Tex.txd.bak"}));
     EXPECT_EQ(w.document.archive.entries[3].data, "first");
@@ -92,20 +92,20 @@ TEST(AddEntries, OneBadFileAddsNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        o.t.dialogs->asked.clear();
-        o.t.dialogs->answer("openMany", c.chosen);
-        pressArchiveButton(w, "Add");
-        EXPECT_EQ(o.t.dialogs->warnings(), QStringList{c.message});
+        o.dialogs->asked.clear();
+        o.dialogs->answer("openMany", c.chosen);
+        pressButton(w.entries.archivePane, "Add");
+        EXPECT_EQ(o.dialogs->warnings(), QStringList{c.message});
         expectUntouched(w);
     }
 
     // Nothing chosen: nothing asked after the dialog, nothing changed.
-    o.t.dialogs->asked.clear();
-    o.t.dialogs->answer("openMany", QStringList());
-    pressArchiveButton(w, "Add");
-    EXPECT_EQ(o.t.dialogs->asked.size(), 1);
+    o.dialogs->asked.clear();
+    o.dialogs->answer("openMany", QStringList());
+    pressButton(w.entries.archivePane, "Add");
+    EXPECT_EQ(o.dialogs->asked.size(), 1);
     expectUntouched(w);
-    EXPECT_TRUE(o.t.dialogs->allAnswered());
+    EXPECT_TRUE(o.dialogs->allAnswered());
 }
 
 // Points the Desktop at a scratch folder for one test.
@@ -143,13 +143,13 @@ TEST(ReplaceEntry, KeepsTheNameAndStartsInTheLastFolderOrOnTheDesktop)
 
     // No folder yet: the Desktop, with the entry's safe file name preselected.
     const QString chosen = o.file("pick", "other-name.dat", "replacement");
-    o.t.dialogs->answer("open", chosen);
-    pressArchiveButton(w, "Replace");
-    ASSERT_EQ(o.t.dialogs->asked.size(), 1);
-    EXPECT_EQ(o.t.dialogs->asked[0].title, "Replacement for a:b.txt");
-    EXPECT_EQ(o.t.dialogs->asked[0].text, desktop.path + "/a_b.txt");
-    EXPECT_EQ(o.t.dialogs->asked[0].extra, QStringList{""});
-    EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
+    o.dialogs->answer("open", chosen);
+    pressButton(w.entries.archivePane, "Replace");
+    ASSERT_EQ(o.dialogs->asked.size(), 1);
+    EXPECT_EQ(o.dialogs->asked[0].title, "Replacement for a:b.txt");
+    EXPECT_EQ(o.dialogs->asked[0].text, desktop.path + "/a_b.txt");
+    EXPECT_EQ(o.dialogs->asked[0].extra, QStringList{""});
+    EXPECT_TRUE(o.dialogs->warnings().isEmpty());
     EXPECT_EQ(entryNames(w.document.archive), QStringList({"tex.txd", "a:b.txt", "notes.bin"}));
     EXPECT_EQ(w.document.archive.entries[1].data, "replacement");
     EXPECT_EQ(w.document.archive.entries[1].size, 0);
@@ -180,13 +180,13 @@ TEST(ReplaceEntry, KeepsTheNameAndStartsInTheLastFolderOrOnTheDesktop)
             o.file("pick", "notes.bin", "in pick");
         if (c.onDesktop)
             EXPECT_TRUE(writeFixtureFile(desktop.path + "/notes.bin", "on desktop"));
-        o.t.dialogs->answer("open", QString()); // cancelled
-        pressArchiveButton(w, "Replace");
-        EXPECT_EQ(o.t.dialogs->asked.back().text, c.startFolder + "/notes.bin");
+        o.dialogs->answer("open", QString()); // cancelled
+        pressButton(w.entries.archivePane, "Replace");
+        EXPECT_EQ(o.dialogs->asked.back().text, c.startFolder + "/notes.bin");
         EXPECT_EQ(w.document.lastFolder, o.dir.filePath("pick")); // a cancel keeps it
         EXPECT_EQ(w.document.archive.entries[2].size, 2048);
     }
-    EXPECT_TRUE(o.t.dialogs->allAnswered());
+    EXPECT_TRUE(o.dialogs->allAnswered());
 }
 
 TEST(ReplaceEntry, AFailedReadChangesNothing)
@@ -202,19 +202,19 @@ TEST(ReplaceEntry, AFailedReadChangesNothing)
         {missing, "Cannot read " + missing},
     };
     for (const auto& [path, message] : cases) {
-        o.t.dialogs->asked.clear();
-        o.t.dialogs->answer("open", path);
-        pressArchiveButton(w, "Replace");
-        EXPECT_EQ(o.t.dialogs->warnings(), QStringList{message});
+        o.dialogs->asked.clear();
+        o.dialogs->answer("open", path);
+        pressButton(w.entries.archivePane, "Replace");
+        EXPECT_EQ(o.dialogs->warnings(), QStringList{message});
         expectUntouched(w);
     }
 
     // With nothing current the button does nothing.
-    o.t.dialogs->asked.clear();
+    o.dialogs->asked.clear();
     w.entries.archiveList->setCurrentRow(-1);
     EXPECT_EQ(w.document.currentIndex, -1);
-    pressArchiveButton(w, "Replace");
-    EXPECT_TRUE(o.t.dialogs->asked.isEmpty());
+    pressButton(w.entries.archivePane, "Replace");
+    EXPECT_TRUE(o.dialogs->asked.isEmpty());
 }
 
 TEST(ExtractEntries, OneEntryGoesWhereTheUserSays)
@@ -236,23 +236,23 @@ TEST(ExtractEntries, OneEntryGoesWhereTheUserSays)
         SCOPED_TRACE(c.suggested.toStdString());
         w.entries.archiveList->setCurrentRow(c.row);
         const QString target = o.dir.filePath("out-" + c.suggested);
-        o.t.dialogs->answer("save", target);
-        pressArchiveButton(w, "Extract");
-        EXPECT_EQ(o.t.dialogs->asked.back().title, "Extract");
-        EXPECT_EQ(o.t.dialogs->asked.back().text, c.suggested);
-        EXPECT_EQ(o.t.dialogs->asked.back().extra, QStringList{""});
+        o.dialogs->answer("save", target);
+        pressButton(w.entries.archivePane, "Extract");
+        EXPECT_EQ(o.dialogs->asked.back().title, "Extract");
+        EXPECT_EQ(o.dialogs->asked.back().text, c.suggested);
+        EXPECT_EQ(o.dialogs->asked.back().extra, QStringList{""});
         EXPECT_EQ(readFixtureFile(target), sectorPadded(c.bytes));
     }
-    EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
+    EXPECT_TRUE(o.dialogs->warnings().isEmpty());
     EXPECT_FALSE(w.isWindowModified());
 
     // Cancelled: nothing written, no message.
     const QString before = w.statusBar()->currentMessage();
-    o.t.dialogs->answer("save", QString());
-    pressArchiveButton(w, "Extract");
+    o.dialogs->answer("save", QString());
+    pressButton(w.entries.archivePane, "Extract");
     EXPECT_EQ(w.statusBar()->currentMessage(), before);
     EXPECT_EQ(QDir(o.dir.path()).entryList({"out-*"}, QDir::Files).size(), 3);
-    EXPECT_TRUE(o.t.dialogs->allAnswered());
+    EXPECT_TRUE(o.dialogs->allAnswered());
 }
 
 TEST(ExtractEntries, SeveralEntriesGetNumberedNamesBesideExistingFiles)
@@ -267,11 +267,11 @@ TEST(ExtractEntries, SeveralEntriesGetNumberedNamesBesideExistingFiles)
     w.entries.archiveList->setCurrentRow(0);
     for (int row : {1, 2, 3})
         w.entries.archiveList->item(row)->setSelected(true);
-    o.t.dialogs->answer("folder", folder);
-    pressArchiveButton(w, "Extract");
-    EXPECT_EQ(o.t.dialogs->asked.back().title, "Extract selected files");
-    EXPECT_EQ(o.t.dialogs->asked.back().text, "");
-    EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
+    o.dialogs->answer("folder", folder);
+    pressButton(w.entries.archivePane, "Extract");
+    EXPECT_EQ(o.dialogs->asked.back().title, "Extract selected files");
+    EXPECT_EQ(o.dialogs->asked.back().text, "");
+    EXPECT_TRUE(o.dialogs->warnings().isEmpty());
     EXPECT_EQ(w.statusBar()->currentMessage(), "Extracted 4 files");
 
     EXPECT_EQ(readFixtureFile(folder + "/tex.txd"), "old one");
@@ -284,10 +284,10 @@ TEST(ExtractEntries, SeveralEntriesGetNumberedNamesBesideExistingFiles)
     EXPECT_FALSE(w.isWindowModified());
 
     // Cancelling the folder writes nothing.
-    o.t.dialogs->answer("folder", QString());
-    pressArchiveButton(w, "Extract");
+    o.dialogs->answer("folder", QString());
+    pressButton(w.entries.archivePane, "Extract");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 6);
-    EXPECT_TRUE(o.t.dialogs->allAnswered());
+    EXPECT_TRUE(o.dialogs->allAnswered());
 }
 
 TEST(ExtractEntries, AFailureStopsAndKeepsWhatWasWritten)
@@ -300,9 +300,9 @@ TEST(ExtractEntries, AFailureStopsAndKeepsWhatWasWritten)
     w.entries.archiveList->selectAll();
     const QString folder = o.dir.filePath("out");
     QDir().mkpath(folder);
-    o.t.dialogs->answer("folder", folder);
-    pressArchiveButton(w, "Extract");
-    EXPECT_EQ(o.t.dialogs->warnings(), QStringList{"Incomplete read: second.bin"});
+    o.dialogs->answer("folder", folder);
+    pressButton(w.entries.archivePane, "Extract");
+    EXPECT_EQ(o.dialogs->warnings(), QStringList{"Incomplete read: second.bin"});
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"first.bin"});
     EXPECT_EQ(readFixtureFile(folder + "/first.bin"), sectorPadded("one"));
     EXPECT_NE(w.statusBar()->currentMessage(), "Extracted 3 files");
@@ -315,17 +315,17 @@ TEST(RemoveEntry, AsksAndKeepsTheSelectionInRange)
     MainWindow& w = o.w;
     w.entries.archiveList->setCurrentRow(4);
 
-    o.t.dialogs->answer("question", QMessageBox::No);
-    pressArchiveButton(w, "Remove");
-    ASSERT_EQ(o.t.dialogs->asked.size(), 1);
-    EXPECT_EQ(o.t.dialogs->asked[0].title, "Remove entry");
-    EXPECT_EQ(o.t.dialogs->asked[0].text, "Remove e.bin from this copy?");
+    o.dialogs->answer("question", QMessageBox::No);
+    pressButton(w.entries.archivePane, "Remove");
+    ASSERT_EQ(o.dialogs->asked.size(), 1);
+    EXPECT_EQ(o.dialogs->asked[0].title, "Remove entry");
+    EXPECT_EQ(o.dialogs->asked[0].text, "Remove e.bin from this copy?");
     EXPECT_EQ(w.document.archive.entries.size(), 5);
     EXPECT_FALSE(w.isWindowModified());
 
     // The last of five: the new last entry is shown.
-    o.t.dialogs->answer("question", QMessageBox::Yes);
-    pressArchiveButton(w, "Remove");
+    o.dialogs->answer("question", QMessageBox::Yes);
+    pressButton(w.entries.archivePane, "Remove");
     EXPECT_EQ(rowTexts(w.entries.archiveList), QStringList({"a.bin", "b.bin", "c.bin", "d.bin"}));
     EXPECT_EQ(w.entries.archiveList->currentRow(), 3);
     EXPECT_EQ(w.document.currentIndex, 3);
@@ -335,12 +335,12 @@ TEST(RemoveEntry, AsksAndKeepsTheSelectionInRange)
 
     // One in the middle: its successor takes the row.
     w.entries.archiveList->setCurrentRow(1);
-    o.t.dialogs->answer("question", QMessageBox::Yes);
-    pressArchiveButton(w, "Remove");
+    o.dialogs->answer("question", QMessageBox::Yes);
+    pressButton(w.entries.archivePane, "Remove");
     EXPECT_EQ(rowTexts(w.entries.archiveList), QStringList({"a.bin", "c.bin", "d.bin"}));
     EXPECT_EQ(w.document.currentIndex, 1);
     EXPECT_EQ(w.preview.infoLabel->text(), "c.bin");
-    EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
+    EXPECT_TRUE(o.dialogs->warnings().isEmpty());
     EXPECT_EQ(readAssetFile(o.path).size(), 5 * 2048); // the file waits for Save
 }
 
@@ -349,8 +349,8 @@ TEST(RemoveEntry, RemovingTheOnlyEntryLeavesNothingSelected)
     OpenArchive o;
     o.open({{"only.bin", "1"}});
     MainWindow& w = o.w;
-    o.t.dialogs->answer("question", QMessageBox::Yes);
-    pressArchiveButton(w, "Remove");
+    o.dialogs->answer("question", QMessageBox::Yes);
+    pressButton(w.entries.archivePane, "Remove");
     EXPECT_TRUE(w.document.archive.entries.isEmpty());
     EXPECT_EQ(w.entries.archiveList->count(), 0);
     EXPECT_EQ(w.document.currentIndex, -1);
@@ -358,8 +358,8 @@ TEST(RemoveEntry, RemovingTheOnlyEntryLeavesNothingSelected)
     EXPECT_TRUE(w.isWindowModified());
 
     // Nothing current now: Remove asks nothing.
-    pressArchiveButton(w, "Remove");
-    EXPECT_EQ(o.t.dialogs->asked.size(), 1);
+    pressButton(w.entries.archivePane, "Remove");
+    EXPECT_EQ(o.dialogs->asked.size(), 1);
 }
 
 } // namespace

@@ -44,12 +44,11 @@ double secondsShown(const QString& label)
 
 TEST(RadioPage, Mp3AndItsAdfBothPlayFromMemory)
 {
-    QTemporaryDir dir;
-    const QByteArray mp3 = silentMp3(400); // about 10 s
-    const QString img = dir.filePath("radio.img");
-    ASSERT_TRUE(writeFixtureFile(img, ver2Archive({{"radio.mp3", mp3}, {"radio.adf", adfOf(mp3)}, {"x.txt", "x"}})));
     TestWindow t;
     MainWindow& w = t.window;
+    const QByteArray mp3 = silentMp3(400); // about 10 s
+    const QString img = t.dir.filePath("radio.img");
+    ASSERT_TRUE(writeFixtureFile(img, ver2Archive({{"radio.mp3", mp3}, {"radio.adf", adfOf(mp3)}, {"x.txt", "x"}})));
     w.open(img);
     for (int row : {0, 1}) {
         SCOPED_TRACE(row);
@@ -95,11 +94,10 @@ TEST(RadioPage, Mp3AndItsAdfBothPlayFromMemory)
 
 TEST(RadioPage, UndecodableAudioIsReportedInTheStatusBar)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("noise.mp3");
-    ASSERT_TRUE(writeFixtureFile(path, QByteArray(4096, '\x5a')));
     TestWindow t;
     MainWindow& w = t.window;
+    const QString path = t.dir.filePath("noise.mp3");
+    ASSERT_TRUE(writeFixtureFile(path, QByteArray(4096, '\x5a')));
     w.open(path);
     const QString status = w.statusBar()->currentMessage();
     w.player.playButton->click();

@@ -27,12 +27,11 @@ TEST(RealDictionary, ConvertEditSaveAndReopen)
     const QString sample = QStringLiteral(KLVN_SAMPLES_DIR "/revcgf_generic.txd");
     if (!QFile::exists(sample))
         GTEST_SKIP() << "no samples folder";
-    QTemporaryDir dir;
-    const QString path = dir.filePath("generic.txd");
-    ASSERT_TRUE(QFile::copy(sample, path));
-
     TestWindow t;
     MainWindow& w = t.window;
+    const QString path = t.dir.filePath("generic.txd");
+    ASSERT_TRUE(QFile::copy(sample, path));
+
     ScriptedDialogs& d = *t.dialogs;
     w.open(path);
     ASSERT_EQ(w.document.package.blocks.size(), 35);
@@ -51,28 +50,28 @@ TEST(RealDictionary, ConvertEditSaveAndReopen)
 
     QImage picture(5, 3, QImage::Format_ARGB32);
     picture.fill(0x80FF8000);
-    const QString png = dir.filePath("sign.png");
+    const QString png = t.dir.filePath("sign.png");
     ASSERT_TRUE(picture.save(png));
 
     d.answer("open", png);
     d.answer("text", QString("sign"));
-    pressBlockButton(w, "Import");
+    pressButton(w.blocks.blockPane, "Import");
     w.blocks.blockList->setCurrentRow(0);
     d.answer("open", png);
-    pressBlockButton(w, "Replace");
+    pressButton(w.blocks.blockPane, "Replace");
     w.blocks.blockList->setCurrentRow(1);
     d.answer("text", QString("renamed"));
-    pressBlockButton(w, "Rename");
+    pressButton(w.blocks.blockPane, "Rename");
     w.blocks.blockList->setCurrentRow(2);
     d.answer("question", QMessageBox::Yes);
-    pressBlockButton(w, "Remove");
+    pressButton(w.blocks.blockPane, "Remove");
     ASSERT_TRUE(d.warnings().isEmpty()) << d.warnings().join('\n').toStdString();
 
     // Export the texture now in row 2 and compare the file's pixels with the decoded texture.
     w.blocks.blockList->setCurrentRow(2);
-    d.answer("save", QStringList{dir.filePath("third"), "PNG (*.png)"});
-    pressBlockButton(w, "Export");
-    const QImage exported = QImage(dir.filePath("third.png")).convertToFormat(QImage::Format_ARGB32);
+    d.answer("save", QStringList{t.dir.filePath("third"), "PNG (*.png)"});
+    pressButton(w.blocks.blockPane, "Export");
+    const QImage exported = QImage(t.dir.filePath("third.png")).convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(exported, before[3]);
 
     w.header.saveButton->click();
@@ -111,17 +110,16 @@ TEST(ArchiveDictionary, EditedInMemorySavedAndReopened)
     const QList<FixtureEntry> entries = {{"notes.txt", "keep me"}, {"city.txd", dictionary}};
     for (const bool ver2 : {false, true}) {
         SCOPED_TRACE(ver2 ? "VER2" : "IMG + DIR");
-        QTemporaryDir dir;
-        QString path;
-        if (ver2) {
-            path = putFile(dir, "sa.img", ver2Archive(entries));
-        } else {
-            const DirArchiveBytes bytes = dirArchive(entries);
-            putFile(dir, "vc.dir", bytes.dir);
-            path = putFile(dir, "vc.img", bytes.img);
-        }
         TestWindow t;
         MainWindow& w = t.window;
+        QString path;
+        if (ver2) {
+            path = t.file("sa.img", ver2Archive(entries));
+        } else {
+            const DirArchiveBytes bytes = dirArchive(entries);
+            t.file("vc.dir", bytes.dir);
+            path = t.file("vc.img", bytes.img);
+        }
         ScriptedDialogs& d = *t.dialogs;
         w.open(path);
         w.entries.archiveList->setCurrentRow(1);
@@ -132,11 +130,11 @@ TEST(ArchiveDictionary, EditedInMemorySavedAndReopened)
                   "Converted TXD to San Andreas PC (D3D9) • Extract saves this TXD separately. Save updates the IMG.");
         QImage picture(2, 2, QImage::Format_ARGB32);
         picture.fill(0xFF00FF00);
-        const QString png = dir.filePath("green.png");
+        const QString png = t.dir.filePath("green.png");
         ASSERT_TRUE(picture.save(png));
         d.answer("open", png);
         d.answer("text", QString("green"));
-        pressBlockButton(w, "Import");
+        pressButton(w.blocks.blockPane, "Import");
         ASSERT_TRUE(d.warnings().isEmpty()) << d.warnings().join('\n').toStdString();
         const QByteArray edited = w.document.archive.entries[1].data;
 

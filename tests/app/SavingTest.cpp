@@ -39,10 +39,10 @@ QString openEditedDictionary(OpenArchive& o)
     const QString path = putFile(o.dir, "pack.txd", dictionaryChunk({argbNative("a"), argbNative("b"), argbNative("c")}));
     o.w.open(path);
     o.w.blocks.blockList->setCurrentRow(2);
-    o.t.dialogs->answer("question", QMessageBox::Yes);
-    pressBlockButton(o.w, "Remove");
+    o.dialogs->answer("question", QMessageBox::Yes);
+    pressButton(o.w.blocks.blockPane, "Remove");
     EXPECT_TRUE(o.w.isWindowModified());
-    o.t.dialogs->asked.clear();
+    o.dialogs->asked.clear();
     return path;
 }
 
@@ -64,7 +64,7 @@ TEST(Save, WritesAStandaloneFileInPlace)
     MainWindow& w = o.w;
     const QString path = openEditedDictionary(o);
     w.header.saveButton->click();
-    EXPECT_TRUE(o.t.dialogs->asked.isEmpty());
+    EXPECT_TRUE(o.dialogs->asked.isEmpty());
     EXPECT_EQ(readAssetFile(path), dictionaryChunk({argbNative("a"), argbNative("b")}));
     EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + path);
     EXPECT_FALSE(w.isWindowModified());
@@ -75,7 +75,7 @@ TEST(Save, WritesAStandaloneFileInPlace)
     w.statusBar()->showMessage("before");
     pressKeys(w, Qt::ControlModifier);
     EXPECT_EQ(w.statusBar()->currentMessage(), "before");
-    EXPECT_TRUE(o.t.dialogs->asked.isEmpty());
+    EXPECT_TRUE(o.dialogs->asked.isEmpty());
 }
 
 TEST(Save, AFailureOffersSaveAsAndKeepsTheEdits)
@@ -88,10 +88,10 @@ TEST(Save, AFailureOffersSaveAsAndKeepsTheEdits)
     ASSERT_TRUE(QDir().mkdir(path));
 
     // Cancel: nothing else happens.
-    o.t.dialogs->answer("choice", 0);
+    o.dialogs->answer("choice", 0);
     pressKeys(w, Qt::ControlModifier);
-    ASSERT_EQ(o.t.dialogs->asked.size(), 1);
-    const ScriptedDialogs::Asked box = o.t.dialogs->asked[0];
+    ASSERT_EQ(o.dialogs->asked.size(), 1);
+    const ScriptedDialogs::Asked box = o.dialogs->asked[0];
     EXPECT_EQ(box.kind, "choice");
     EXPECT_EQ(box.title, "Save failed");
     EXPECT_TRUE(box.text.startsWith("Cannot save " + path + "\n")) << box.text.toStdString();
@@ -99,23 +99,23 @@ TEST(Save, AFailureOffersSaveAsAndKeepsTheEdits)
     EXPECT_EQ(box.extra, QStringList({"Cancel", "Save as…"}));
     EXPECT_TRUE(w.isWindowModified());
     EXPECT_TRUE(w.header.saveButton->isEnabled());
-    EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
+    EXPECT_TRUE(o.dialogs->warnings().isEmpty());
 
     // "Save as…" opens the copy dialog at once; cancelling it keeps everything.
-    o.t.dialogs->asked.clear();
-    o.t.dialogs->answer("choice", 1);
-    o.t.dialogs->answer("save", QString());
+    o.dialogs->asked.clear();
+    o.dialogs->answer("choice", 1);
+    o.dialogs->answer("save", QString());
     w.header.saveButton->click();
-    ASSERT_EQ(o.t.dialogs->asked.size(), 2);
-    EXPECT_EQ(o.t.dialogs->asked[1].title, "Save a copy");
-    EXPECT_EQ(o.t.dialogs->asked[1].text, path);
-    EXPECT_EQ(o.t.dialogs->asked[1].extra, QStringList{"TXD (*.txd)"});
+    ASSERT_EQ(o.dialogs->asked.size(), 2);
+    EXPECT_EQ(o.dialogs->asked[1].title, "Save a copy");
+    EXPECT_EQ(o.dialogs->asked[1].text, path);
+    EXPECT_EQ(o.dialogs->asked[1].extra, QStringList{"TXD (*.txd)"});
     EXPECT_TRUE(w.isWindowModified());
     EXPECT_EQ(w.document.documentPath, path);
 
     // Choosing another place there saves the edits as the new document.
-    o.t.dialogs->answer("choice", 1);
-    o.t.dialogs->answer("save", o.dir.filePath("rescued"));
+    o.dialogs->answer("choice", 1);
+    o.dialogs->answer("save", o.dir.filePath("rescued"));
     w.header.saveButton->click();
     const QString rescued = o.dir.filePath("rescued.txd");
     EXPECT_EQ(readAssetFile(rescued), dictionaryChunk({argbNative("a"), argbNative("b")}));
@@ -123,7 +123,7 @@ TEST(Save, AFailureOffersSaveAsAndKeepsTheEdits)
     EXPECT_EQ(w.windowTitle(), "rescued.txd [*] — KLVN");
     EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + rescued);
     EXPECT_FALSE(w.isWindowModified());
-    EXPECT_TRUE(o.t.dialogs->allAnswered());
+    EXPECT_TRUE(o.dialogs->allAnswered());
 }
 
 TEST(Save, AFailedArchiveSaveLeavesFilesAndEditsAsTheyWere)
@@ -133,17 +133,17 @@ TEST(Save, AFailedArchiveSaveLeavesFilesAndEditsAsTheyWere)
     const QList<FixtureEntry> entries = {{"a.bin", "one"}, {"b.bin", "two"}};
     o.open(entries);
     const DirArchiveBytes before = dirArchive(entries);
-    o.t.dialogs->answer("openMany", QStringList{o.file("in", "c.bin", "three")});
-    pressArchiveButton(w, "Add");
+    o.dialogs->answer("openMany", QStringList{o.file("in", "c.bin", "three")});
+    pressButton(w.entries.archivePane, "Add");
 
     setMoveFileFault([](const QString&, const QString&) { return EACCES; });
-    o.t.dialogs->answer("choice", 0);
+    o.dialogs->answer("choice", 0);
     w.header.saveButton->click();
     setMoveFileFault(nullptr);
-    ASSERT_EQ(o.t.dialogs->asked.size(), 2);
-    EXPECT_EQ(o.t.dialogs->asked[1].title, "Save failed");
-    EXPECT_TRUE(o.t.dialogs->asked[1].text.startsWith("Cannot replace " + o.path)) << o.t.dialogs->asked[1].text.toStdString();
-    EXPECT_EQ(o.t.dialogs->asked[1].informative, StillInMemory);
+    ASSERT_EQ(o.dialogs->asked.size(), 2);
+    EXPECT_EQ(o.dialogs->asked[1].title, "Save failed");
+    EXPECT_TRUE(o.dialogs->asked[1].text.startsWith("Cannot replace " + o.path)) << o.dialogs->asked[1].text.toStdString();
+    EXPECT_EQ(o.dialogs->asked[1].informative, StillInMemory);
     EXPECT_TRUE(w.isWindowModified());
     EXPECT_EQ(entryNames(w.document.archive), QStringList({"a.bin", "b.bin", "c.bin"}));
     EXPECT_EQ(readEntryData(w.document.archive, 0), sectorPadded("one"));
@@ -157,7 +157,7 @@ TEST(Save, AFailedArchiveSaveLeavesFilesAndEditsAsTheyWere)
     EXPECT_FALSE(w.isWindowModified());
     EXPECT_EQ(reopened(o.path), (QList<std::pair<QString, QByteArray>>{
                                     {"a.bin", sectorPadded("one")}, {"b.bin", sectorPadded("two")}, {"c.bin", sectorPadded("three")}}));
-    EXPECT_TRUE(o.t.dialogs->allAnswered());
+    EXPECT_TRUE(o.dialogs->allAnswered());
 }
 
 TEST(Save, AnArchiveWithoutEntriesIsRefusedAndKeptOnDisk)
@@ -165,15 +165,15 @@ TEST(Save, AnArchiveWithoutEntriesIsRefusedAndKeptOnDisk)
     OpenArchive o;
     MainWindow& w = o.w;
     o.open({{"only.bin", "one"}});
-    o.t.dialogs->answer("question", QMessageBox::Yes);
-    pressArchiveButton(w, "Remove");
-    o.t.dialogs->answer("choice", 0);
+    o.dialogs->answer("question", QMessageBox::Yes);
+    pressButton(w.entries.archivePane, "Remove");
+    o.dialogs->answer("choice", 0);
     w.header.saveButton->click();
-    EXPECT_EQ(o.t.dialogs->asked.back().title, "Save failed");
-    EXPECT_EQ(o.t.dialogs->asked.back().text, "Select a new IMG name and include at least one file");
+    EXPECT_EQ(o.dialogs->asked.back().title, "Save failed");
+    EXPECT_EQ(o.dialogs->asked.back().text, "Select a new IMG name and include at least one file");
     EXPECT_TRUE(w.isWindowModified());
     EXPECT_EQ(reopened(o.path), (QList<std::pair<QString, QByteArray>>{{"only.bin", sectorPadded("one")}}));
-    EXPECT_TRUE(o.t.dialogs->allAnswered());
+    EXPECT_TRUE(o.dialogs->allAnswered());
 }
 
 TEST(SaveAs, AStandaloneCopyGetsItsExtensionAndBecomesTheDocument)
@@ -183,12 +183,12 @@ TEST(SaveAs, AStandaloneCopyGetsItsExtensionAndBecomesTheDocument)
     const QString path = openEditedDictionary(o);
     const QByteArray edited = dictionaryChunk({argbNative("a"), argbNative("b")});
 
-    o.t.dialogs->answer("save", o.dir.filePath("copy"));
+    o.dialogs->answer("save", o.dir.filePath("copy"));
     w.header.saveAsButton->click();
-    ASSERT_EQ(o.t.dialogs->asked.size(), 1);
-    EXPECT_EQ(o.t.dialogs->asked[0].title, "Save a copy");
-    EXPECT_EQ(o.t.dialogs->asked[0].text, path);
-    EXPECT_EQ(o.t.dialogs->asked[0].extra, QStringList{"TXD (*.txd)"});
+    ASSERT_EQ(o.dialogs->asked.size(), 1);
+    EXPECT_EQ(o.dialogs->asked[0].title, "Save a copy");
+    EXPECT_EQ(o.dialogs->asked[0].text, path);
+    EXPECT_EQ(o.dialogs->asked[0].extra, QStringList{"TXD (*.txd)"});
     const QString copy = o.dir.filePath("copy.txd");
     EXPECT_EQ(readAssetFile(copy), edited);
     EXPECT_EQ(readAssetFile(path), dictionaryChunk({argbNative("a"), argbNative("b"), argbNative("c")}));
@@ -201,14 +201,14 @@ TEST(SaveAs, AStandaloneCopyGetsItsExtensionAndBecomesTheDocument)
     EXPECT_FALSE(w.header.saveButton->isEnabled());
 
     // A typed extension in another case is kept as typed; cancelling changes nothing.
-    o.t.dialogs->answer("save", o.dir.filePath("Upper.TXD"));
+    o.dialogs->answer("save", o.dir.filePath("Upper.TXD"));
     pressKeys(w, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(readAssetFile(o.dir.filePath("Upper.TXD")), edited);
     EXPECT_EQ(w.windowTitle(), "Upper.TXD [*] — KLVN");
-    o.t.dialogs->answer("save", QString());
+    o.dialogs->answer("save", QString());
     w.header.saveAsButton->click();
     EXPECT_EQ(w.document.documentPath, o.dir.filePath("Upper.TXD"));
-    EXPECT_TRUE(o.t.dialogs->allAnswered());
+    EXPECT_TRUE(o.dialogs->allAnswered());
 }
 
 // A file without suffix has no extension to add: the typed name is kept as it is.
@@ -217,10 +217,10 @@ TEST(SaveAs, AFileWithoutSuffixKeepsTheTypedName)
     OpenArchive o;
     MainWindow& w = o.w;
     w.open(putFile(o.dir, "notes", "plain"));
-    o.t.dialogs->answer("save", o.dir.filePath("notes.txt"));
+    o.dialogs->answer("save", o.dir.filePath("notes.txt"));
     w.header.saveAsButton->click();
-    ASSERT_EQ(o.t.dialogs->asked.size(), 1);
-    EXPECT_EQ(o.t.dialogs->asked[0].extra, QStringList{" (*.)"});
+    ASSERT_EQ(o.dialogs->asked.size(), 1);
+    EXPECT_EQ(o.dialogs->asked[0].extra, QStringList{" (*.)"});
     const QString copy = o.dir.filePath("notes.txt");
     EXPECT_EQ(readAssetFile(copy), "plain");
     EXPECT_EQ(w.document.documentPath, copy);
@@ -250,11 +250,11 @@ TEST(SaveAs, RadioAudioIsConvertedAndTheDocumentStays)
         const QString path = putFile(o.dir, c.name, c.bytes);
         w.open(path);
         const QString footer = w.preview.footerLabel->text();
-        o.t.dialogs->answer("save", o.dir.filePath("out"));
+        o.dialogs->answer("save", o.dir.filePath("out"));
         w.header.saveAsButton->click();
-        ASSERT_EQ(o.t.dialogs->asked.size(), 1);
-        EXPECT_EQ(o.t.dialogs->asked[0].text, c.suggested);
-        EXPECT_EQ(o.t.dialogs->asked[0].extra, QStringList{c.filter});
+        ASSERT_EQ(o.dialogs->asked.size(), 1);
+        EXPECT_EQ(o.dialogs->asked[0].text, c.suggested);
+        EXPECT_EQ(o.dialogs->asked[0].extra, QStringList{c.filter});
         const QString written = o.dir.filePath(c.written);
         EXPECT_EQ(readAssetFile(written), c.expected);
         EXPECT_EQ(readAssetFile(path), c.bytes);
@@ -264,7 +264,7 @@ TEST(SaveAs, RadioAudioIsConvertedAndTheDocumentStays)
         EXPECT_EQ(w.preview.footerLabel->text(), footer);
         EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + written);
         EXPECT_FALSE(w.isWindowModified());
-        EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
+        EXPECT_TRUE(o.dialogs->warnings().isEmpty());
     }
 }
 
@@ -274,8 +274,8 @@ TEST(SaveAs, AViceCityArchiveAsksBeforeReplacingAnotherCompanion)
     MainWindow& w = o.w;
     const QList<FixtureEntry> entries = {{"a.bin", "one"}, {"b.bin", "two"}};
     o.open(entries);
-    o.t.dialogs->answer("openMany", QStringList{o.file("in", "c.bin", "three")});
-    pressArchiveButton(w, "Add");
+    o.dialogs->answer("openMany", QStringList{o.file("in", "c.bin", "three")});
+    pressButton(w.entries.archivePane, "Add");
     const QByteArray foreignDir = dirBytes({{0, 1, "foreign.bin"}});
     const QString otherDir = putFile(o.dir, "other.dir", foreignDir);
     const QString other = o.dir.filePath("other.img");
@@ -283,25 +283,25 @@ TEST(SaveAs, AViceCityArchiveAsksBeforeReplacingAnotherCompanion)
         {"a.bin", sectorPadded("one")}, {"b.bin", sectorPadded("two")}, {"c.bin", sectorPadded("three")}};
 
     // Cancel: nothing written.
-    o.t.dialogs->asked.clear();
-    o.t.dialogs->answer("save", other);
-    o.t.dialogs->answer("question", QMessageBox::Cancel);
+    o.dialogs->asked.clear();
+    o.dialogs->answer("save", other);
+    o.dialogs->answer("question", QMessageBox::Cancel);
     w.header.saveAsButton->click();
-    ASSERT_EQ(o.t.dialogs->asked.size(), 2);
-    EXPECT_EQ(o.t.dialogs->asked[0].text, o.path);
-    EXPECT_EQ(o.t.dialogs->asked[0].extra, QStringList{"IMG (*.img)"});
-    EXPECT_EQ(o.t.dialogs->asked[1].title, "Replace companion directory?");
-    EXPECT_EQ(o.t.dialogs->asked[1].text, "Also replace " + otherDir + "?");
+    ASSERT_EQ(o.dialogs->asked.size(), 2);
+    EXPECT_EQ(o.dialogs->asked[0].text, o.path);
+    EXPECT_EQ(o.dialogs->asked[0].extra, QStringList{"IMG (*.img)"});
+    EXPECT_EQ(o.dialogs->asked[1].title, "Replace companion directory?");
+    EXPECT_EQ(o.dialogs->asked[1].text, "Also replace " + otherDir + "?");
     EXPECT_FALSE(QFileInfo::exists(other));
     EXPECT_EQ(readFixtureFile(otherDir), foreignDir);
     EXPECT_TRUE(w.isWindowModified());
     EXPECT_EQ(w.document.documentPath, o.path);
 
     // Yes: the copy is written and becomes the document; the old files stay as they were.
-    o.t.dialogs->answer("save", other);
-    o.t.dialogs->answer("question", QMessageBox::Yes);
+    o.dialogs->answer("save", other);
+    o.dialogs->answer("question", QMessageBox::Yes);
     w.header.saveAsButton->click();
-    EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
+    EXPECT_TRUE(o.dialogs->warnings().isEmpty());
     EXPECT_EQ(w.document.documentPath, other);
     EXPECT_EQ(w.document.archive.archivePath, other);
     EXPECT_EQ(w.windowTitle(), "other.img [*] — KLVN");
@@ -313,21 +313,21 @@ TEST(SaveAs, AViceCityArchiveAsksBeforeReplacingAnotherCompanion)
     EXPECT_EQ(readFixtureFile(o.path), dirArchive(entries).img);
 
     // Onto its own path: no question, though the companion exists.
-    o.t.dialogs->asked.clear();
-    o.t.dialogs->answer("save", other);
+    o.dialogs->asked.clear();
+    o.dialogs->answer("save", other);
     w.header.saveAsButton->click();
-    EXPECT_EQ(o.t.dialogs->asked.size(), 1);
+    EXPECT_EQ(o.dialogs->asked.size(), 1);
     EXPECT_EQ(reopened(other), saved);
 
     // A new name without extension and without companion: no question either.
-    o.t.dialogs->asked.clear();
-    o.t.dialogs->answer("save", o.dir.filePath("fresh"));
+    o.dialogs->asked.clear();
+    o.dialogs->answer("save", o.dir.filePath("fresh"));
     w.header.saveAsButton->click();
-    EXPECT_EQ(o.t.dialogs->asked.size(), 1);
+    EXPECT_EQ(o.dialogs->asked.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(o.dir.filePath("fresh.dir")));
     EXPECT_EQ(w.windowTitle(), "fresh.img [*] — KLVN");
     EXPECT_EQ(reopened(o.dir.filePath("fresh.img")), saved);
-    EXPECT_TRUE(o.t.dialogs->allAnswered());
+    EXPECT_TRUE(o.dialogs->allAnswered());
 }
 
 TEST(SaveAs, ASanAndreasArchiveStaysOneFile)
@@ -337,9 +337,9 @@ TEST(SaveAs, ASanAndreasArchiveStaysOneFile)
     o.open({{"a.bin", "one"}}, true, "sa");
     // A .dir beside the new name belongs to nobody here: no question.
     putFile(o.dir, "copy.dir", "unrelated");
-    o.t.dialogs->answer("save", o.dir.filePath("copy"));
+    o.dialogs->answer("save", o.dir.filePath("copy"));
     w.header.saveAsButton->click();
-    EXPECT_EQ(o.t.dialogs->asked.size(), 1);
+    EXPECT_EQ(o.dialogs->asked.size(), 1);
     const QString copy = o.dir.filePath("copy.img");
     EXPECT_EQ(w.statusBar()->currentMessage(), "Saved San Andreas IMG to " + copy);
     EXPECT_EQ(w.windowTitle(), "copy.img [*] — KLVN");
@@ -358,21 +358,21 @@ TEST(EntriesEndToEnd, EditSaveAndReopenBothLayouts)
         const QByteArray big(5000, 'b'); // more than two sectors
         o.open({{"keep.bin", "keep"}, {"swap.bin", "old"}, {"drop.bin", "drop"}, {"big.bin", big}}, ver2);
 
-        o.t.dialogs->answer("openMany", QStringList{o.file("in", "new.txt", "added"), o.file("in", "Song.mp3", silentMp3(2))});
-        pressArchiveButton(w, "Add");
+        o.dialogs->answer("openMany", QStringList{o.file("in", "new.txt", "added"), o.file("in", "Song.mp3", silentMp3(2))});
+        pressButton(w.entries.archivePane, "Add");
         w.entries.archiveList->setCurrentRow(1);
-        o.t.dialogs->answer("open", o.file("in", "whatever.dat", "replaced"));
-        pressArchiveButton(w, "Replace");
+        o.dialogs->answer("open", o.file("in", "whatever.dat", "replaced"));
+        pressButton(w.entries.archivePane, "Replace");
         w.entries.archiveList->setCurrentRow(2);
-        o.t.dialogs->answer("question", QMessageBox::Yes);
-        pressArchiveButton(w, "Remove");
+        o.dialogs->answer("question", QMessageBox::Yes);
+        pressButton(w.entries.archivePane, "Remove");
         w.entries.archiveList->setCurrentRow(2);
-        o.t.dialogs->answer("save", o.dir.filePath("big-out.bin"));
-        pressArchiveButton(w, "Extract");
+        o.dialogs->answer("save", o.dir.filePath("big-out.bin"));
+        pressButton(w.entries.archivePane, "Extract");
         EXPECT_EQ(readFixtureFile(o.dir.filePath("big-out.bin")), sectorPadded(big));
 
         w.header.saveButton->click();
-        EXPECT_TRUE(o.t.dialogs->warnings().isEmpty()) << o.t.dialogs->warnings().join("; ").toStdString();
+        EXPECT_TRUE(o.dialogs->warnings().isEmpty()) << o.dialogs->warnings().join("; ").toStdString();
         EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + o.path);
         const QList<std::pair<QString, QByteArray>> expected = {
             {"keep.bin", sectorPadded("keep")}, {"swap.bin", sectorPadded("replaced")},
@@ -384,14 +384,14 @@ TEST(EntriesEndToEnd, EditSaveAndReopenBothLayouts)
             EXPECT_EQ(readEntryData(w.document.archive, i), expected[i].second);
 
         const QString copy = o.dir.filePath("copy.img");
-        o.t.dialogs->answer("save", copy);
+        o.dialogs->answer("save", copy);
         w.header.saveAsButton->click();
-        EXPECT_TRUE(o.t.dialogs->warnings().isEmpty());
+        EXPECT_TRUE(o.dialogs->warnings().isEmpty());
         EXPECT_EQ(reopened(copy), expected);
         EXPECT_EQ(reopened(o.path), expected);
         EXPECT_EQ(readFixtureFile(copy).startsWith("VER2"), ver2);
         EXPECT_EQ(QFileInfo::exists(o.dir.filePath("copy.dir")), !ver2);
-        EXPECT_TRUE(o.t.dialogs->allAnswered());
+        EXPECT_TRUE(o.dialogs->allAnswered());
     }
 }
 

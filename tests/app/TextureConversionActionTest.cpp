@@ -27,21 +27,13 @@ NativeFields sanAndreasDxt1(const QByteArray& name)
     return f;
 }
 
-QString putDirArchive(const QTemporaryDir& dir, const QList<FixtureEntry>& entries)
-{
-    const DirArchiveBytes bytes = dirArchive(entries);
-    putFile(dir, "demo.dir", bytes.dir);
-    return putFile(dir, "demo.img", bytes.img);
-}
-
 TEST(ConvertDictionaryAction, RewritesTheShownDictionaryInMemory)
 {
-    QTemporaryDir dir;
-    const QByteArray original = dictionaryChunk({textureNativeChunk(viceCityDxt1("one")), textureNativeChunk(viceCityDxt1("two"))},
-                                                0, 0x1003FFFF, ByteBuilder().chunk(0x0253F2FE, 0x1003FFFF, "plugin"));
-    const QString path = putFile(dir, "pack.txd", original);
     TestWindow t;
     MainWindow& w = t.window;
+    const QByteArray original = dictionaryChunk({textureNativeChunk(viceCityDxt1("one")), textureNativeChunk(viceCityDxt1("two"))},
+                                                0, 0x1003FFFF, ByteBuilder().chunk(0x0253F2FE, 0x1003FFFF, "plugin"));
+    const QString path = t.file("pack.txd", original);
     w.open(path);
     w.blocks.blockList->setCurrentRow(1);
 
@@ -70,13 +62,12 @@ TEST(ConvertDictionaryAction, RewritesTheShownDictionaryInMemory)
 
 TEST(ConvertDictionaryAction, AFailingTextureStopsTheWholeConversion)
 {
-    QTemporaryDir dir;
     NativeFields noFormat = argbFields("plain");
     noFormat.rasterFormat = 0x0000;
     const QByteArray original = dictionaryChunk({argbNative("fine"), textureNativeChunk(noFormat)});
     TestWindow t;
     MainWindow& w = t.window;
-    w.open(putFile(dir, "pack.txd", original));
+    w.open(t.file("pack.txd", original));
     const QString status = w.statusBar()->currentMessage();
 
     w.header.toSanAndreasAction->trigger();
@@ -94,12 +85,11 @@ TEST(ConvertDictionaryAction, AFailingTextureStopsTheWholeConversion)
 
 TEST(ConvertDictionaryAction, OnlyForDictionariesAndTellsWhereToSaveInAnArchive)
 {
-    QTemporaryDir dir;
-    const QString path = putDirArchive(dir, {{"notes.txt", "hello"},
-                                             {"pack.txd", dictionaryChunk({argbNative("a")})},
-                                             {"walk.ifp", anpkPackage("walk", {"walk"})}});
     TestWindow t;
     MainWindow& w = t.window;
+    const QString path = putDirArchive(t.dir, "demo", {{"notes.txt", "hello"},
+                                             {"pack.txd", dictionaryChunk({argbNative("a")})},
+                                             {"walk.ifp", anpkPackage("walk", {"walk"})}});
     w.open(path);
     EXPECT_FALSE(w.header.toViceCityAction->isEnabled());
     EXPECT_FALSE(w.header.toSanAndreasAction->isEnabled());

@@ -13,14 +13,13 @@ namespace {
 
 TEST(TexturePage, ListsEveryTextureAndShowsTheFirst)
 {
-    QTemporaryDir dir;
+    TestWindow t;
+    MainWindow& w = t.window;
     const QByteArray first = argbNative("alpha");
     NativeFields cut = argbFields("cut");
     cut.levels = {QByteArray(3, '\x7f')}; // fewer bytes than two pixels need
-    const QString path = putFile(dir, "mixed.txd",
+    const QString path = t.file("mixed.txd",
                                  dictionaryChunk({first, cubeMapNative("cube"), dxt1Native("dxt", 9), textureNativeChunk(cut)}));
-    TestWindow t;
-    MainWindow& w = t.window;
     w.open(path);
 
     EXPECT_EQ(w.blocks.blockTitle->text(), "TEXTURES  •  SA / newer PC  /  4");
@@ -51,11 +50,10 @@ TEST(TexturePage, ListsEveryTextureAndShowsTheFirst)
 
 TEST(TexturePage, SelectingShowsTheTextureOrWhyNot)
 {
-    QTemporaryDir dir;
-    const QByteArray dxt = dxt1Native("dxt", 9);
-    const QString path = putFile(dir, "mixed.txd", dictionaryChunk({argbNative("alpha"), cubeMapNative("cube"), dxt}));
     TestWindow t;
     MainWindow& w = t.window;
+    const QByteArray dxt = dxt1Native("dxt", 9);
+    const QString path = t.file("mixed.txd", dictionaryChunk({argbNative("alpha"), cubeMapNative("cube"), dxt}));
     w.open(path);
 
     w.blocks.blockList->setCurrentRow(1);
@@ -96,15 +94,14 @@ TEST(TexturePage, HeaderNamesTheGameAndTheCount)
         {"Vice City header, platform 9 texture", dictionaryChunk({argbNative("a", 9)}),
          "TEXTURES  •  SA / newer PC  /  1"},
     };
-    QTemporaryDir dir;
     TestWindow t;
     MainWindow& w = t.window;
     for (const Case& c : cases) {
-        w.open(putFile(dir, "t.txd", c.bytes));
+        w.open(t.file("t.txd", c.bytes));
         EXPECT_EQ(w.blocks.blockTitle->text(), c.title) << c.what;
     }
     // The empty dictionary: nothing listed, nothing selected, nothing shown.
-    w.open(putFile(dir, "t.txd", dictionaryChunk({})));
+    w.open(t.file("t.txd", dictionaryChunk({})));
     EXPECT_EQ(w.blocks.blockList->count(), 0);
     EXPECT_EQ(w.blocks.blockList->currentRow(), -1);
     EXPECT_TRUE(w.previewImage.isNull());
@@ -114,13 +111,12 @@ TEST(TexturePage, HeaderNamesTheGameAndTheCount)
 
 TEST(TexturePage, AnimationPackageShowsItsInternalName)
 {
-    QTemporaryDir dir;
     TestWindow t;
     MainWindow& w = t.window;
-    w.open(putFile(dir, "txd-first.txd", dictionaryChunk({argbNative("a")})));
+    w.open(t.file("txd-first.txd", dictionaryChunk({argbNative("a")})));
     ASSERT_TRUE(w.header.toViceCityAction->isEnabled());
 
-    w.open(putFile(dir, "walks.ifp", anpkPackage("walkcycle", {"walk", "run"})));
+    w.open(t.file("walks.ifp", anpkPackage("walkcycle", {"walk", "run"})));
     EXPECT_EQ(w.blocks.blockTitle->text(), "walkcycle  /  2");
     EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk", "run"}));
     EXPECT_FALSE(w.header.toViceCityAction->isEnabled());
@@ -133,10 +129,9 @@ TEST(TexturePage, AnimationPackageShowsItsInternalName)
 
 TEST(TexturePage, ResizingRescalesFromTheFullImage)
 {
-    QTemporaryDir dir;
     TestWindow t;
     MainWindow& w = t.window;
-    w.open(putFile(dir, "one.txd", dictionaryChunk({argbNative("wide")})));
+    w.open(t.file("one.txd", dictionaryChunk({argbNative("wide")})));
     ASSERT_EQ(w.previewImage.size(), QSize(2, 1));
 
     for (const QSize size : {QSize(1400, 900), QSize(1000, 700), QSize(1300, 800)}) {

@@ -32,11 +32,10 @@ TEST(DemoRadio, BothArchivesCarryTheClipAsMp3AndAdf)
 // What a new user does: open the demo archive, pick the ADF, press Play.
 TEST(DemoRadio, TheAdfPlaysFromTheDemoArchive)
 {
-    QTemporaryDir dir;
-    writeDemoArchives(dir.path());
     TestWindow t;
     MainWindow& w = t.window;
-    w.open(dir.filePath("demo.img"));
+    writeDemoArchives(t.dir.path());
+    w.open(t.dir.filePath("demo.img"));
     const QList<QListWidgetItem*> found = w.entries.archiveList->findItems("radio.adf", Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
     w.entries.archiveList->setCurrentItem(found.front());
