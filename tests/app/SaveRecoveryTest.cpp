@@ -32,14 +32,14 @@ TEST(OpenAfterInterruptedSave, OffersThePreviousVersionAndRemovesUnfinishedCopie
 {
     OpenArchive o;
     interruptedSave(o);
-    o.t.dialogs->answer("question", QMessageBox::Yes);
+    o.dialogs->answer("question", QMessageBox::Yes);
     const QString path = o.dir.filePath("a.img");
     o.w.open(path);
 
-    ASSERT_EQ(o.t.dialogs->asked.size(), 1);
-    EXPECT_EQ(o.t.dialogs->asked[0].title, "Restore archive?");
+    ASSERT_EQ(o.dialogs->asked.size(), 1);
+    EXPECT_EQ(o.dialogs->asked[0].title, "Restore archive?");
     const QString kept = o.dir.filePath("KLVN-save-moved1");
-    EXPECT_EQ(o.t.dialogs->asked[0].text, "Saving " + path
+    EXPECT_EQ(o.dialogs->asked[0].text, "Saving " + path
                                               + " was interrupted and left it incomplete. Put back its previous version, "
                                                 "kept in "
                                               + kept + "?");
@@ -54,13 +54,13 @@ TEST(OpenAfterInterruptedSave, DecliningKeepsThePreviousVersionWhereItIs)
 {
     OpenArchive o;
     interruptedSave(o);
-    o.t.dialogs->answer("question", QMessageBox::No);
+    o.dialogs->answer("question", QMessageBox::No);
     const QString path = o.dir.filePath("a.img");
     o.w.open(path);
 
     // The unfinished copy is gone and said so; the previous version stays for the user.
     EXPECT_EQ(stagingFolders(o.dir), QStringList{"KLVN-save-moved1"});
-    EXPECT_EQ(o.t.dialogs->warnings(),
+    EXPECT_EQ(o.dialogs->warnings(),
               QStringList{"Cannot open " + path + "\n" + QString::fromLocal8Bit(std::strerror(ENOENT))});
     EXPECT_EQ(o.w.statusBar()->currentMessage(),
               "Removed unfinished save folders: " + o.dir.filePath("KLVN-save-partly"));
