@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/SaveRecovery.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -11,6 +12,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
 
 void MainWindow::chooseAndOpen()
 {
@@ -23,6 +25,11 @@ void MainWindow::open(const QString& path)
     if (path.isEmpty() || !confirmDiscard())
         return;
     guarded([&] {
+        // Only an archive is saved through a staging folder, so only an archive can have one
+        // left behind by an interrupted save.
+        const QString recovered = QFileInfo(path).suffix().toLower() == QLatin1String("img")
+            ? recoverInterruptedSaves(dialogs(), this, statusBar(), path)
+            : QString();
         Document next = readDocument(path);
         // Nothing above touched the current document; from here on the new one is committed.
         next.lastFolder = document.lastFolder;
@@ -34,6 +41,8 @@ void MainWindow::open(const QString& path)
                                           ? QStringLiteral("SAN ANDREAS  •  IMG v2")
                                           : QStringLiteral("VICE CITY  •  IMG + DIR"));
         refreshEntryList(document.archive.entries.isEmpty() ? -1 : 0);
+        if (!recovered.isEmpty())
+            statusBar()->showMessage(recovered);
     });
 }
 

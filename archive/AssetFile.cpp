@@ -1,5 +1,6 @@
 #include "archive/AssetFile.h"
 
+#include "archive/SystemReason.h"
 #include "renderware/Require.h"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <stdexcept>
 
 QByteArray readAssetFile(const QString& path)
@@ -25,11 +27,13 @@ QByteArray readAssetFile(const QString& path)
 void writeAssetFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
+    // Unbuffered: a buffered save file may commit a short final write as a success.
+    errno = 0;
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     ok = ok && file.write(bytes) == bytes.size();
     ok = ok && file.commit();
     if (!ok) {
-        const QString reason = file.errorString();
+        const QString reason = failedCallReason(file);
         file.cancelWriting();
         throw std::runtime_error(
             (QStringLiteral("Cannot save ") + QDir::toNativeSeparators(path) + QStringLiteral("\n") + reason)

@@ -1,6 +1,7 @@
 #include "archive/ImgArchive.h"
 
 #include "archive/AssetFile.h"
+#include "archive/SystemReason.h"
 #include "renderware/Require.h"
 #include "renderware/ByteCursor.h"
 
@@ -51,11 +52,14 @@ ImgArchive readImgArchive(const QString& path)
 {
     ImgArchive archive;
     archive.archivePath = QFileInfo(path).absoluteFilePath();
+    const QFileInfo info(archive.archivePath);
+    require(!info.exists() || info.isFile(), QStringLiteral("Cannot read ") + path);
     auto file = QSharedPointer<QFile>::create(archive.archivePath);
     // Unbuffered, so opening reads exactly the directory and entries are read straight
     // into their arrays.
-    require(file->open(QIODevice::ReadOnly | QIODevice::Unbuffered),
-            QStringLiteral("Cannot open ") + archive.archivePath + QStringLiteral("\n") + file->errorString());
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        fail(QStringLiteral("Cannot open ") + archive.archivePath + QStringLiteral("\n") + failedCallReason(*file));
+    archive.imgIdentity = openFileIdentity(file->handle());
     const std::int64_t fileSize = file->size();
 
     const QByteArray signature = file->read(4);
@@ -72,7 +76,9 @@ ImgArchive readImgArchive(const QString& path)
         directory = file->read(RecordBytes * n);
         require(directory.size() == RecordBytes * n, QStringLiteral("Incomplete IMG directory"));
     } else {
-        directory = readAssetFile(companionDirPath(archive.archivePath));
+        const QString dirPath = companionDirPath(archive.archivePath);
+        archive.dirIdentity = fileIdentity(dirPath);
+        directory = readAssetFile(dirPath);
     }
     require(directory.size() % RecordBytes == 0 && directory.size() <= MaxDirectoryBytes,
             QStringLiteral("Invalid Vice City DIR"));

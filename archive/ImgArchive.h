@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/FileIdentity.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QList>
@@ -35,12 +37,17 @@ struct ImgArchive {
     // The .img opened read-only; shared by every copy, null without a backing file.
     QSharedPointer<QIODevice> device;
     ArchiveKind kind = ArchiveKind::ImgDir;
+    // The .img (and Vice City .dir) as they were when read, so a save can tell whether
+    // another program has changed them since.
+    FileIdentity imgIdentity;
+    FileIdentity dirIdentity;
 };
 
 // The .dir beside a Vice City .img: same folder, same complete base name.
 QString companionDirPath(const QString& imgPath);
 
 // Opens the archive and reads its directory only; throws the user's message on any fault.
+// Anything but a regular file is refused before it is opened: a pipe would block the open.
 ImgArchive readImgArchive(const QString& path);
 
 // The entry's bytes, from memory or freshly read from the archive file (never cached).

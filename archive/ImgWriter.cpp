@@ -1,10 +1,13 @@
 #include "archive/ImgWriter.h"
 
+#include "archive/SystemReason.h"
 #include "renderware/Require.h"
 #include "renderware/ByteCursor.h"
 #include "renderware/ByteWriter.h"
 
 #include <QFile>
+
+#include <cerrno>
 
 #ifdef _WIN32
 #include <io.h>
@@ -19,9 +22,19 @@ constexpr std::int64_t MaxDataStart = std::int64_t(1) << 43; // sector offsets a
 constexpr std::int64_t MaxVer2Sectors = 65535;
 constexpr std::int64_t WritebackBytes = 16 << 20;
 
+// The files are unbuffered, so a failing write is the system call itself and errno says why.
 bool writeAll(QFile& file, const char* bytes, std::int64_t size)
 {
+    errno = 0;
     return file.write(bytes, size) == size;
+}
+
+void requireDone(bool done, const QString& message, const QFile& file)
+{
+    if (done)
+        return;
+    const QString reason = failedCallReason(file); // first, before anything can change errno
+    fail(message + QStringLiteral("\n") + reason);
 }
 
 bool writeZeros(QFile& file, std::int64_t count)
@@ -41,8 +54,7 @@ bool writeZeros(QFile& file, std::int64_t count)
 void startWriteback(QFile& file)
 {
 #ifdef __linux__
-    if (file.flush())
-        ::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
 #else
     Q_UNUSED(file);
 #endif
@@ -52,10 +64,11 @@ void startWriteback(QFile& file)
 // in cannot leave the user with a saved archive that never reached the disk.
 bool finish(QFile& file)
 {
+    errno = 0;
 #ifdef _WIN32
-    return file.flush() && ::_commit(file.handle()) == 0;
+    return ::_commit(file.handle()) == 0;
 #else
-    return file.flush() && ::fsync(file.handle()) == 0;
+    return ::fsync(file.handle()) == 0;
 #endif
 }
 
@@ -63,6 +76,7 @@ void writeEntries(const ImgArchive& archive, QFile& img, QFile* dir)
 {
     const bool ver2 = archive.kind == ArchiveKind::ImgVer2;
     const std::int64_t count = archive.entries.size();
+    // Both directories are collected in memory (32 bytes an entry) and written in one go.
     QByteArray directory;
     std::int64_t position = 0;
     if (ver2) {
@@ -71,15 +85,17 @@ void writeEntries(const ImgArchive& archive, QFile& img, QFile* dir)
         directory.reserve(8 + 32 * count);
         appendU32(directory, std::uint32_t(count));
         position = (8 + 32 * count + SectorBytes - 1) / SectorBytes * SectorBytes;
-        require(writeZeros(img, position), QStringLiteral("Cannot reserve IMG directory"));
+        requireDone(writeZeros(img, position), QStringLiteral("Cannot reserve IMG directory"), img);
+    } else {
+        directory.reserve(32 * count);
     }
 
     for (qsizetype i = 0; i < count; ++i) {
         const ImgEntry& entry = archive.entries[i];
         const QByteArray data = readEntryData(archive, i);
         const QByteArray name = entry.name.toLatin1();
-        require(!data.isEmpty() && name.size() <= 24 && position < MaxDataStart,
-                QStringLiteral("Invalid entry: ") + entry.name);
+        // An empty entry becomes a record of zero sectors; real archives hold such entries.
+        require(name.size() <= 24 && position < MaxDataStart, QStringLiteral("Invalid entry: ") + entry.name);
         const std::int64_t sectors = (data.size() + SectorBytes - 1) / SectorBytes;
         const std::int64_t padding = sectors * SectorBytes - data.size();
 
@@ -95,13 +111,10 @@ void writeEntries(const ImgArchive& archive, QFile& img, QFile* dir)
         }
         record += fixedName(entry.name, 24);
 
-        if (ver2)
-            directory += record;
-        else
-            require(writeAll(*dir, record.constData(), record.size()), QStringLiteral("Failed to write DIR"));
+        directory += record;
         // The padding goes out separately so a large entry is never copied to grow it.
-        require(writeAll(img, data.constData(), data.size()) && writeZeros(img, padding),
-                QStringLiteral("Failed to write archive"));
+        requireDone(writeAll(img, data.constData(), data.size()) && writeZeros(img, padding),
+                    QStringLiteral("Failed to write archive"), img);
         const std::int64_t before = position;
         position += sectors * SectorBytes;
         if (before / WritebackBytes != position / WritebackBytes)
@@ -109,9 +122,14 @@ void writeEntries(const ImgArchive& archive, QFile& img, QFile* dir)
     }
 
     if (ver2)
-        require(img.seek(0) && writeAll(img, directory.constData(), directory.size()),
-                QStringLiteral("Failed to write IMG directory"));
-    require(finish(img) && (dir == nullptr || finish(*dir)), QStringLiteral("Could not finish writing archive"));
+        requireDone(img.seek(0) && writeAll(img, directory.constData(), directory.size()),
+                    QStringLiteral("Failed to write IMG directory"), img);
+    else
+        requireDone(writeAll(*dir, directory.constData(), directory.size()), QStringLiteral("Failed to write DIR"),
+                    *dir);
+    requireDone(finish(img), QStringLiteral("Could not finish writing archive"), img);
+    if (dir != nullptr)
+        requireDone(finish(*dir), QStringLiteral("Could not finish writing archive"), *dir);
 }
 
 } // namespace
@@ -122,14 +140,17 @@ void writeImgArchive(const ImgArchive& archive, const QString& path)
                 && archive.kind != ArchiveKind::Standalone,
             QStringLiteral("Select a new IMG name and include at least one file"));
     QFile img(path);
-    require(img.open(QIODevice::WriteOnly | QIODevice::NewOnly), QStringLiteral("Choose a new, writable IMG path"));
+    errno = 0;
+    requireDone(img.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered),
+                QStringLiteral("Choose a new, writable IMG path"), img);
     QFile dir(companionDirPath(path));
     bool dirOpened = false;
     try {
         if (archive.kind == ArchiveKind::ImgDir) {
             // Opening as a new file fails before touching a .dir that already exists.
-            dirOpened = dir.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-            require(dirOpened, QStringLiteral("Cannot create companion DIR. Choose an unused name."));
+            errno = 0;
+            dirOpened = dir.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
+            requireDone(dirOpened, QStringLiteral("Cannot create companion DIR. Choose an unused name."), dir);
         }
         writeEntries(archive, img, dirOpened ? &dir : nullptr);
     } catch (...) {

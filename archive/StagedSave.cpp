@@ -1,13 +1,24 @@
 #include "archive/StagedSave.h"
 
 #include "renderware/Require.h"
+#include "archive/AssetFile.h"
 #include "archive/ImgWriter.h"
 #include "archive/MoveFile.h"
+#include "archive/SystemReason.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <stdexcept>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -54,6 +65,96 @@ void verifyStaged(const ImgArchive& archive, const QString& path)
     }
 }
 
+// A second save of the same file waits this long for the first before giving up.
+constexpr int SaveLockWaitMs = 2000;
+
+void lockForSave(QLockFile& lock, const QString& target)
+{
+    // A save of a large archive may take longer than any age limit; only a lock whose
+    // owner has died is stale.
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(SaveLockWaitMs))
+        return;
+    if (lock.error() == QLockFile::LockFailedError)
+        fail(QStringLiteral("Another save of ") + target
+             + QStringLiteral(" is still running.\nNothing was saved. Try again when it has finished, or use Save as."));
+    fail(QStringLiteral("Cannot stage ") + target + QStringLiteral("\n")
+         + systemReason(lock.error() == QLockFile::PermissionError ? EACCES : EIO));
+}
+
+// Replacing by rename would get round a file's write protection, so a file the user may not
+// write is refused instead.
+void requireWritable(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return;
+#ifdef _WIN32
+    const bool writable = QFileInfo(path).isWritable();
+#else
+    struct stat info;
+    const QByteArray name = QFile::encodeName(path);
+    // Mode bits too: root may write anything, yet a file without any write bit is meant to stay.
+    const bool writable = ::access(name.constData(), W_OK) == 0 && ::stat(name.constData(), &info) == 0
+        && (info.st_mode & 0222) != 0;
+#endif
+    require(writable, QStringLiteral("Cannot replace ") + path + QStringLiteral("\n") + systemReason(EACCES)
+                          + QStringLiteral("\nUse Save as to write your edits to another file."));
+}
+
+// Refuses when another program has changed the archive since it was read: its untouched
+// entries would be read from the changed file, or the swap would throw its version away.
+void requireUnchanged(const ImgArchive& archive, bool sameFile)
+{
+    const FileIdentity& opened = archive.imgIdentity;
+    if (!opened.known())
+        return;
+    if (const auto* file = qobject_cast<const QFileDevice*>(archive.device.data())) {
+        const FileIdentity now = openFileIdentity(file->handle());
+        require(!now.known() || (now.size == opened.size && now.modifiedNs == opened.modifiedNs),
+                archive.archivePath
+                    + QStringLiteral(" was changed by another program after it was opened, so its entries can no "
+                                     "longer be read as they were.\nNothing was saved. Reopen the archive to see "
+                                     "its new content."));
+    }
+    if (!sameFile)
+        return;
+    const bool same = fileIdentity(archive.archivePath) == opened
+        && (archive.kind != ArchiveKind::ImgDir
+            || fileIdentity(companionDirPath(archive.archivePath)) == archive.dirIdentity);
+    require(same, archive.archivePath
+                      + QStringLiteral(" was changed by another program after it was opened.\nNothing was saved. "
+                                       "Use Save as to write your edits to a new file."));
+}
+
+#ifndef _WIN32
+// The new file gets the permission bits, and where allowed the owner and group, of the one
+// it replaces.
+void keepPermissions(const QString& from, const QString& to)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(from).constData(), &info) != 0)
+        return;
+    const QByteArray name = QFile::encodeName(to);
+    if (::chown(name.constData(), info.st_uid, info.st_gid) != 0)
+        (void)::chown(name.constData(), uid_t(-1), info.st_gid);
+    if (::chmod(name.constData(), info.st_mode & 07777) != 0) {
+        const int code = errno;
+        fail(QStringLiteral("Cannot stage ") + to + QStringLiteral("\n") + systemReason(code));
+    }
+}
+
+// Renames live in the folder's own entries; syncing it makes a finished save survive a
+// power cut.
+void syncFolder(const QString& path)
+{
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+    if (handle < 0)
+        return;
+    ::fsync(handle);
+    ::close(handle);
+}
+#endif
+
 [[noreturn]] void failMove(const QString& target, const Move& move, const std::error_code& error)
 {
     throw std::runtime_error((QStringLiteral("Cannot replace ") + target + QStringLiteral("\n") + move.source
@@ -64,6 +165,20 @@ void verifyStaged(const ImgArchive& archive, const QString& path)
 }
 
 } // namespace
+
+QString saveTargetOf(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
+}
+
+QString saveLockPath(const QString& target)
+{
+    return target + QStringLiteral(".KLVN-lock");
+}
 
 void saveArchiveStaged(ImgArchive& archive, const QString& requestedTarget)
 {
@@ -76,15 +191,35 @@ void saveArchiveStaged(ImgArchive& archive, const QString& requestedTarget)
     const bool sameFile = QFileInfo::exists(archive.archivePath) && QFileInfo(target) == QFileInfo(archive.archivePath);
     if (sameFile)
         target = archive.archivePath;
+    // The document goes on under the name the user gave; the files replaced are the ones
+    // that name leads to.
+    const QString shownTarget = target;
+    const bool withDir = archive.kind == ArchiveKind::ImgDir;
+    const QString targetDir = saveTargetOf(companionDirPath(shownTarget));
+    target = saveTargetOf(target);
+
+    QLockFile lock(saveLockPath(target));
+    lockForSave(lock, target);
+    requireWritable(target);
+    if (withDir)
+        requireWritable(targetDir);
+    requireUnchanged(archive, sameFile);
 
     QTemporaryDir staging(QFileInfo(target).absolutePath() + QStringLiteral("/KLVN-save-XXXXXX"));
     require(staging.isValid(), QStringLiteral("Cannot stage ") + target + QStringLiteral("\n") + staging.errorString());
+    // Names the target, so that opening it after an interrupted save finds its folder.
+    writeAssetFile(staging.filePath(StagingTargetFile), QFileInfo(target).fileName().toUtf8());
     const QString stagedImg = staging.filePath(QStringLiteral("new.img"));
     writeImgArchive(archive, stagedImg);
     verifyStaged(archive, stagedImg);
+#ifndef _WIN32
+    if (QFileInfo(target).isFile())
+        keepPermissions(target, stagedImg);
+    if (withDir && QFileInfo(targetDir).isFile())
+        keepPermissions(targetDir, companionDirPath(stagedImg));
+#endif
+    requireUnchanged(archive, sameFile);
 
-    const bool withDir = archive.kind == ArchiveKind::ImgDir;
-    const QString targetDir = companionDirPath(target);
     QList<Move> plan;
     if (sameFile || QFileInfo(target).isFile())
         plan.append({target, staging.filePath(QStringLiteral("original.img"))});
@@ -94,9 +229,12 @@ void saveArchiveStaged(ImgArchive& archive, const QString& requestedTarget)
     if (withDir)
         plan.append({companionDirPath(stagedImg), targetDir});
 
-    // Our own read handle must not hold the file that is about to be moved away.
+#ifdef _WIN32
+    // Windows cannot rename a file that is open; elsewhere the handle keeps reading the old
+    // archive wherever it moves, so the document stays whole whatever fails below.
     if (sameFile)
         archive.device->close();
+#endif
     qsizetype moved = 0;
     try {
         for (const Move& move : plan) {
@@ -104,7 +242,12 @@ void saveArchiveStaged(ImgArchive& archive, const QString& requestedTarget)
                 failMove(target, move, error);
             ++moved;
         }
-        archive = readImgArchive(target);
+#ifndef _WIN32
+        syncFolder(QFileInfo(target).absolutePath());
+        if (withDir && QFileInfo(targetDir).absolutePath() != QFileInfo(target).absolutePath())
+            syncFolder(QFileInfo(targetDir).absolutePath());
+#endif
+        archive = readImgArchive(shownTarget);
     } catch (...) {
         bool undone = true;
         for (qsizetype i = moved - 1; i >= 0; --i)
@@ -115,8 +258,10 @@ void saveArchiveStaged(ImgArchive& archive, const QString& requestedTarget)
             throw std::runtime_error(
                 (QStringLiteral("Archive recovery incomplete. Keep the files in ") + staging.path()).toStdString());
         }
+#ifdef _WIN32
         require(!sameFile || archive.device->open(QIODevice::ReadOnly | QIODevice::Unbuffered),
                 QStringLiteral("Original archive restored. Reopen ") + archive.archivePath);
+#endif
         throw;
     }
 }

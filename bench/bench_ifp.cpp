@@ -73,9 +73,12 @@ int main()
 
     std::printf("ANP3 package: %lld bytes, %lld clips, %lld keys\n", static_cast<long long>(bytes.size()),
                 static_cast<long long>(list.blocks.size()), static_cast<long long>(keys));
+    // Per clip and per key as well: the page-cache read alone is no measure of the work.
     std::printf("read file bytes        %8.3f ms  (baseline)\n", readMs);
-    std::printf("splitPackage           %8.3f ms  ratio %6.2fx\n", splitMs, splitMs / readMs);
-    std::printf("readClip, every clip   %8.3f ms  ratio %6.2fx\n", clipsMs, clipsMs / readMs);
+    std::printf("splitPackage           %8.3f ms  ratio %6.2fx  %7.1f us per clip  %6.1f ns per key\n", splitMs,
+                splitMs / readMs, splitMs * 1e3 / double(list.blocks.size()), splitMs * 1e6 / double(keys));
+    std::printf("readClip, every clip   %8.3f ms  ratio %6.2fx  %7.1f us per clip  %6.1f ns per key\n", clipsMs,
+                clipsMs / readMs, clipsMs * 1e3 / double(list.blocks.size()), clipsMs * 1e6 / double(keys));
     std::printf("both                   %8.3f ms  ratio %6.2fx\n", splitMs + clipsMs, (splitMs + clipsMs) / readMs);
     return 0;
 }

@@ -1,5 +1,7 @@
-// Opening a 16,000-entry archive of each layout: time per open against reading the same
-// directory bytes with one plain read, and bytes read against the directory's size.
+// Opening a 16,000-entry archive of each layout: time per open (the archives are kept, so
+// their destruction is not timed) against reading the same directory bytes with one plain
+// read, and against the same work done bare (read, then one loop making the entries without
+// any checks); time per entry; bytes read against the directory's size.
 #include "Timing.h"
 #include "archive/ImgArchive.h"
 #include "archive/ImgWriter.h"
@@ -9,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -47,15 +50,41 @@ void measure(const char* label, ArchiveKind kind, const QString& path)
             std::abort();
     };
 
-    qsizetype opened = 0;
-    auto open = [&] { opened = readImgArchive(path).entries.size(); };
+    const qint64 directoryStart = kind == ArchiveKind::ImgDir ? 0 : 8;
+    std::vector<QList<ImgEntry>> bareKept;
+    bareKept.reserve(Rounds + 2);
+    auto bare = [&] {
+        QFile file(directoryFile);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            std::abort();
+        const QByteArray bytes = file.read(directoryBytes);
+        QList<ImgEntry> entries;
+        entries.reserve((bytes.size() - directoryStart) / 32);
+        for (qsizetype at = directoryStart; at + 32 <= bytes.size(); at += 32) {
+            const uchar* r = reinterpret_cast<const uchar*>(bytes.constData() + at);
+            ImgEntry e;
+            e.offset = qint64(r[0] | r[1] << 8 | r[2] << 16 | qint64(r[3]) << 24) * SectorBytes;
+            e.size = qint64(r[4] | r[5] << 8) * SectorBytes;
+            e.name = QString::fromLatin1(bytes.constData() + at + 8, qsizetype(qstrnlen(bytes.constData() + at + 8, 24)));
+            entries.append(e);
+        }
+        bareKept.push_back(entries);
+    };
+
+    std::vector<ImgArchive> kept;
+    kept.reserve(Rounds + 2);
+    auto open = [&] { kept.push_back(readImgArchive(path)); };
     const double openMs = medianMs(open, Rounds);
     const double rawMs = medianMs(rawRead, Rounds);
-    const long long read = readBy(open);
-    std::printf("%-12s %6lld entries  open %7.3f ms  plain directory read %7.3f ms  ratio %5.2fx  "
-                "bytes read %lld / directory %lld = %.6f\n",
-                label, static_cast<long long>(opened), openMs, rawMs, openMs / rawMs, read,
-                static_cast<long long>(directoryBytes), double(read) / double(directoryBytes));
+    const double bareMs = medianMs(bare, Rounds);
+    const qsizetype opened = kept.back().entries.size();
+    kept.clear();
+    bareKept.clear();
+    const long long read = readBy([&] { readImgArchive(path); });
+    std::printf("%-12s %6lld entries  open %7.3f ms (%5.1f ns per entry)  ratio to a plain directory read %5.2fx, "
+                "to the same work bare %5.2fx  bytes read %lld / directory %lld = %.6f\n",
+                label, static_cast<long long>(opened), openMs, openMs * 1e6 / double(opened), openMs / rawMs,
+                openMs / bareMs, read, static_cast<long long>(directoryBytes), double(read) / double(directoryBytes));
 }
 
 } // namespace

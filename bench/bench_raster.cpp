@@ -1,19 +1,27 @@
-// Level-0 decoding speed of 1024 x 1024 textures in four layouts, with libsquish's
-// decompression of the very same DXT blocks as the baseline measured in this run.
+// Level-0 decoding speed of textures in each layout. DXT levels are compared with libsquish
+// decoding the very same blocks on one thread through its fastest path (one Decompress per
+// block, rows copied into place), timed in interleaved rounds in this run. textureToImage,
+// what the window calls, is timed as well. The decoders round differently on purpose, so
+// this compares speed only, never pixels.
 #include "Timing.h"
+#include "renderware/ChunkFraming.h"
+#include "renderware/VersionStamp.h"
+#include "textures/TextureImage.h"
 #include "textures/raster.h"
 
+#include <omp.h>
 #include <squish.h>
+
+#include <QByteArray>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
 namespace {
-
-constexpr int Size = 1024;
 
 // Deterministic bytes, so runs compare.
 struct Noise {
@@ -32,7 +40,7 @@ void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
 }
 
 // A native struct body: fixed part, optional palette, one level of random data.
-std::vector<std::uint8_t> nativeStruct(std::uint32_t rasterFormat, std::uint32_t format, std::uint8_t depth,
+std::vector<std::uint8_t> nativeStruct(int size, std::uint32_t rasterFormat, std::uint32_t format, std::uint8_t depth,
                                        std::uint8_t last, std::size_t paletteBytes, std::size_t levelBytes)
 {
     Noise noise;
@@ -40,10 +48,10 @@ std::vector<std::uint8_t> nativeStruct(std::uint32_t rasterFormat, std::uint32_t
     put32(out, 0, 9);
     put32(out, 72, rasterFormat);
     put32(out, 76, format);
-    out[80] = Size & 0xFF;
-    out[81] = Size >> 8;
-    out[82] = Size & 0xFF;
-    out[83] = Size >> 8;
+    out[80] = std::uint8_t(size & 0xFF);
+    out[81] = std::uint8_t(size >> 8);
+    out[82] = std::uint8_t(size & 0xFF);
+    out[83] = std::uint8_t(size >> 8);
     out[84] = depth;
     out[85] = 1;
     out[86] = 4;
@@ -54,61 +62,127 @@ std::vector<std::uint8_t> nativeStruct(std::uint32_t rasterFormat, std::uint32_t
     return out;
 }
 
-// Best time of several rounds, each long enough to be measured reliably.
-double secondsPerCall(const std::function<void()>& call)
+// The whole Texture Native chunk around a struct body, as textureToImage takes it.
+QByteArray nativeChunk(const std::vector<std::uint8_t>& body)
 {
-    double best = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        int calls = 0;
-        const auto start = BenchClock::now();
-        double elapsed = 0;
-        do {
-            call();
-            ++calls;
-            elapsed = secondsSince(start);
-        } while (elapsed < 0.2);
-        best = std::min(best, elapsed / calls);
-    }
+    const QByteArray structBody(reinterpret_cast<const char*>(body.data()), qsizetype(body.size()));
+    return makeChunk(ChunkId::TextureNative, saVersionStamp,
+                     makeChunk(ChunkId::Struct, saVersionStamp, structBody)
+                         + makeChunk(ChunkId::Extension, saVersionStamp, {}));
+}
+
+double secondsOf(const std::function<void()>& call, int calls)
+{
+    const auto start = BenchClock::now();
+    for (int i = 0; i < calls; ++i)
+        call();
+    return secondsSince(start) / calls;
+}
+
+// Best time per call of each contender, their rounds interleaved so that a slow moment of
+// the machine hits all of them alike.
+std::vector<double> interleaved(const std::vector<std::function<void()>>& calls, double pixels)
+{
+    const int perRound = std::max(1, int(4e6 / pixels));
+    std::vector<double> best(calls.size(), 1e9);
+    for (const auto& call : calls)
+        call(); // warm-up: heap, caches
+    for (int round = 0; round < 15; ++round)
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            best[i] = std::min(best[i], secondsOf(calls[i], perRound));
     return best;
 }
 
 volatile std::uint32_t sink;
 
-double decodeSeconds(const std::vector<std::uint8_t>& native)
+std::function<void()> ours(const std::vector<std::uint8_t>& native)
 {
-    return secondsPerCall([&] {
+    return [&native] {
         const DecodedRaster raster = decodeRaster(native.data(), native.size());
-        sink = raster.pixels[std::size_t(raster.width) * 17 + 5];
-    });
+        sink = raster.pixels[raster.pixels.size() / 2 + 5];
+    };
 }
 
-void report(const char* name, double seconds)
+std::function<void()> asImage(const QByteArray& chunk)
 {
-    std::printf("%-16s %8.1f megapixels/s\n", name, Size * Size / seconds / 1e6);
+    return [&chunk] {
+        const QImage image = textureToImage(chunk);
+        sink = image.pixel(image.width() / 2, image.height() / 2);
+    };
 }
 
-void reportAgainstSquish(const char* name, const std::vector<std::uint8_t>& native, int squishFlags)
+double mpx(int size, double seconds)
 {
-    const double ours = decodeSeconds(native);
-    const std::uint8_t* blocks = native.data() + 92;
-    std::vector<std::uint8_t> rgba(std::size_t(Size) * Size * 4);
-    const double squish = secondsPerCall([&] {
-        squish::DecompressImage(rgba.data(), Size, Size, blocks, squishFlags);
-        sink = rgba[1000];
-    });
-    std::printf("%-16s %8.1f megapixels/s   libsquish %8.1f megapixels/s   ratio %.2f (above 1: faster)\n", name,
-                Size * Size / ours / 1e6, Size * Size / squish / 1e6, squish / ours);
+    return double(size) * size / seconds / 1e6;
+}
+
+void dxtRow(int size, const char* name, std::uint32_t fourCc, int squishFlags)
+{
+    const std::size_t blockBytes = squishFlags == squish::kDxt1 ? 8 : 16;
+    const std::size_t blocks = std::size_t(size / 4) * std::size_t(size / 4);
+    // Random colour pairs put about half the DXT1 blocks in each colour mode.
+    const std::vector<std::uint8_t> native = nativeStruct(size, 0x0300, fourCc, 16, 9, 0, blocks * blockBytes);
+    const QByteArray chunk = nativeChunk(native);
+    const std::uint8_t* level = native.data() + 92;
+    std::vector<std::uint8_t> rgba(std::size_t(size) * std::size_t(size) * 4);
+    const auto squishPerBlock = [&] {
+        std::uint8_t texels[64];
+        const std::uint8_t* block = level;
+        for (int y = 0; y < size; y += 4) {
+            for (int x = 0; x < size; x += 4, block += blockBytes) {
+                squish::Decompress(texels, block, squishFlags);
+                for (int row = 0; row < 4; ++row)
+                    std::memcpy(&rgba[(std::size_t(y + row) * std::size_t(size) + std::size_t(x)) * 4], texels + 16 * row, 16);
+            }
+        }
+        sink = rgba[rgba.size() / 2];
+    };
+    // Block decoding alone, into the same kind of reused buffer libsquish writes to.
+    std::vector<std::uint32_t> reused(std::size_t(size) * std::size_t(size));
+    const RasterPlan plan = planRaster(native.data(), native.size());
+    const auto oursPerBlock = [&] {
+        decodePlannedRaster(plan, reused.data());
+        sink = reused[reused.size() / 2];
+    };
+    const std::vector<double> t =
+        interleaved({oursPerBlock, squishPerBlock, ours(native), asImage(chunk)}, double(size) * size);
+    std::printf("%-6s %4d²  blocks %7.1f Mpx/s = %.2f× libsquish per block (%6.1f Mpx/s);   decodeRaster %.2f×, "
+                "textureToImage %.2f× of libsquish\n",
+                name, size, mpx(size, t[0]), t[1] / t[0], mpx(size, t[1]), t[1] / t[2], t[1] / t[3]);
+}
+
+// Uncompressed layouts against a bare loop doing the same memory work: one 4-byte load and
+// store per texel from the level into a fresh buffer.
+void plainRow(int size, const char* name, std::uint32_t rasterFormat, std::uint8_t depth, std::size_t paletteBytes)
+{
+    const std::size_t texels = std::size_t(size) * std::size_t(size);
+    const std::vector<std::uint8_t> native =
+        nativeStruct(size, rasterFormat, depth == 32 ? 21 : 41, depth, 1, paletteBytes, texels * depth / 8);
+    const QByteArray chunk = nativeChunk(native);
+    const std::uint8_t* level = native.data() + 92 + paletteBytes;
+    const auto copyLoop = [&] {
+        std::vector<std::uint32_t> out(texels);
+        std::memcpy(out.data(), level, std::min(texels * 4, texels * depth / 8));
+        sink = out[texels / 2];
+    };
+    const std::vector<double> t = interleaved({ours(native), asImage(chunk), copyLoop}, double(texels));
+    std::printf("%-6s %4d²  decodeRaster %7.1f Mpx/s (%.2f× of a bare copy)   textureToImage %7.1f Mpx/s (%.2f×)\n",
+                name, size, mpx(size, t[0]), t[2] / t[0], mpx(size, t[1]), t[2] / t[1]);
 }
 
 } // namespace
 
 int main()
 {
-    const std::size_t blocks = std::size_t(Size / 4) * (Size / 4);
-    // Random colour pairs put about half the DXT1 blocks in each colour mode.
-    reportAgainstSquish("DXT1", nativeStruct(0x0100, 0x31545844, 16, 9, 0, blocks * 8), squish::kDxt1);
-    reportAgainstSquish("DXT5", nativeStruct(0x0300, 0x35545844, 16, 9, 0, blocks * 16), squish::kDxt5);
-    report("8-bit palette", decodeSeconds(nativeStruct(0x2500, 41, 8, 1, 1024, std::size_t(Size) * Size)));
-    report("32-bit", decodeSeconds(nativeStruct(0x0500, 21, 32, 1, 0, std::size_t(Size) * Size * 4)));
+    // Debian's libsquish spreads DecompressImage over every core with OpenMP; our decoder
+    // uses one thread, so the baseline does too.
+    omp_set_num_threads(1);
+    for (const int size : {1024, 4096}) {
+        dxtRow(size, "DXT1", 0x31545844, squish::kDxt1);
+        dxtRow(size, "DXT3", 0x33545844, squish::kDxt3);
+        dxtRow(size, "DXT5", 0x35545844, squish::kDxt5);
+        plainRow(size, "PAL8", 0x2500, 8, 1024);
+        plainRow(size, "32-bit", 0x0500, 32, 0);
+    }
     return 0;
 }

@@ -4,7 +4,6 @@
 #include "renderware/ChunkFraming.h"
 #include "textures/raster.h"
 
-#include <cstring>
 
 QImage textureToImage(const QByteArray& block)
 {
@@ -14,13 +13,13 @@ QImage textureToImage(const QByteArray& block)
     ByteCursor body(QByteArray::fromRawData(block.constData(), qsizetype(chunk.position + nativeSize)));
     body.position = chunk.position;
     const std::int64_t structSize = enterChunk(body, ChunkId::Struct);
-    const DecodedRaster raster =
-        decodeRaster(reinterpret_cast<const std::uint8_t*>(block.constData() + body.position), std::size_t(structSize));
+    const RasterPlan plan =
+        planRaster(reinterpret_cast<const std::uint8_t*>(block.constData() + body.position), std::size_t(structSize));
 
-    QImage image(raster.width, raster.height, QImage::Format_ARGB32);
+    // Decoded straight into the image: 32-bit rows are packed, so its buffer is the raster's.
+    QImage image(plan.width, plan.height, QImage::Format_ARGB32);
     require(!image.isNull(), QStringLiteral("Cannot allocate texture image"));
-    for (int y = 0; y < raster.height; ++y)
-        std::memcpy(image.scanLine(y), raster.pixels.data() + std::size_t(y) * std::size_t(raster.width),
-                    std::size_t(raster.width) * 4);
+    static_assert(sizeof(QRgb) == sizeof(std::uint32_t));
+    decodePlannedRaster(plan, reinterpret_cast<std::uint32_t*>(image.bits()));
     return image;
 }

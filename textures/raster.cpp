@@ -3,8 +3,13 @@
 #include "textures/TextureNativeLayout.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -24,11 +29,6 @@ std::uint32_t u32At(const std::uint8_t* p)
            (std::uint32_t(p[3]) << 24);
 }
 
-std::uint64_t u64At(const std::uint8_t* p)
-{
-    return std::uint64_t(u32At(p)) | (std::uint64_t(u32At(p + 4)) << 32);
-}
-
 constexpr std::uint32_t argb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b)
 {
     return (a << 24) | (r << 16) | (g << 8) | b;
@@ -45,52 +45,66 @@ template <int Bits> constexpr std::array<std::uint8_t, (1 << Bits)> expansionTab
 constexpr auto expand5 = expansionTable<5>();
 constexpr auto expand6 = expansionTable<6>();
 
-// How the rows of an uncompressed level 0 are laid out.
-struct RowLayout {
-    std::uint32_t pixelFormat = 0;
-    bool luminance = false;
-    std::size_t stride = 0; // bytes from one row to the next, padding included
-};
+// A DXT3 texel's 4-bit alpha, widened to 8 bits and placed in the alpha byte.
+constexpr auto alpha4 = [] {
+    std::array<std::uint32_t, 16> table{};
+    for (std::uint32_t a = 0; a < 16; ++a)
+        table[a] = a * 17 << 24;
+    return table;
+}();
 
-RowLayout uncompressedLayout(std::size_t levelSize, int width, int height, std::uint32_t rasterFormat, int depth,
-                             bool palette)
+// Unaligned little-endian loads; every platform this decoder is built for is little-endian.
+static_assert(std::endian::native == std::endian::little);
+
+std::uint32_t load32(const std::uint8_t* p)
 {
-    RowLayout layout;
-    layout.pixelFormat = rasterFormat & PixelFormatMask;
-    layout.luminance = depth == 8 && layout.pixelFormat == RasterLum8;
-    if (!palette && !layout.luminance && depth != 16 && depth != 24 && depth != 32)
-        fail("Unsupported pixel format");
-    const std::size_t bytesPerPixel = palette ? 1 : std::size_t(depth / 8);
-    const std::size_t rowBytes = std::size_t(width) * bytesPerPixel;
-    const std::size_t paddedRow = (rowBytes + 3) / 4 * 4;
-    layout.stride = levelSize == paddedRow * std::size_t(height) ? paddedRow : rowBytes;
-    // Rows are read in order, so a level short of any row or its padding can only fail.
-    if (levelSize < layout.stride * std::size_t(height))
-        fail("Incomplete raster");
-    return layout;
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
 }
 
-void decodeUncompressed(const std::uint8_t* level, const RowLayout& layout, DecodedRaster& raster, int depth,
-                        bool alpha, const std::uint32_t* palette, int paletteEntries)
+std::uint64_t load64(const std::uint8_t* p)
 {
-    const std::uint32_t pixelFormat = layout.pixelFormat;
-    const std::size_t width = std::size_t(raster.width);
-    const std::size_t height = std::size_t(raster.height);
-    const std::size_t stride = layout.stride;
-    const bool luminance = layout.luminance;
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+void checkUncompressed(RasterPlan& plan)
+{
+    const bool palette = plan.paletteEntries != 0;
+    plan.luminance = plan.depth == 8 && plan.pixelFormat == RasterLum8;
+    if (!palette && !plan.luminance && plan.depth != 16 && plan.depth != 24 && plan.depth != 32)
+        fail("Unsupported pixel format");
+    const std::size_t bytesPerPixel = palette ? 1 : std::size_t(plan.depth / 8);
+    const std::size_t rowBytes = std::size_t(plan.width) * bytesPerPixel;
+    const std::size_t paddedRow = (rowBytes + 3) / 4 * 4;
+    plan.stride = plan.levelSize == paddedRow * std::size_t(plan.height) ? paddedRow : rowBytes;
+    // Rows are read in order, so a level short of any row or its padding can only fail.
+    if (plan.levelSize < plan.stride * std::size_t(plan.height))
+        fail("Incomplete raster");
+}
+
+void decodeUncompressed(const RasterPlan& plan, std::uint32_t* pixels)
+{
+    const std::uint32_t pixelFormat = plan.pixelFormat;
+    const std::size_t width = std::size_t(plan.width);
+    const std::size_t height = std::size_t(plan.height);
+    const int paletteEntries = plan.paletteEntries;
+    const std::uint32_t* palette = plan.palette;
     for (std::size_t y = 0; y < height; ++y) {
-        const std::uint8_t* src = level + y * stride;
-        std::uint32_t* dst = raster.pixels.data() + y * width;
+        const std::uint8_t* src = plan.level + y * plan.stride;
+        std::uint32_t* dst = pixels + y * width;
         if (paletteEntries) {
             for (std::size_t x = 0; x < width; ++x) {
                 if (src[x] >= paletteEntries)
                     fail("Incomplete raster");
                 dst[x] = palette[src[x]];
             }
-        } else if (luminance) {
+        } else if (plan.luminance) {
             for (std::size_t x = 0; x < width; ++x)
                 dst[x] = argb(255, src[x], src[x], src[x]);
-        } else if (depth == 16) {
+        } else if (plan.depth == 16) {
             for (std::size_t x = 0; x < width; ++x) {
                 const std::uint32_t c = u16At(src + 2 * x);
                 if (pixelFormat == RasterC565)
@@ -98,18 +112,171 @@ void decodeUncompressed(const std::uint8_t* level, const RowLayout& layout, Deco
                 else if (pixelFormat == RasterC4444)
                     dst[x] = argb((c >> 12) * 17, ((c >> 8) & 15) * 17, ((c >> 4) & 15) * 17, (c & 15) * 17);
                 else
-                    dst[x] = argb(alpha && !(c & 0x8000) ? 0 : 255, expand5[(c >> 10) & 31], expand5[(c >> 5) & 31],
-                                  expand5[c & 31]);
+                    dst[x] = argb(plan.alpha && !(c & 0x8000) ? 0 : 255, expand5[(c >> 10) & 31],
+                                  expand5[(c >> 5) & 31], expand5[c & 31]);
             }
-        } else if (depth == 24) {
+        } else if (plan.depth == 24) {
             for (std::size_t x = 0; x < width; ++x)
                 dst[x] = argb(255, src[3 * x + 2], src[3 * x + 1], src[3 * x]);
         } else {
-            const std::uint32_t forcedAlpha = alpha ? 0 : 0xFF000000u;
-            for (std::size_t x = 0; x < width; ++x)
-                dst[x] = u32At(src + 4 * x) | forcedAlpha;
+            // B, G, R, A in the file is 0xAARRGGBB in a little-endian word: a row copy.
+            std::memcpy(dst, src, width * 4);
+            if (!plan.alpha)
+                for (std::size_t x = 0; x < width; ++x)
+                    dst[x] |= 0xFF000000u;
         }
     }
+}
+
+constexpr std::uint64_t lanes(std::uint32_t r, std::uint32_t g, std::uint32_t b)
+{
+    return std::uint64_t(r) << 42 | std::uint64_t(g) << 21 | b;
+}
+
+// The low 8 bits of each lane as 0x00RRGGBB.
+constexpr std::uint32_t fromLanes(std::uint64_t v)
+{
+    return std::uint32_t((v >> 42 & 0xFF) << 16 | (v >> 21 & 0xFF) << 8 | (v & 0xFF));
+}
+
+// Writes one 4 x 4 block as four rows of four texels, stride texels apart.
+template <int Compression>
+void decodeBlock(const std::uint8_t* p, std::uint32_t* dst, std::size_t stride, bool alpha)
+{
+    std::uint64_t alphaBits = 0;
+    if constexpr (Compression != 1) {
+        alphaBits = load64(p);
+        p += 8;
+    }
+    const std::uint32_t ends = load32(p);
+    const std::uint32_t c0 = ends & 0xFFFF;
+    const std::uint32_t c1 = ends >> 16;
+    std::uint32_t indices = load32(p + 4);
+
+    // The three channels side by side in 21-bit lanes of one word, so each mix is worked out
+    // for all three at once: no lane can carry into the next (x * 683 < 2^21 for x <= 765),
+    // and (x * 683) >> 11 is x / 3 for every such x.
+    const std::uint64_t v0 = lanes(expand5[c0 >> 11], expand6[(c0 >> 5) & 63], expand5[c0 & 31]);
+    const std::uint64_t v1 = lanes(expand5[c1 >> 11], expand6[(c1 >> 5) & 63], expand5[c1 & 31]);
+    // DXT3 and DXT5 take their alpha from the alpha block, so their colours start at 0.
+    const std::uint32_t opaque = Compression == 1 ? 0xFF000000u : 0;
+    std::uint32_t colours[4];
+    colours[0] = opaque | fromLanes(v0);
+    colours[1] = opaque | fromLanes(v1);
+    const std::uint32_t third = opaque | fromLanes(((2 * v0 + v1) * 683) >> 11);
+    const std::uint32_t twoThirds = opaque | fromLanes(((v0 + 2 * v1) * 683) >> 11);
+    if constexpr (Compression == 1) {
+        // Both modes are worked out and one picked without a branch: with real textures the
+        // mode changes from block to block unpredictably.
+        const bool fourColours = c0 > c1;
+        const std::uint32_t half = opaque | fromLanes((v0 + v1) >> 1);
+        const std::uint32_t transparent = alpha ? 0u : 0xFF000000u;
+        colours[2] = fourColours ? third : half;
+        colours[3] = fourColours ? twoThirds : transparent;
+    } else {
+        colours[2] = third;
+        colours[3] = twoThirds;
+    }
+
+    if constexpr (Compression == 1) {
+        for (int row = 0; row < 4; ++row, dst += stride, indices >>= 8) {
+            dst[0] = colours[indices & 3];
+            dst[1] = colours[(indices >> 2) & 3];
+            dst[2] = colours[(indices >> 4) & 3];
+            dst[3] = colours[(indices >> 6) & 3];
+        }
+    } else if constexpr (Compression == 3) {
+        for (int row = 0; row < 4; ++row, dst += stride, indices >>= 8, alphaBits >>= 16) {
+            dst[0] = colours[indices & 3] | alpha4[alphaBits & 15];
+            dst[1] = colours[(indices >> 2) & 3] | alpha4[(alphaBits >> 4) & 15];
+            dst[2] = colours[(indices >> 4) & 3] | alpha4[(alphaBits >> 8) & 15];
+            dst[3] = colours[(indices >> 6) & 3] | alpha4[(alphaBits >> 12) & 15];
+        }
+    } else {
+        const std::uint32_t a0 = std::uint32_t(alphaBits & 0xFF);
+        const std::uint32_t a1 = std::uint32_t((alphaBits >> 8) & 0xFF);
+        std::uint32_t table[8] = {a0 << 24, a1 << 24};
+        if (a0 > a1) {
+            for (std::uint32_t i = 1; i <= 6; ++i)
+                table[i + 1] = ((7 - i) * a0 + i * a1) / 7 << 24;
+        } else {
+            for (std::uint32_t i = 1; i <= 4; ++i)
+                table[i + 1] = ((5 - i) * a0 + i * a1) / 5 << 24;
+            table[6] = 0;
+            table[7] = 255u << 24;
+        }
+        std::uint64_t alphaIndices = alphaBits >> 16;
+        for (int row = 0; row < 4; ++row, dst += stride, indices >>= 8, alphaIndices >>= 12) {
+            dst[0] = colours[indices & 3] | table[alphaIndices & 7];
+            dst[1] = colours[(indices >> 2) & 3] | table[(alphaIndices >> 3) & 7];
+            dst[2] = colours[(indices >> 4) & 3] | table[(alphaIndices >> 6) & 7];
+            dst[3] = colours[(indices >> 6) & 3] | table[(alphaIndices >> 9) & 7];
+        }
+    }
+}
+
+void decodeBlockAt(int compression, const std::uint8_t* p, std::uint32_t* dst, std::size_t stride, bool alpha)
+{
+    if (compression == 1)
+        decodeBlock<1>(p, dst, stride, alpha);
+    else if (compression == 3)
+        decodeBlock<3>(p, dst, stride, alpha);
+    else
+        decodeBlock<5>(p, dst, stride, alpha);
+}
+
+// Texels of a block that lie inside the raster; a block on the right or bottom edge may
+// reach past it.
+void putClipped(const std::uint32_t* texels, std::uint32_t* pixels, int width, int height, int x, int y)
+{
+    for (int i = 0; i < 16; ++i) {
+        const int px = x + i % 4, py = y + i / 4;
+        if (px >= 0 && py >= 0 && px < width && py < height)
+            pixels[std::size_t(py) * std::size_t(width) + std::size_t(px)] = texels[i];
+    }
+}
+
+template <int Compression>
+void decodeDxtLevel(const RasterPlan& plan, std::uint32_t* pixels)
+{
+    constexpr std::size_t blockBytes = Compression == 1 ? 8 : 16;
+    const int width = plan.width;
+    const int height = plan.height;
+    const std::size_t stride = std::size_t(width);
+    // Local copies: the pixel stores could otherwise alias the plan and force re-reads.
+    const bool alpha = plan.alpha;
+    const std::uint8_t* block = plan.level;
+    for (int y = 0; y < height; y += 4) {
+        std::uint32_t* row = pixels + std::size_t(y) * stride;
+        int x = 0;
+        if (y + 4 <= height)
+            for (; x + 4 <= width; x += 4, block += blockBytes)
+                decodeBlock<Compression>(block, row + x, stride, alpha);
+        for (; x < width; x += 4, block += blockBytes) {
+            std::uint32_t texels[16];
+            decodeBlock<Compression>(block, texels, 4, alpha);
+            putClipped(texels, pixels, width, height, x, y);
+        }
+    }
+}
+
+// Large buffers are backed by huge pages where the system offers them: a 4096 x 4096
+// texture would otherwise take some 16,000 page faults to fill.
+void adviseLarge(std::uint32_t* pixels, std::size_t count)
+{
+#ifdef __linux__
+    constexpr std::uintptr_t Page = 4096;
+    const std::size_t bytes = count * 4;
+    if (bytes < (std::size_t(8) << 20))
+        return;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(pixels) + Page - 1) & ~(Page - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(pixels) + bytes) & ~(Page - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)pixels;
+    (void)count;
+#endif
 }
 
 } // namespace
@@ -119,73 +286,14 @@ void decodeDxtBlock(LevelCursor& level, DecodedRaster& raster, int x, int y, int
     const std::size_t blockBytes = compression == 1 ? 8 : 16;
     if (level.remaining < blockBytes)
         fail("Incomplete raster");
-    const std::uint8_t* p = level.data;
+    std::uint32_t texels[16];
+    decodeBlockAt(compression, level.data, texels, 4, alpha);
     level.data += blockBytes;
     level.remaining -= blockBytes;
-
-    std::uint64_t alphaBits = 0;
-    if (compression != 1) {
-        alphaBits = u64At(p);
-        p += 8;
-    }
-    const std::uint16_t c0 = u16At(p);
-    const std::uint16_t c1 = u16At(p + 2);
-    const std::uint32_t indices = u32At(p + 4);
-
-    const std::uint32_t r0 = expand5[c0 >> 11], g0 = expand6[(c0 >> 5) & 63], b0 = expand5[c0 & 31];
-    const std::uint32_t r1 = expand5[c1 >> 11], g1 = expand6[(c1 >> 5) & 63], b1 = expand5[c1 & 31];
-    std::uint32_t colours[4];
-    colours[0] = argb(255, r0, g0, b0);
-    colours[1] = argb(255, r1, g1, b1);
-    if (c0 > c1 || compression != 1) {
-        colours[2] = argb(255, (2 * r0 + r1) / 3, (2 * g0 + g1) / 3, (2 * b0 + b1) / 3);
-        colours[3] = argb(255, (r0 + 2 * r1) / 3, (g0 + 2 * g1) / 3, (b0 + 2 * b1) / 3);
-    } else {
-        colours[2] = argb(255, (r0 + r1) / 2, (g0 + g1) / 2, (b0 + b1) / 2);
-        colours[3] = alpha ? 0u : 0xFF000000u;
-    }
-
-    std::uint32_t texels[16];
-    if (compression == 1) {
-        for (int i = 0; i < 16; ++i)
-            texels[i] = colours[(indices >> (2 * i)) & 3];
-    } else if (compression == 3) {
-        for (int i = 0; i < 16; ++i)
-            texels[i] = (colours[(indices >> (2 * i)) & 3] & 0x00FFFFFFu) |
-                        (std::uint32_t((alphaBits >> (4 * i)) & 15) * 17) << 24;
-    } else {
-        const std::uint32_t a0 = std::uint32_t(alphaBits & 0xFF);
-        const std::uint32_t a1 = std::uint32_t((alphaBits >> 8) & 0xFF);
-        std::uint32_t table[8] = {a0, a1};
-        if (a0 > a1) {
-            for (std::uint32_t i = 1; i <= 6; ++i)
-                table[i + 1] = ((7 - i) * a0 + i * a1) / 7;
-        } else {
-            for (std::uint32_t i = 1; i <= 4; ++i)
-                table[i + 1] = ((5 - i) * a0 + i * a1) / 5;
-            table[6] = 0;
-            table[7] = 255;
-        }
-        for (int i = 0; i < 16; ++i)
-            texels[i] = (colours[(indices >> (2 * i)) & 3] & 0x00FFFFFFu) | table[(alphaBits >> (16 + 3 * i)) & 7]
-                                                                                 << 24;
-    }
-
-    std::uint32_t* const pixels = raster.pixels.data();
-    const std::size_t width = std::size_t(raster.width);
-    if (x >= 0 && y >= 0 && x + 4 <= raster.width && y + 4 <= raster.height) {
-        for (int row = 0; row < 4; ++row)
-            std::memcpy(pixels + std::size_t(y + row) * width + std::size_t(x), texels + 4 * row, sizeof texels / 4);
-        return;
-    }
-    for (int i = 0; i < 16; ++i) {
-        const int px = x + i % 4, py = y + i / 4;
-        if (px >= 0 && py >= 0 && px < raster.width && py < raster.height)
-            pixels[std::size_t(py) * width + std::size_t(px)] = texels[i];
-    }
+    putClipped(texels, raster.pixels.data(), raster.width, raster.height, x, y);
 }
 
-DecodedRaster decodeRaster(const std::uint8_t* bytes, std::size_t length)
+RasterPlan planRaster(const std::uint8_t* bytes, std::size_t length)
 {
     if (length < NativeField::Platform.width)
         fail("Incomplete raster");
@@ -195,71 +303,85 @@ DecodedRaster decodeRaster(const std::uint8_t* bytes, std::size_t length)
     if (length < NativeFixedBytes)
         fail("Incomplete raster");
 
+    RasterPlan plan;
     const std::uint32_t rasterFormat = u32At(bytes + NativeField::RasterFormat.offset);
     const std::uint32_t format = u32At(bytes + NativeField::AlphaOrFormat.offset);
-    const int width = u16At(bytes + NativeField::Width.offset);
-    const int height = u16At(bytes + NativeField::Height.offset);
-    const int depth = bytes[NativeField::Depth.offset];
+    plan.width = u16At(bytes + NativeField::Width.offset);
+    plan.height = u16At(bytes + NativeField::Height.offset);
+    plan.depth = bytes[NativeField::Depth.offset];
+    plan.pixelFormat = rasterFormat & PixelFormatMask;
     const std::uint8_t last = bytes[NativeField::CompressionOrFlags.offset];
-    if (width == 0 || height == 0 || width > NativeMaxDimension || height > NativeMaxDimension ||
-        width * height > 16777216)
+    if (plan.width == 0 || plan.height == 0 || plan.width > NativeMaxDimension || plan.height > NativeMaxDimension ||
+        plan.width * plan.height > 16777216)
         fail("Unsupported texture dimensions");
 
-    int compression = 0;
-    bool alpha = false;
     if (platform == PlatformD3d9) {
         if (last & D3d9FlagCubeMap)
             fail("Unsupported cube map");
         if (isDxtFourCc(format))
-            compression = dxtNumber(format);
-        alpha = last & D3d9FlagAlpha;
+            plan.compression = dxtNumber(format);
+        plan.alpha = last & D3d9FlagAlpha;
     } else {
-        compression = last;
-        alpha = format != 0;
+        plan.compression = last;
+        plan.alpha = format != 0;
     }
-    if (compression != 0 && compression != 1 && compression != 3 && compression != 5)
+    if (plan.compression != 0 && plan.compression != 1 && plan.compression != 3 && plan.compression != 5)
         fail("Unsupported compression");
 
     std::size_t position = NativeFixedBytes;
-    const int paletteEntries = paletteEntryCount(rasterFormat);
-    if (length - position < std::size_t(paletteEntries) * 4)
+    plan.paletteEntries = paletteEntryCount(rasterFormat);
+    if (length - position < std::size_t(plan.paletteEntries) * 4)
         fail("Incomplete raster");
-    std::uint32_t palette[256];
-    for (int i = 0; i < paletteEntries; ++i) {
+    for (int i = 0; i < plan.paletteEntries; ++i) {
         const std::uint8_t* e = bytes + position + 4 * i;
-        palette[i] = argb(alpha ? e[3] : 255, e[0], e[1], e[2]);
+        plan.palette[i] = argb(plan.alpha ? e[3] : 255, e[0], e[1], e[2]);
     }
-    position += std::size_t(paletteEntries) * 4;
+    position += std::size_t(plan.paletteEntries) * 4;
 
     if (length - position < 4)
         fail("Incomplete raster");
-    const std::size_t levelSize = u32At(bytes + position);
+    plan.levelSize = u32At(bytes + position);
     position += 4;
-    if (length - position < levelSize)
+    if (length - position < plan.levelSize)
         fail("Incomplete raster");
-    LevelCursor level{bytes + position, levelSize};
+    plan.level = bytes + position;
 
     // Every shortfall the reads would meet is found before the buffer is made, so a corrupt
     // header never costs a large allocation.
-    RowLayout layout;
-    if (compression) {
-        const std::size_t blocks = std::size_t((width + 3) / 4) * std::size_t((height + 3) / 4);
-        if (levelSize < blocks * (compression == 1 ? 8 : 16))
+    if (plan.compression) {
+        const std::size_t blocks = std::size_t((plan.width + 3) / 4) * std::size_t((plan.height + 3) / 4);
+        if (plan.levelSize < blocks * (plan.compression == 1 ? 8 : 16))
             fail("Incomplete raster");
     } else {
-        layout = uncompressedLayout(levelSize, width, height, rasterFormat, depth, paletteEntries != 0);
+        checkUncompressed(plan);
     }
+    return plan;
+}
 
+void decodePlannedRaster(const RasterPlan& plan, std::uint32_t* pixels)
+{
+    adviseLarge(pixels, std::size_t(plan.width) * std::size_t(plan.height));
+    if (plan.compression == 1)
+        decodeDxtLevel<1>(plan, pixels);
+    else if (plan.compression == 3)
+        decodeDxtLevel<3>(plan, pixels);
+    else if (plan.compression == 5)
+        decodeDxtLevel<5>(plan, pixels);
+    else
+        decodeUncompressed(plan, pixels);
+}
+
+DecodedRaster decodeRaster(const std::uint8_t* bytes, std::size_t length)
+{
+    const RasterPlan plan = planRaster(bytes, length);
     DecodedRaster raster;
-    raster.width = width;
-    raster.height = height;
-    raster.pixels.assign(std::size_t(width) * std::size_t(height), 0);
-    if (compression) {
-        for (int y = 0; y < height; y += 4)
-            for (int x = 0; x < width; x += 4)
-                decodeDxtBlock(level, raster, x, y, compression, alpha);
-    } else {
-        decodeUncompressed(level.data, layout, raster, depth, alpha, palette, paletteEntries);
-    }
+    raster.width = plan.width;
+    raster.height = plan.height;
+    const std::size_t count = std::size_t(plan.width) * std::size_t(plan.height);
+    // Reserved and advised before the vector fills it, so even its zeroing uses huge pages.
+    raster.pixels.reserve(count);
+    adviseLarge(raster.pixels.data(), count);
+    raster.pixels.resize(count);
+    decodePlannedRaster(plan, raster.pixels.data());
     return raster;
 }

@@ -18,6 +18,31 @@ struct LevelCursor {
     std::size_t remaining = 0;
 };
 
+// Everything the decoder needs to know about level 0, checked before any pixel is made.
+struct RasterPlan {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    int compression = 0;          // 0, or DXT 1, 3 or 5
+    bool alpha = false;
+    int depth = 0;
+    std::uint32_t pixelFormat = 0;
+    bool luminance = false;
+    std::size_t stride = 0;       // bytes per row of an uncompressed level
+    const std::uint8_t* level = nullptr;
+    std::size_t levelSize = 0;
+    int paletteEntries = 0;
+    std::uint32_t palette[256] = {};
+};
+
+// Checks a native struct body (starting at its platform field) and plans the decoding of
+// its top level. Throws std::runtime_error with the user's message.
+RasterPlan planRaster(const std::uint8_t* bytes, std::size_t length);
+
+// Decodes a planned level into width x height texels, rows packed, every one written; for
+// callers that own the final image, so there is no second full-size copy. The bytes the plan
+// was made from must still be there. Throws on a palette index past the palette.
+void decodePlannedRaster(const RasterPlan& plan, std::uint32_t* pixels);
+
 // Decodes the top level of a native struct body (starting at its platform field).
 // Throws std::runtime_error with the user's message.
 DecodedRaster decodeRaster(const std::uint8_t* bytes, std::size_t length);

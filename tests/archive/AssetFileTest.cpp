@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "support/ErrorMessage.h"
 #include "archive/AssetFile.h"
 #include "renderware/Require.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +89,21 @@ TEST(WriteAssetFile, ReplacesContentAndKeepsOldFileOnFailure)
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         EXPECT_EQ(readAssetFile(path), QByteArray("second"));
     }
+}
+
+TEST(WriteAssetFile, AShortWriteFailsWithTheSystemsReason)
+{
+    // A full disk: the write falls short, and the file keeps what it had.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.txd");
+    writeAssetFile(path, "first");
+    std::string message;
+    {
+        FileSizeLimit limit(100);
+        message = messageOf([&] { writeAssetFile(path, QByteArray(110, 'x')); });
+    }
+    EXPECT_EQ(message, ("Cannot save " + QDir::toNativeSeparators(path) + "\n").toStdString() + std::strerror(EFBIG));
+    EXPECT_EQ(readAssetFile(path), QByteArray("first"));
 }
 
 } // namespace

@@ -173,9 +173,14 @@ TEST(ReadImgArchive, UnopenablePathsNameThePathAndReason)
     EXPECT_EQ(message.rfind(str("Cannot open " + missing + "\n"), 0), 0u) << message;
     EXPECT_GT(message.size(), str("Cannot open " + missing + "\n").size());
 
+    EXPECT_EQ(message, str("Cannot open " + missing + "\n") + std::strerror(ENOENT));
+
+    // Only a regular file is opened: a pipe would block the open until something writes to it.
     QDir(dir.path()).mkdir("folder.img");
-    const std::string folder = messageOf([&] { readImgArchive(dir.filePath("folder.img")); });
-    EXPECT_EQ(folder.rfind(str("Cannot open " + dir.filePath("folder.img") + "\n"), 0), 0u) << folder;
+    const QString pipe = dir.filePath("pipe.img");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {dir.filePath("folder.img"), pipe})
+        EXPECT_EQ(messageOf([&] { readImgArchive(path); }), str("Cannot read " + path));
 }
 
 TEST(ReadEntryData, ReportsMissingDeviceOversizeAndShortReads)

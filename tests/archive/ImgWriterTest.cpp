@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 using namespace imgtest;
 
@@ -158,17 +161,19 @@ TEST(WriteImgArchive, RefusesBadRequestsAndExistingFilesWithoutTouchingThem)
     EXPECT_EQ(messageOf([&] { writeImgArchive(ImgArchive{}, dir.filePath("x.img")); }), request);
     EXPECT_TRUE(filesIn(dir).isEmpty());
 
+    // Each refusal by the system says why in the system's words.
     ASSERT_TRUE(writeFixtureFile(dir.filePath("taken.img"), "keep me"));
-    EXPECT_EQ(messageOf([&] { writeImgArchive(vc, dir.filePath("taken.img")); }), "Choose a new, writable IMG path");
+    EXPECT_EQ(messageOf([&] { writeImgArchive(vc, dir.filePath("taken.img")); }),
+              std::string("Choose a new, writable IMG path\n") + std::strerror(EEXIST));
     EXPECT_EQ(readFixtureFile(dir.filePath("taken.img")), QByteArray("keep me"));
     EXPECT_FALSE(QFile::exists(dir.filePath("taken.dir")));
     EXPECT_EQ(messageOf([&] { writeImgArchive(vc, dir.filePath("no/such/folder.img")); }),
-              "Choose a new, writable IMG path");
+              std::string("Choose a new, writable IMG path\n") + std::strerror(ENOENT));
 
     // The new .img is removed again, the .dir that was there is kept as it was.
     ASSERT_TRUE(writeFixtureFile(dir.filePath("pair.dir"), "old dir"));
     EXPECT_EQ(messageOf([&] { writeImgArchive(vc, dir.filePath("pair.img")); }),
-              "Cannot create companion DIR. Choose an unused name.");
+              std::string("Cannot create companion DIR. Choose an unused name.\n") + std::strerror(EEXIST));
     EXPECT_FALSE(QFile::exists(dir.filePath("pair.img")));
     EXPECT_EQ(readFixtureFile(dir.filePath("pair.dir")), QByteArray("old dir"));
 
@@ -180,7 +185,6 @@ TEST(WriteImgArchive, RefusesBadRequestsAndExistingFilesWithoutTouchingThem)
 TEST(WriteImgArchive, InvalidEntriesRemoveEverythingWritten)
 {
     const QList<std::pair<QList<FixtureEntry>, std::string>> cases = {
-        {{{"a.dat", "a"}, {"empty.dat", ""}}, "Invalid entry: empty.dat"},
         {{{"a.dat", "a"}, {"abcdefghijklmnopqrstuvwxy", "y"}}, "Invalid entry: abcdefghijklmnopqrstuvwxy"},
     };
     for (ArchiveKind kind : {ArchiveKind::ImgDir, ArchiveKind::ImgVer2}) {
@@ -197,6 +201,28 @@ TEST(WriteImgArchive, InvalidEntriesRemoveEverythingWritten)
     source.device->close();
     EXPECT_EQ(messageOf([&] { writeImgArchive(source, dir.filePath("out.img")); }), "Cannot access a.dat");
     EXPECT_EQ(filesIn(dir), QStringList({"src.dir", "src.img"}));
+}
+
+TEST(WriteImgArchive, EmptyEntriesAreZeroSectorRecords)
+{
+    // Real archives hold empty entries; an archive that opens must save unchanged.
+    const QList<FixtureEntry> entries = {{"a.dat", "a"}, {"empty.dat", ""}, {"b.dat", "b"}, {"last.dat", ""}};
+    for (ArchiveKind kind : {ArchiveKind::ImgDir, ArchiveKind::ImgVer2}) {
+        QTemporaryDir dir;
+        const bool vc = kind == ArchiveKind::ImgDir;
+        const QString source = vc ? putDirArchive(dir, "src", entries) : putVer2Archive(dir, "src", entries);
+        const ImgArchive opened = readImgArchive(source);
+        EXPECT_EQ(readEntryData(opened, 1), QByteArray());
+        EXPECT_EQ(readEntryData(opened, 3), QByteArray());
+        for (const auto& [name, archive] : {std::pair{"copy", opened}, std::pair{"memory", memoryArchive(kind, entries)}}) {
+            const QString copy = dir.filePath(QString(name) + ".img");
+            writeImgArchive(archive, copy);
+            EXPECT_EQ(readFixtureFile(copy), readFixtureFile(source)) << name;
+            if (vc)
+                EXPECT_EQ(readFixtureFile(companionDirPath(copy)), readFixtureFile(companionDirPath(source))) << name;
+            EXPECT_EQ(allEntryData(readImgArchive(copy)), allEntryData(opened)) << name;
+        }
+    }
 }
 
 TEST(WriteImgArchive, TooManyVer2EntriesWritesNothing)
@@ -218,15 +244,17 @@ TEST(WriteImgArchive, FailingWritesRemoveThePartialFiles)
         rlim_t limit;
         std::string message;
     };
-    // Small entries stay in the write buffer until the final flush; large ones are written
-    // through at once (for VER2 the seek back to its directory flushes the buffer first);
-    // 40000 VER2 records need more than 1 MiB of reserved directory.
+    // Every write goes straight to the system, small ones too, so each fails where it
+    // happens and carries the system's reason. 40000 VER2 records need more than 1 MiB of
+    // reserved directory; 300 empty entries make a .dir larger than its empty .img.
+    const std::string tooLarge = std::string("\n") + std::strerror(EFBIG);
     const QList<Case> cases = {
-        {ArchiveKind::ImgDir, 4, 100000, 150000, "Failed to write archive"},
-        {ArchiveKind::ImgVer2, 4, 100000, 150000, "Failed to write archive"},
-        {ArchiveKind::ImgDir, 4, 2000, 5000, "Could not finish writing archive"},
-        {ArchiveKind::ImgVer2, 4, 2000, 5000, "Failed to write IMG directory"},
-        {ArchiveKind::ImgVer2, 40000, 1, 1 << 20, "Cannot reserve IMG directory"},
+        {ArchiveKind::ImgDir, 4, 100000, 150000, "Failed to write archive" + tooLarge},
+        {ArchiveKind::ImgVer2, 4, 100000, 150000, "Failed to write archive" + tooLarge},
+        {ArchiveKind::ImgDir, 4, 2000, 5000, "Failed to write archive" + tooLarge},
+        {ArchiveKind::ImgVer2, 4, 2000, 5000, "Failed to write archive" + tooLarge},
+        {ArchiveKind::ImgVer2, 40000, 1, 1 << 20, "Cannot reserve IMG directory" + tooLarge},
+        {ArchiveKind::ImgDir, 300, 0, 5000, "Failed to write DIR" + tooLarge},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;

@@ -5,8 +5,10 @@
 #include "archive/MoveFile.h"
 #include "support/ByteBuilder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QLockFile>
 #include <QFile>
 #include <QMap>
 #include <QSet>
@@ -15,7 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 using namespace imgtest;
@@ -273,10 +280,16 @@ TEST(SaveArchiveStaged, FailingUndoKeepsTheStagingFolderAndNamesIt)
             const QString movedTo = folders[0] + (it.key().endsWith(".dir") ? "/original.dir" : "/original.img");
             EXPECT_TRUE(now.value(it.key()) == it.value() || now.value(movedTo) == it.value()) << what << str(it.key());
         }
-        // The document is unchanged in memory; its handle stays closed only when it was its own file.
+        // The document is unchanged and whole: its handle still reads the previous archive
+        // wherever it went, so Save as still works.
         EXPECT_EQ(s.doc.archivePath, s.docPath) << what;
-        EXPECT_EQ(s.doc.entries[1].data, replacedData) << what;
-        EXPECT_EQ(s.doc.device->isOpen(), !s.ownTarget()) << what;
+        ASSERT_TRUE(s.doc.device->isOpen()) << what;
+        EXPECT_EQ(allEntryData(s.doc), s.documentBytes()) << what;
+        renames.failing.clear();
+        const QString rescue = s.dir.filePath("rescue.img");
+        saveArchiveStaged(s.doc, rescue);
+        EXPECT_EQ(allEntryData(s.doc), (QList<QByteArray>{sectorPadded(firstData), sectorPadded(replacedData), addedData}))
+            << what;
         QDir(staging).removeRecursively();
     }
 }
@@ -291,8 +304,10 @@ private:
     int opened = 0;
 };
 
-TEST(SaveArchiveStaged, FailingReopenAfterRestoringNamesTheArchive)
+TEST(SaveArchiveStaged, AFailedSwapOfItsOwnFileNeverClosesTheDocument)
 {
+    // The handle is never closed for the swap, so nothing has to be reopened, and no
+    // recovery is claimed that did not happen.
     for (ArchiveKind kind : kinds) {
         Scene s(kind, Where::Itself);
         auto device = QSharedPointer<OpensOnce>::create(s.docPath);
@@ -300,10 +315,9 @@ TEST(SaveArchiveStaged, FailingReopenAfterRestoringNamesTheArchive)
         s.doc.device = device;
         const QMap<QString, QByteArray> before = snapshot(s.dir.path());
         Renames renames({planSize(s)});
-        EXPECT_EQ(messageOf([&] { saveArchiveStaged(s.doc); }), str("Original archive restored. Reopen " + s.docPath));
-        EXPECT_EQ(snapshot(s.dir.path()), before);
-        EXPECT_TRUE(stagingFolders(s.dir.path()).isEmpty());
-        EXPECT_FALSE(s.doc.device->isOpen());
+        const std::string message = messageOf([&] { saveArchiveStaged(s.doc); });
+        EXPECT_EQ(message.rfind(str("Cannot replace " + s.docPath + "\n"), 0), 0u) << message;
+        expectUntouched(s, before, str(kindName(kind)));
     }
 }
 
@@ -383,7 +397,7 @@ TEST(SaveArchiveStaged, FailuresBeforeTheSwapLeaveEverythingAsItWas)
                 FileSizeLimit limit(50000);
                 message = messageOf([&] { saveArchiveStaged(s.doc, s.target); });
             }
-            EXPECT_EQ(message, "Failed to write archive") << what;
+            EXPECT_EQ(message, std::string("Failed to write archive\n") + std::strerror(EFBIG)) << what;
             s.doc.entries[2].data = addedData;
             expectUntouched(s, before, what);
         }
@@ -459,6 +473,240 @@ TEST(SaveArchiveStaged, NeedsAnOpenArchive)
     EXPECT_EQ(messageOf([&] { saveArchiveStaged(s.doc, s.dir.filePath("b.img")); }), message);
     EXPECT_TRUE(stagingFolders(s.dir.path()).isEmpty());
     EXPECT_FALSE(QFile::exists(s.dir.filePath("b.img")));
+}
+
+} // namespace
+
+namespace {
+
+// Puts another version of the file at path by writing it beside and renaming it over, as
+// editors and other archive tools save.
+void replaceByRename(const QString& path, const QByteArray& bytes)
+{
+    ASSERT_TRUE(writeFixtureFile(path + ".other", bytes));
+    ASSERT_EQ(std::rename(QFile::encodeName(path + ".other").constData(), QFile::encodeName(path).constData()), 0);
+}
+
+// Lets another program replace the archive while the save is writing its staged copy.
+class ReplacedWhileWriting : public QFile {
+public:
+    ReplacedWhileWriting(const QString& path, std::function<void()> change) : QFile(path), change(std::move(change)) {}
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (change) {
+            change();
+            change = {};
+        }
+        return QFile::readData(data, maxSize);
+    }
+
+private:
+    std::function<void()> change;
+};
+
+TEST(SaveArchiveStaged, AnArchiveChangedByAnotherProgramIsNeverReplaced)
+{
+    const QByteArray other = ver2Archive({{"theirs.dff", "their work"}});
+    struct Case {
+        const char* what;
+        Where where;
+        std::function<void(Scene&)> change;
+        bool inPlace;
+    };
+    const QList<Case> cases = {
+        {"replaced by rename", Where::Itself, [&](Scene& s) { replaceByRename(s.docPath, other); }, false},
+        {"companion replaced", Where::Itself,
+         [&](Scene& s) {
+             if (s.kind == ArchiveKind::ImgDir)
+                 replaceByRename(s.dir.filePath("a.dir"), dirBytes({{0, 1, "theirs.dff"}}));
+             else
+                 replaceByRename(s.docPath, other);
+         },
+         false},
+        {"written in place", Where::Itself,
+         [&](Scene& s) {
+             QFile file(s.docPath);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write(QByteArray(2048, 'x'));
+         },
+         true},
+        {"written in place, saved as", Where::NewPath,
+         [&](Scene& s) {
+             QFile file(s.docPath);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             file.write("overwritten");
+         },
+         true},
+    };
+    for (ArchiveKind kind : kinds) {
+        for (const Case& c : cases) {
+            const std::string what = str(kindName(kind)) + ", " + c.what;
+            Scene s(kind, c.where);
+            // File times can be coarse; make sure a change shows in them.
+            QFile(s.docPath).setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+            s.doc = readImgArchive(s.docPath);
+            s.doc.entries[1] = ImgEntry{"two.txd", 0, 0, replacedData, 0, false};
+            s.doc.entries.append(ImgEntry{"three.ifp", 0, 0, addedData, 0, false});
+            c.change(s);
+            const QMap<QString, QByteArray> before = snapshot(s.dir.path());
+            Renames renames;
+            const std::string message = messageOf([&] { saveArchiveStaged(s.doc, s.target); });
+            const std::string expected = c.inPlace
+                ? " was changed by another program after it was opened, so its entries can no longer be read as they "
+                  "were.\nNothing was saved. Reopen the archive to see its new content."
+                : " was changed by another program after it was opened.\nNothing was saved. Use Save as to write your "
+                  "edits to a new file.";
+            EXPECT_EQ(message, str(s.docPath) + expected) << what;
+            EXPECT_TRUE(renames.calls.isEmpty()) << what;
+            EXPECT_EQ(snapshot(s.dir.path()), before) << what;
+            EXPECT_TRUE(stagingFolders(s.dir.path()).isEmpty()) << what;
+        }
+    }
+
+    // A change while the staged copy is written is caught by the check just before the swap.
+    for (ArchiveKind kind : kinds) {
+        Scene s(kind, Where::Itself);
+        const QString path = s.docPath;
+        auto device = QSharedPointer<ReplacedWhileWriting>::create(path, [&] { replaceByRename(path, other); });
+        ASSERT_TRUE(device->open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        s.doc.device = device;
+        Renames renames;
+        EXPECT_NE(messageOf([&] { saveArchiveStaged(s.doc); }).find("was changed by another program"), std::string::npos);
+        EXPECT_TRUE(renames.calls.isEmpty());
+        EXPECT_EQ(readFixtureFile(path), other);
+        EXPECT_TRUE(stagingFolders(s.dir.path()).isEmpty());
+    }
+}
+
+TEST(SaveArchiveStaged, ASecondSaveOfTheSameFileWaitsThenRefuses)
+{
+    for (Where where : {Where::Itself}) {
+        Scene s(ArchiveKind::ImgVer2, where);
+        const QMap<QString, QByteArray> before = snapshot(s.dir.path());
+        QLockFile other(saveLockPath(s.target));
+        ASSERT_TRUE(other.lock());
+        Renames renames;
+        EXPECT_EQ(messageOf([&] { saveArchiveStaged(s.doc, s.target); }),
+                  str("Another save of " + s.target
+                      + " is still running.\nNothing was saved. Try again when it has finished, or use Save as."));
+        EXPECT_TRUE(renames.calls.isEmpty());
+        EXPECT_EQ(allEntryData(s.doc), s.documentBytes());
+        other.unlock();
+        EXPECT_EQ(snapshot(s.dir.path()), before);
+
+        // Released while the second save waits: that save goes ahead.
+        ASSERT_TRUE(other.lock());
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            other.unlock();
+        });
+        EXPECT_EQ(messageOf([&] { saveArchiveStaged(s.doc, s.target); }), "<no error>");
+        release.join();
+        EXPECT_EQ(readFixtureFile(s.target), ver2Archive(s.savedEntries()));
+        EXPECT_FALSE(QFile::exists(saveLockPath(s.target)));
+    }
+}
+
+TEST(SaveArchiveStaged, TheNewFilesKeepPermissionsAndOwner)
+{
+    // Root may hand files to another owner, as an archive shared between users would be.
+    const bool canChown = geteuid() == 0;
+    for (ArchiveKind kind : kinds) {
+        Scene s(kind, Where::Itself);
+        const QByteArray img = QFile::encodeName(s.docPath);
+        const QByteArray dirFile = QFile::encodeName(s.dir.filePath("a.dir"));
+        ASSERT_EQ(::chmod(img.constData(), 0600), 0);
+        if (kind == ArchiveKind::ImgDir)
+            ASSERT_EQ(::chmod(dirFile.constData(), 0640), 0);
+        if (canChown) {
+            ASSERT_EQ(::chown(img.constData(), 1234, 4321), 0);
+            if (kind == ArchiveKind::ImgDir)
+                ASSERT_EQ(::chown(dirFile.constData(), 1234, 4321), 0);
+        }
+        s.doc = readImgArchive(s.docPath);
+        s.doc.entries[1] = ImgEntry{"two.txd", 0, 0, replacedData, 0, false};
+        saveArchiveStaged(s.doc);
+        struct stat info;
+        ASSERT_EQ(::stat(img.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u) << str(kindName(kind));
+        if (canChown)
+            EXPECT_EQ(std::pair(info.st_uid, info.st_gid), std::pair(uid_t(1234), gid_t(4321))) << str(kindName(kind));
+        if (kind == ArchiveKind::ImgDir) {
+            ASSERT_EQ(::stat(dirFile.constData(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0640u);
+        }
+        EXPECT_EQ(readEntryData(s.doc, 1), sectorPadded(replacedData));
+    }
+}
+
+TEST(SaveArchiveStaged, AReadOnlyArchiveIsRefusedWithAPointerToSaveAs)
+{
+    for (ArchiveKind kind : kinds) {
+        for (const char* file : {"a.img", "a.dir"}) {
+            if (kind == ArchiveKind::ImgVer2 && QString(file) == "a.dir")
+                continue;
+            Scene s(kind, Where::Itself);
+            const QString locked = s.dir.filePath(file);
+            ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0444), 0);
+            const QMap<QString, QByteArray> before = snapshot(s.dir.path());
+            Renames renames;
+            EXPECT_EQ(messageOf([&] { saveArchiveStaged(s.doc); }),
+                      str("Cannot replace " + locked + "\n") + std::strerror(EACCES)
+                          + "\nUse Save as to write your edits to another file.");
+            EXPECT_TRUE(renames.calls.isEmpty());
+            expectUntouched(s, before, file);
+        }
+    }
+}
+
+TEST(SaveArchiveStaged, AnArchiveOpenedThroughALinkIsSavedToTheLinkedFile)
+{
+    for (ArchiveKind kind : kinds) {
+        Scene s(kind, Where::NewPath);
+        // The archive really lives in store/; the working folder holds links to it.
+        QDir(s.dir.path()).mkdir("store");
+        const QString real = s.dir.filePath("store/a.img");
+        ASSERT_TRUE(QFile::rename(s.docPath, real));
+        ASSERT_TRUE(QFile::link(real, s.docPath));
+        if (kind == ArchiveKind::ImgDir) {
+            ASSERT_TRUE(QFile::rename(s.dir.filePath("a.dir"), s.dir.filePath("store/a.dir")));
+            ASSERT_TRUE(QFile::link(s.dir.filePath("store/a.dir"), s.dir.filePath("a.dir")));
+        }
+        s.doc = readImgArchive(s.docPath);
+        s.doc.entries[1] = ImgEntry{"two.txd", 0, 0, replacedData, 0, false};
+        Renames renames;
+        saveArchiveStaged(s.doc);
+
+        EXPECT_EQ(QFileInfo(s.docPath).symLinkTarget(), real);
+        const QList<FixtureEntry> saved = {{"one.dff", sectorPadded(firstData)}, {"two.txd", replacedData}};
+        if (kind == ArchiveKind::ImgDir) {
+            EXPECT_EQ(QFileInfo(s.dir.filePath("a.dir")).symLinkTarget(), s.dir.filePath("store/a.dir"));
+            EXPECT_EQ(readFixtureFile(real), dirArchive(saved).img);
+            EXPECT_EQ(readFixtureFile(s.dir.filePath("store/a.dir")), dirArchive(saved).dir);
+        } else {
+            EXPECT_EQ(readFixtureFile(real), ver2Archive(saved));
+        }
+        // Staged beside the real file, and the document goes on under the name it was opened by.
+        EXPECT_TRUE(renames.calls.last().first.startsWith(s.dir.filePath("store/KLVN-save-")));
+        EXPECT_EQ(s.doc.archivePath, s.docPath);
+        EXPECT_EQ(readEntryData(s.doc, 1), sectorPadded(replacedData));
+    }
+}
+
+TEST(SaveArchiveStaged, AnArchiveWithEmptyEntriesSavesOntoItself)
+{
+    for (ArchiveKind kind : kinds) {
+        QTemporaryDir dir;
+        const QList<FixtureEntry> entries = {{"empty.dat", ""}, {"a.dat", "a"}};
+        const QString path =
+            kind == ArchiveKind::ImgDir ? putDirArchive(dir, "a", entries) : putVer2Archive(dir, "a", entries);
+        ImgArchive archive = readImgArchive(path);
+        archive.entries.append(ImgEntry{"b.dat", 0, 0, "b", 0, false});
+        saveArchiveStaged(archive);
+        EXPECT_EQ(allEntryData(archive), (QList<QByteArray>{{}, sectorPadded("a"), sectorPadded("b")}));
+    }
 }
 
 } // namespace
