@@ -1,5 +1,5 @@
 #include "animations/AnimationClip.h"
-#include "renderware/BlockList.h"
+#include "archive/Package.h"
 
 #include <cstddef>
 #include <cstdint>

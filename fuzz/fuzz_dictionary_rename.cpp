@@ -1,4 +1,4 @@
-#include "renderware/BlockList.h"
+#include "archive/Package.h"
 #include "textures/DictionaryGame.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "renderware/BlockList.h"
+#include "archive/Package.h"
 #include "support/TxdFixtures.h"
 #include "textures/TextureImage.h"
 #include "textures/TextureImport.h"
