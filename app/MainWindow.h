@@ -12,6 +12,7 @@
 #include "app/PlayerBar.h"
 #include "app/PreviewArea.h"
 
+#include <QHash>
 #include <QImage>
 #include <QMainWindow>
 #include <QString>
@@ -20,6 +21,9 @@
 #include <memory>
 
 class QAbstractButton;
+
+// Kinds of file dialog that remember their folder separately.
+enum class FileAction { Add, Extract, Import, Export, SaveCopy };
 class QTimer;
 enum class TargetPlatform;
 
@@ -85,6 +89,8 @@ private:
     void onClick(QAbstractButton* button, std::function<void()> handler);
     // Connects every pane's widgets to their handlers.
     void connectHandlers();
+    // Delete, F2, Space and Ctrl+F, and the tooltips that name them.
+    void connectKeys();
 
     // Pages of the preview, one source each.
     void showRadio(int index);
@@ -118,7 +124,14 @@ private:
     void save();
     void saveAs();
 
+    // Where a file dialog of that kind of action (FileAction) starts: the folder last chosen
+    // for it in this run, else the open document's folder; with fileName appended when given.
+    QString startPath(FileAction action, const QString& fileName = {}) const;
+    // Remembers the folder of path (a folder itself when isFolder) for that kind of action.
+    void rememberFolder(FileAction action, const QString& path, bool isFolder = false);
+
     std::unique_ptr<Dialogs> dialogsImpl;
+    QHash<FileAction, QString> actionFolders;
 
 public:
     // The document goes last on teardown, after the media objects that may read from it.

@@ -75,12 +75,15 @@ TEST(AnimationPackageFlow, RenamesRefuseCollisionsInAnyLetterCase)
     selectEntry(w, "demo_ped.ifp");
     w.blocks.blockList->setCurrentRow(2);
 
+    // Refused names are asked for again until cancelled.
     t.dialogs->answer("text", QString("WALK_Civi"));
-    pressButton(w.blocks.blockPane, "Rename");
     t.dialogs->answer("text", QString("a_clip_name_of_24_chars_"));
+    t.dialogs->answer("text", QVariant());
     pressButton(w.blocks.blockPane, "Rename");
-    EXPECT_EQ(t.dialogs->warnings(), QStringList({"This name already exists.",
-                                                  "Use 1 to 23 ASCII characters without path separators."}));
+    ASSERT_EQ(t.dialogs->asked.size(), 3);
+    EXPECT_EQ(t.dialogs->asked[1].text, "This name already exists.\n\nEntry name");
+    EXPECT_EQ(t.dialogs->asked[2].text, "Use 1 to 23 ASCII characters without path separators.\n\nEntry name");
+    EXPECT_TRUE(t.dialogs->warnings().isEmpty());
     EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
     EXPECT_FALSE(w.isWindowModified());
 
@@ -89,7 +92,7 @@ TEST(AnimationPackageFlow, RenamesRefuseCollisionsInAnyLetterCase)
     pressButton(w.blocks.blockPane, "Rename");
     t.dialogs->answer("text", QString("DemoPed"));
     w.blocks.renameBlockButton->click();
-    EXPECT_EQ(t.dialogs->warnings().size(), 2);
+    EXPECT_TRUE(t.dialogs->warnings().isEmpty());
     EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_civi", "idle_stance", "Wave_Hello"}));
     EXPECT_EQ(w.blocks.blockTitle->text(), "DemoPed  /  3");
     EXPECT_TRUE(w.isWindowModified());

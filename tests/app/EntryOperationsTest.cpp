@@ -77,10 +77,10 @@ TEST(AddEntries, OneBadFileAddsNothing)
     };
     const QString missing = o.dir.filePath("ok/missing.txt");
     const Case cases[] = {
-        {"24 characters", {good, o.file("bad", "abcdefghijklmnopqrst.txt", "x")}, NameRule23},
-        {"trailing space", {good, o.file("bad", "space.txt ", "x")}, NameRule23},
-        {"leading space", {good, o.file("bad", " space.txt", "x")}, NameRule23},
-        {"non-ASCII", {good, o.file("bad", "café.txt", "x")}, NameRule23},
+        {"24 characters", {good, o.file("bad", "abcdefghijklmnopqrst.txt", "x")}, "abcdefghijklmnopqrst.txt" ": " + NameRule23},
+        {"trailing space", {good, o.file("bad", "space.txt ", "x")}, "space.txt " ": " + NameRule23},
+        {"leading space", {good, o.file("bad", " space.txt", "x")}, " space.txt" ": " + NameRule23},
+        {"non-ASCII", {good, o.file("bad", "café.txt", "x")}, "café.txt" ": " + NameRule23},
         {"existing entry in another case", {good, o.file("bad", "README.TXT", "x")},
          "Already present: README.TXT. Use Replace."},
         {"two chosen files in different cases", {good, o.file("bad", "New.txt", "x"), o.file("ok", "NEW.txt", "y")},
@@ -239,7 +239,7 @@ TEST(ExtractEntries, OneEntryGoesWhereTheUserSays)
         o.dialogs->answer("save", target);
         pressButton(w.entries.archivePane, "Extract");
         EXPECT_EQ(o.dialogs->asked.back().title, "Extract");
-        EXPECT_EQ(o.dialogs->asked.back().text, c.suggested);
+        EXPECT_EQ(o.dialogs->asked.back().text, o.dir.filePath(c.suggested)); // beside the archive
         EXPECT_EQ(o.dialogs->asked.back().extra, QStringList{""});
         EXPECT_EQ(readFixtureFile(target), sectorPadded(c.bytes));
     }
@@ -270,9 +270,9 @@ TEST(ExtractEntries, SeveralEntriesGetNumberedNamesBesideExistingFiles)
     o.dialogs->answer("folder", folder);
     pressButton(w.entries.archivePane, "Extract");
     EXPECT_EQ(o.dialogs->asked.back().title, "Extract selected files");
-    EXPECT_EQ(o.dialogs->asked.back().text, "");
+    EXPECT_EQ(o.dialogs->asked.back().text, QFileInfo(o.path).absolutePath()); // beside the archive
     EXPECT_TRUE(o.dialogs->warnings().isEmpty());
-    EXPECT_EQ(w.statusBar()->currentMessage(), "Extracted 4 files");
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Extracted 4 entries to " + QDir::toNativeSeparators(folder));
 
     EXPECT_EQ(readFixtureFile(folder + "/tex.txd"), "old one");
     EXPECT_EQ(readFixtureFile(folder + "/2_tex.txd"), "old two");
@@ -305,7 +305,7 @@ TEST(ExtractEntries, AFailureStopsAndKeepsWhatWasWritten)
     EXPECT_EQ(o.dialogs->warnings(), QStringList{"Incomplete read: second.bin"});
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"first.bin"});
     EXPECT_EQ(readFixtureFile(folder + "/first.bin"), sectorPadded("one"));
-    EXPECT_NE(w.statusBar()->currentMessage(), "Extracted 3 files");
+    EXPECT_FALSE(w.statusBar()->currentMessage().startsWith("Extracted"));
 }
 
 TEST(RemoveEntry, AsksAndKeepsTheSelectionInRange)
