@@ -10,6 +10,7 @@
 #include "samples/DemoAssets.h"
 #include "support/gui/TestWindow.h"
 
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QStatusBar>
@@ -155,13 +156,15 @@ TEST(AnimationPackageFlow, ClipFromTheSanAndreasArchiveImportedExportedSavedAndR
         selectEntry(w, "demo_ped.ifp");
 
         // The San Andreas archive's package, its second clip, first under a name taken in
-        // another letter case: refused, nothing changes.
+        // another letter case: refused, asked again and cancelled, nothing changes.
         d.answer("open", demo.sa);
         d.answer("choose", 0);
         d.answer("choose", 0);
         d.answer("text", QString("IDLE_STANCE"));
+        d.answer("text", QVariant());
         pressButton(w.blocks.blockPane, "Import");
-        ASSERT_EQ(d.warnings(), QStringList({"This name already exists."}));
+        EXPECT_TRUE(d.warnings().isEmpty());
+        EXPECT_EQ(d.asked.last().text, "This name already exists.\n\nInternal name");
         EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
         EXPECT_FALSE(w.isWindowModified());
 
@@ -177,16 +180,16 @@ TEST(AnimationPackageFlow, ClipFromTheSanAndreasArchiveImportedExportedSavedAndR
         EXPECT_EQ(asked[2].title, "Choose entry to import");
         EXPECT_EQ(asked[2].extra, QStringList({"walk_player", "run_player", "idle_stance"}));
         EXPECT_EQ(asked[3].extra, QStringList({"run_player"}));
-        EXPECT_EQ(d.warnings().size(), 1);
+        EXPECT_TRUE(d.warnings().isEmpty());
         EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello", "run_player"}));
         EXPECT_EQ(w.blocks.blockList->currentRow(), 3);
         EXPECT_EQ(w.preview.footerLabel->text(), "0 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
 
         d.answer("save", exported);
         pressButton(w.blocks.blockPane, "Export");
-        EXPECT_EQ(d.asked.last().text, "run_player.ifp");
+        EXPECT_EQ(d.asked.last().text, QFileInfo(demo.vc).absolutePath() + "/run_player.ifp"); // beside the archive
         w.header.saveButton->click();
-        EXPECT_EQ(d.warnings().size(), 1);
+        EXPECT_TRUE(d.warnings().isEmpty());
         EXPECT_FALSE(w.isWindowModified());
         EXPECT_TRUE(d.allAnswered());
     }

@@ -43,7 +43,7 @@ TEST(AddEntries, AppendsTheChosenFilesInMemoryAndShowsTheFirst)
 
     ASSERT_EQ(o.dialogs->asked.size(), 1);
     EXPECT_EQ(o.dialogs->asked[0].title, "Add entries");
-    EXPECT_EQ(o.dialogs->asked[0].text, ""); // no start folder
+    EXPECT_EQ(o.dialogs->asked[0].text, QFileInfo(o.path).absolutePath()); // beside the archive
     EXPECT_EQ(o.dialogs->asked[0].extra, QStringList{""}); // no filter
     EXPECT_TRUE(o.dialogs->warnings().isEmpty());
     EXPECT_EQ(rowTexts(w.entries.archiveList),
@@ -57,7 +57,7 @@ TEST(AddEntries, AppendsTheChosenFilesInMemoryAndShowsTheFirst)
     }
     EXPECT_EQ(w.entries.archiveList->currentRow(), 3);
     EXPECT_EQ(w.document.currentIndex, 3);
-    EXPECT_EQ(w.statusBar()->currentMessage(), "Entry 4 of 6   •   5 bytes");
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Added 3 entries");
     EXPECT_TRUE(w.isWindowModified());
     EXPECT_TRUE(w.header.saveButton->isEnabled());
     // The archive on disk is not touched before Save.
@@ -154,7 +154,7 @@ TEST(ReplaceEntry, KeepsTheNameAndStartsInTheLastFolderOrOnTheDesktop)
     EXPECT_EQ(w.document.archive.entries[1].data, "replacement");
     EXPECT_EQ(w.document.archive.entries[1].size, 0);
     EXPECT_EQ(w.entries.archiveList->currentRow(), 1);
-    EXPECT_EQ(w.statusBar()->currentMessage(), "Entry 2 of 3   •   11 bytes");
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Replaced a:b.txt with other-name.dat");
     EXPECT_TRUE(w.isWindowModified());
     EXPECT_TRUE(w.header.saveButton->isEnabled());
     EXPECT_EQ(w.document.lastFolder, o.dir.filePath("pick"));
