@@ -33,6 +33,7 @@ AlignmentPanel buildAlignmentPanel()
     auto* row = new QHBoxLayout;
     layout->addLayout(row);
     panel.autoCheck = new QCheckBox(QStringLiteral("Auto"));
+    panel.autoCheck->setChecked(true); // as the View starts
     row->addWidget(panel.autoCheck);
     panel.matchHeightCheck = new QCheckBox(QStringLiteral("Match height"));
     panel.matchHeightCheck->setToolTip(

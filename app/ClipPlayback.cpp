@@ -3,10 +3,10 @@
 #include "app/Playback.h"
 #include "preview/View.h"
 
-void startClip(ClipPlayback& clip, double duration, bool play)
+void startClip(ClipPlayback& clip, const AnimationClip& animation, bool play)
 {
-    clip.view->clip.duration = duration;
-    clip.view->playbackTime = 0.0;
+    clip.view->clip = animation;
+    clip.view->playbackTime = 0.0f;
     clip.view->update();
     clip.animationClock.restart();
     clip.animationPlaying = play;
@@ -15,8 +15,8 @@ void startClip(ClipPlayback& clip, double duration, bool play)
 void stopClip(ClipPlayback& clip)
 {
     clip.animationPlaying = false;
-    clip.view->clip = View::Clip();
-    clip.view->playbackTime = 0.0;
+    clip.view->clip = AnimationClip();
+    clip.view->playbackTime = 0.0f;
     clip.view->update();
 }
 
@@ -28,7 +28,7 @@ void toggleClip(ClipPlayback& clip)
 
 void seekClip(ClipPlayback& clip, int milliseconds)
 {
-    clip.view->playbackTime = milliseconds * 0.001;
+    clip.view->playbackTime = float(milliseconds * 0.001);
     clip.view->update();
 }
 
@@ -36,7 +36,7 @@ PlaybackProgress tickClip(ClipPlayback& clip, bool sliderHeld)
 {
     View& view = *clip.view;
     if (clip.animationPlaying && view.clip.duration > 0.0 && !sliderHeld) {
-        view.playbackTime = advanceClip(view.playbackTime, clip.animationClock.restart(), view.clip.duration);
+        view.playbackTime = float(advanceClip(view.playbackTime, clip.animationClock.restart(), view.clip.duration));
         view.update();
     } else {
         // Restarting here keeps a paused or held clip from jumping when it resumes.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animations/AnimationClip.h"
 #include "app/PlayerBar.h"
 
 #include <QElapsedTimer>
@@ -14,8 +15,8 @@ struct ClipPlayback {
     QElapsedTimer animationClock;
 };
 
-// Puts a clip of duration seconds on the View at its start; it plays when play is set.
-void startClip(ClipPlayback& clip, double duration, bool play);
+// Puts animation on the View at its start; it plays when play is set.
+void startClip(ClipPlayback& clip, const AnimationClip& animation, bool play);
 // Stops and takes the clip off the View.
 void stopClip(ClipPlayback& clip);
 void toggleClip(ClipPlayback& clip);

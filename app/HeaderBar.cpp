@@ -46,9 +46,6 @@ HeaderBar buildHeaderBar(QBoxLayout* layout, double devicePixelRatio)
     toolsMenu->addSeparator();
     bar.thumbnailsAction = toolsMenu->addAction(QStringLiteral("TXD thumbnails in Explorer"));
     bar.thumbnailsAction->setCheckable(true);
-    // Disabled until the thumbnail provider ships: an unconnected check mark would claim a
-    // registration that never happened.
-    bar.thumbnailsAction->setEnabled(false);
     bar.thumbnailsAction->setToolTip(
         QStringLiteral("Show the first texture for this Windows account. Keep the thumbnail DLL in this folder."));
     bar.toolsButton->setMenu(toolsMenu);

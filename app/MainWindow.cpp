@@ -2,12 +2,15 @@
 
 #include "app/RunGuarded.h"
 #include "app/TextureBackdrop.h"
+#include "app/ThumbnailRegistration.h"
 #include "preview/View.h"
 #include "textures/TextureConversion.h"
 
 #include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -119,6 +122,10 @@ void MainWindow::connectHandlers()
             [this] { guarded([this] { convertShownDictionary(TargetPlatform::ViceCity); }); });
     connect(header.toSanAndreasAction, &QAction::triggered, this,
             [this] { guarded([this] { convertShownDictionary(TargetPlatform::SanAndreas); }); });
+    header.thumbnailsAction->setChecked(isThumbnailProviderEnabled());
+    connect(header.thumbnailsAction, &QAction::triggered, this, [this](bool checked) {
+        toggleThumbnailProvider(*this, checked, QCoreApplication::applicationDirPath());
+    });
 
     onClick(entries.addButton, [this] { addEntries(); });
     onClick(entries.replaceButton, [this] { replaceEntry(); });
@@ -136,10 +143,22 @@ void MainWindow::connectHandlers()
     connect(blocks.blockList, &QListWidget::currentRowChanged, this,
             [this](int row) { guarded([this, row] { showBlock(row); }); });
 
-    // The model tools have no handlers yet: disabled rather than dead to the click.
-    for (QPushButton* button : {models.chooseModelButton, models.objButton, models.weightsButton,
-                                models.alignButton, alignment.clearButton, alignment.transferButton})
-        button->setEnabled(false);
+    onClick(models.chooseModelButton, [this] { choosePreviewModel(); });
+    onClick(models.objButton, [this] { exportShownObj(); });
+    onClick(models.alignButton, [this] { chooseReference(); });
+    onClick(alignment.clearButton, [this] { clearReference(); });
+    connect(models.variantCombo, &QComboBox::activated, this, [this](int index) {
+        guarded([this, index] {
+            selectVariant(index);
+            if (document.currentKind == QLatin1String("ifp"))
+                showBlock(blocks.blockList->currentRow());
+        });
+    });
+    connect(alignment.matchHeightCheck, &QCheckBox::toggled, this,
+            [this](bool on) { guarded([this, on] { setMatchHeight(on); }); });
+    // The rig transfer has no handler yet: disabled rather than dead to the click. Weight
+    // copy is shown and enabled by the model page's rules; its handler comes with it.
+    alignment.transferButton->setEnabled(false);
 
     // Plain state updates: no dialog can come from these.
     View* view = preview.view;
@@ -147,15 +166,9 @@ void MainWindow::connectHandlers()
         view->showBones = checked;
         view->update();
     });
-    const auto copyAlignment = [this, view] {
-        view->armsAngle = alignment.armsSpin->value();
-        view->legsAngle = alignment.legsSpin->value();
-        view->autoAlign = alignment.autoCheck->isChecked();
-        view->update();
-    };
-    connect(alignment.armsSpin, &QSpinBox::valueChanged, this, copyAlignment);
-    connect(alignment.legsSpin, &QSpinBox::valueChanged, this, copyAlignment);
-    connect(alignment.autoCheck, &QCheckBox::toggled, this, copyAlignment);
+    connect(alignment.armsSpin, &QSpinBox::valueChanged, this, [this] { copyAlignment(); });
+    connect(alignment.legsSpin, &QSpinBox::valueChanged, this, [this] { copyAlignment(); });
+    connect(alignment.autoCheck, &QCheckBox::toggled, this, [this] { copyAlignment(); });
 
     onClick(player.playButton, [this] { togglePlayback(); });
     connect(player.timeSlider, &QSlider::sliderMoved, this, [this](int value) { seekTo(value); });

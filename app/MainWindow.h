@@ -8,9 +8,11 @@
 #include "app/Dialogs.h"
 #include "app/Document.h"
 #include "app/HeaderBar.h"
+#include "app/ListChooser.h"
 #include "app/ModelBar.h"
 #include "app/PlayerBar.h"
 #include "app/PreviewArea.h"
+#include "models/Model.h"
 
 #include <QHash>
 #include <QImage>
@@ -72,6 +74,27 @@ public:
 
     // Shows the full-size preview image scaled into previewLabel, aspect ratio kept.
     void fitPreviewImage();
+
+    // Model page (preview/ModelPage.cpp).
+    // Reads every clump of a DFF as the variants, fills variantCombo and shows variant 0.
+    void loadModelVariants(const QString& name, const QByteArray& bytes);
+    // Shows variant index in the View and summarises it in modelLabel; drops the reference.
+    void selectVariant(int index);
+    // "Choose DFF…": the model clips play on, from this archive or another file.
+    void choosePreviewModel();
+    // A DFF file, or a DFF entry of an IMG file; empty bytes when cancelled.
+    ChosenEntry chooseModelFile();
+    // "Align…": asks for a model and loads it as the orange reference.
+    void chooseReference();
+    // Installs the reference once a trial alignment succeeds; changes nothing otherwise.
+    void loadReference(const QString& name, const QByteArray& bytes);
+    void clearReference();
+    // Arms, Legs and Auto into the View.
+    void copyAlignment();
+    // "Match height" toggled: switched on only when a trial alignment with it succeeds.
+    void setMatchHeight(bool on);
+    // "OBJ…": the pose on screen as an OBJ file.
+    void exportShownObj();
 
     // The 33 ms tick: audio progress on the radio page, clip time on the animation page.
     void tick();
@@ -139,6 +162,11 @@ public:
     QImage previewImage;
     AudioPlayback audio;
     ClipPlayback clipPlayback;
+    // The model page: every clump of the shown DFF, the name it was shown under, and the
+    // bytes of the orange reference (empty without one).
+    QList<Model> variants;
+    QString modelName;
+    QByteArray referenceBytes;
     QTimer* refreshTimer = nullptr;
 
     HeaderBar header;

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 
@@ -28,9 +29,9 @@ void MainWindow::showPreviewPage(PreviewPage page)
 
 void MainWindow::showEntry(int index)
 {
-    // What belongs to the previous entry goes first: the alignment reference (clearReference
-    // joins here with the model pages), the package and its conversions, the block pane.
-    alignment.alignPanel->hide();
+    // What belongs to the previous entry goes first: the alignment reference, the package and
+    // its conversions, the block pane.
+    clearReference();
     document.package = BlockList();
     header.toViceCityAction->setEnabled(false);
     header.toSanAndreasAction->setEnabled(false);
@@ -69,9 +70,11 @@ void MainWindow::showEntry(int index)
             blocks.blockPane->show();
             refreshBlockPanel(document.package.blocks.isEmpty() ? -1 : 0);
         } else if (kind == QLatin1String("dff")) {
-            // The model page takes over here once it lands.
-            readEntryData(document.archive, index);
-            preview.previewLabel->setText(QStringLiteral("Model preview is not available yet\n\nUse Extract to save a copy"));
+            loadModelVariants(entry.name, readEntryData(document.archive, index));
+            showPreviewPage(PreviewPage::View);
+            models.weightsButton->show();
+            models.alignButton->show();
+            preview.footerLabel->setText(QStringLiteral("Drag to orbit   •   Scroll to zoom   •   Align for SA to VC transfer"));
         } else if (kind == QLatin1String("adf") || kind == QLatin1String("mp3")) {
             showRadio(index);
         } else {

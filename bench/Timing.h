@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using BenchClock = std::chrono::steady_clock;
@@ -26,4 +27,25 @@ inline double medianMs(const std::function<void()>& action, int rounds)
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// Median wall times of a and b in milliseconds, run alternately rounds times after one warm-up
+// each, so both sides see the same machine.
+inline std::pair<double, double> interleavedMedianMs(const std::function<void()>& a, const std::function<void()>& b,
+                                                     int rounds)
+{
+    std::vector<double> ta, tb;
+    a();
+    b();
+    for (int i = 0; i < rounds; ++i) {
+        auto start = BenchClock::now();
+        a();
+        ta.push_back(secondsSince(start) * 1000.0);
+        start = BenchClock::now();
+        b();
+        tb.push_back(secondsSince(start) * 1000.0);
+    }
+    std::sort(ta.begin(), ta.end());
+    std::sort(tb.begin(), tb.end());
+    return {ta[ta.size() / 2], tb[tb.size() / 2]};
 }

@@ -1,4 +1,6 @@
 #include "models/ModelVariants.h"
+#include "models/ObjExport.h"
+#include "models/Pose.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,9 +39,30 @@ void checkInvariants(const Model& model)
     }
 }
 
+// What the preview and OBJ export do with every model they are given: the bind pose, every
+// geometry posed by it, and the OBJ text.
+void poseAndExport(const Model& model)
+{
+    const Pose pose = bindPose(model);
+    if (pose.size() != model.frames.size())
+        std::abort();
+    for (const Geometry& g : model.geometries)
+        if (posedPositions(model, g, pose).size() != g.positions.size())
+            std::abort();
+    const QByteArray text = exportObj(model, pose);
+    if (text.count('\n') != [&] {
+            qsizetype lines = 0;
+            for (const Geometry& g : model.geometries)
+                lines += g.positions.size() + g.triangles.size();
+            return lines;
+        }())
+        std::abort();
+}
+
 } // namespace
 
-// Reads every clump of the input as a model variant and checks what readers promise.
+// Reads every clump of the input as a model variant, checks what readers promise, and poses
+// and exports each variant.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -49,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::runtime_error&) {
         return 0;
     }
-    for (const Model& model : variants)
+    for (const Model& model : variants) {
         checkInvariants(model);
+        poseAndExport(model);
+    }
     return 0;
 }

@@ -1,6 +1,8 @@
+// The clip page: a block of an animation package played on the model the View holds.
 #include "app/MainWindow.h"
 
 #include "animations/AnimationClip.h"
+#include "models/Pose.h"
 #include "preview/View.h"
 #include "renderware/Require.h"
 
@@ -17,16 +19,17 @@ void MainWindow::showClip(const AssetBlock& block)
         player.playerBar->show();
         models.weightsButton->hide();
         models.alignButton->hide();
-        // Frames that found a track. The View holds no model yet, and with no model no frame
-        // matches and the clip waits paused.
-        const int matched = 0;
+        // Frames of the shown model that found a track; the pose itself is not needed.
+        int matched = 0;
+        evaluatePose(preview.view->model, clip, 0.0f, &matched);
         QString footer = QStringLiteral("%1 of %2 tracks matched    •    Drag to orbit    •    Scroll to zoom")
                              .arg(matched)
                              .arg(clip.tracks.size());
         if (clip.skippedEndpointKeys != 0)
             footer += QStringLiteral(" • %1 invalid endpoint keys skipped in preview").arg(clip.skippedEndpointKeys);
         preview.footerLabel->setText(footer);
-        startClip(clipPlayback, clip.duration, matched > 0);
+        // A clip that drives nothing waits paused.
+        startClip(clipPlayback, clip, matched > 0);
         showPlaying(player, clipPlayback.animationPlaying);
     } catch (const std::exception& error) {
         preview.previewLabel->setText(errorMessage(error));

@@ -1,22 +1,49 @@
 #pragma once
 
+#include "animations/AnimationClip.h"
+#include "models/Model.h"
+#include "models/Pose.h"
+
+#include <QPoint>
+#include <QVector3D>
 #include <QWidget>
 
-// Stand-in for the model and animation viewer: it draws nothing yet and only holds the
-// state the window reads and writes (clip time for the shared tick, the alignment inputs
-// and the bones switch).
+// The model preview: holds everything the picture depends on and repaints from it. The
+// widget itself only moves the camera (drag with any button to orbit, wheel to zoom); the
+// window's handlers write the other fields and ask for a repaint.
 class View : public QWidget {
 public:
     explicit View(QWidget* parent = nullptr);
+    ~View() override;
 
-    struct Clip {
-        double duration = 0.0; // seconds; 0 when no clip is loaded
-    };
+    // Frames what is shown (the aligned model and the reference, or the bind pose; never the
+    // animated frame), resets the zoom and repaints. Alignment errors pass to the caller.
+    void fitCamera();
+    // The pose on screen: aligned to the reference when one is loaded, else the clip sampled
+    // at playbackTime. Alignment errors pass to the caller.
+    Pose currentPose() const;
+    bool hasReference() const { return !reference.geometries.isEmpty(); }
 
-    Clip clip;
-    double playbackTime = 0.0; // seconds into clip
+    QPoint lastMousePos;
+    float yaw = 20.0f;    // degrees about the vertical axis, not wrapped
+    float pitch = -10.0f; // degrees, within -90..90
+    float zoom = 1.0f;    // within 0.1..15
+    float radius = 1.0f;  // half the fitted box's diagonal, at least 0.01
+    QVector3D target;     // centre of the fitted box
+
+    Model model;
+    Model reference; // the orange reference; loaded when it has a geometry
+    float armsAngle = 0.0f; // degrees
+    float legsAngle = 0.0f; // degrees
+    bool autoAlign = true;
+    bool matchHeight = false;
+    AnimationClip clip;
+    float playbackTime = 0.0f; // seconds into clip
     bool showBones = false;
-    bool autoAlign = false;
-    int armsAngle = 0; // degrees
-    int legsAngle = 0; // degrees
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };

@@ -14,6 +14,9 @@ cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev
 cmake --build "$top/build" -j "$jobs"
 ctest --test-dir "$top/build" --output-on-failure -j "$jobs" --timeout 600
 
+echo "== Windows thumbnail DLL under Wine"
+bash "$top/scripts/windows-thumbnails.sh" "$top/build/windows"
+
 echo "== sanitizer build"
 cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKLVN_SANITIZE=ON -DKLVN_BENCH=OFF >/dev/null
 cmake --build "$top/build-asan" -j "$jobs"

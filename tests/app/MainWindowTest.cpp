@@ -45,7 +45,7 @@ TEST(MainWindowStart, ShowsTheStartPageWithNothingToSave)
     EXPECT_FALSE(w.header.toSanAndreasAction->isEnabled());
     EXPECT_TRUE(w.header.thumbnailsAction->isCheckable());
     EXPECT_FALSE(w.header.thumbnailsAction->isChecked());
-    EXPECT_FALSE(w.header.thumbnailsAction->isEnabled());
+    EXPECT_TRUE(w.header.thumbnailsAction->isEnabled());
 
     EXPECT_TRUE(w.refreshTimer->isActive());
     EXPECT_EQ(w.refreshTimer->interval(), 33);

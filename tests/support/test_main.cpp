@@ -3,6 +3,7 @@
 #else
 #include <QGuiApplication>
 #endif
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Leaks inside system libraries that load once per process (fonts, sound, media plugins) are
@@ -24,6 +25,10 @@ extern "C" const char* __lsan_default_suppressions()
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings and desktop data go to a folder of this run, never to the user's home.
+    const QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
 #ifdef KLVN_GUI_TESTS
     QApplication app(argc, argv);
 #else

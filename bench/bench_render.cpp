@@ -1,0 +1,251 @@
+// One repaint of a 20,000-triangle skinned model into a 1280 x 800 image (pose, skinning,
+// projection, shading, sort, fill) against QPainter alone filling the same polygons,
+// already projected and sorted, with the same pens and brushes. Then the repaint of the
+// demo characters, walking, at the window's preview size, as a share of the 33 ms tick.
+#include "Timing.h"
+
+#include "models/Model.h"
+#include "models/Pose.h"
+#include "renderware/BlockList.h"
+#include "samples/DemoAssets.h"
+#include "preview/SceneRenderer.h"
+#include "preview/View.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int Bones = 32;
+constexpr int Rings = 101;       // vertex rings along the body
+constexpr int Segments = 100;    // vertices around a ring
+constexpr int Rounds = 41;
+const QSize ImageSize(1280, 800);
+const QSize PreviewSize(905, 540); // the View in a window of 1220 x 760
+constexpr double TickMs = 33.0;
+
+// A tube two units tall standing on a chain of 32 bones, each vertex blended between the two
+// bones nearest its height; (Rings - 1) x Segments x 2 = 20,000 triangles.
+Model skinnedTube()
+{
+    Model model;
+    Pose bind;
+    for (int b = 0; b < Bones; ++b) {
+        Frame frame;
+        frame.name = QStringLiteral("bone%1").arg(b);
+        frame.boneId = b;
+        frame.parent = b - 1;
+        frame.matrix.translate(0.0f, 0.0f, b == 0 ? 0.0f : 2.0f / (Bones - 1));
+        model.frames.append(frame);
+        model.boneFrames.append(b);
+        bind.append(b == 0 ? frame.matrix : bind[b - 1] * frame.matrix);
+    }
+    Geometry tube;
+    for (int r = 0; r < Rings; ++r) {
+        const float height = 2.0f * float(r) / (Rings - 1);
+        const float along = height / 2.0f * (Bones - 1);
+        const int lower = std::min(int(along), Bones - 2);
+        const float upper = along - float(lower);
+        for (int s = 0; s < Segments; ++s) {
+            const float angle = 6.2831853f * float(s) / Segments;
+            const float radius = 0.3f + 0.05f * std::sin(5.0f * height);
+            tube.positions.append(QVector3D(radius * std::cos(angle), radius * std::sin(angle), height));
+            SkinVertex skin;
+            skin.bones = {std::uint8_t(lower), std::uint8_t(lower + 1), 0, 0};
+            skin.weights = {1.0f - upper, upper, 0.0f, 0.0f};
+            tube.skinVertices.append(skin);
+        }
+    }
+    for (int r = 0; r + 1 < Rings; ++r)
+        for (int s = 0; s < Segments; ++s) {
+            const int a = r * Segments + s, b = r * Segments + (s + 1) % Segments;
+            tube.triangles.append(Triangle{{a, b, a + Segments}});
+            tube.triangles.append(Triangle{{b, b + Segments, a + Segments}});
+        }
+    for (const QMatrix4x4& world : bind)
+        tube.inverseBindMatrices.append(world.inverted());
+    model.geometries.append(tube);
+    return model;
+}
+
+// Every bone bends a little about X, more as time goes on, so each paint has a new pose.
+AnimationClip bendingClip(const Model& model)
+{
+    AnimationClip clip;
+    for (int b = 1; b < Bones; ++b) {
+        AnimationTrack track;
+        track.boneId = b;
+        track.keys = {Keyframe{0.0f, QQuaternion(), QVector3D()},
+                      Keyframe{1.0f, QQuaternion::fromAxisAndAngle(1, 0, 0, 4.0f), QVector3D()}};
+        track.hasTranslation = true;
+        const QVector3D bindPosition = model.frames[b].matrix.column(3).toVector3D();
+        track.keys[0].translation = track.keys[1].translation = bindPosition;
+        clip.tracks.append(track);
+    }
+    clip.duration = 1.0f;
+    return clip;
+}
+
+struct Polygons {
+    std::vector<QPointF> points; // three per triangle, in painting order
+    std::vector<QPen> pens;
+    std::vector<QBrush> brushes;
+};
+
+// The painted triangles of view, worked out here the way the preview does, so the bare fill
+// draws exactly what the renderer draws.
+Polygons projectedAndSorted(const View& view, const QSize& size)
+{
+    const Pose pose = view.currentPose();
+    QMatrix4x4 rotation;
+    rotation.rotate(view.pitch, 1, 0, 0);
+    rotation.rotate(view.yaw, 0, 0, 1);
+    const float scale = float(std::min(size.width(), size.height())) * 0.48f * view.zoom / view.radius;
+    struct Painted {
+        float depth;
+        QPointF points[3];
+        QColor colour;
+    };
+    std::vector<Painted> painted;
+    for (const Geometry& geometry : view.model.geometries) {
+        std::vector<QVector3D> q;
+        for (const QVector3D& p : posedPositions(view.model, geometry, pose))
+            q.push_back(rotation.map(p - view.target));
+        const auto project = [&](const QVector3D& v) {
+            return QPointF(size.width() * 0.5f + scale * v.x(), size.height() * 0.5f - scale * v.z());
+        };
+        for (const Triangle& t : geometry.triangles) {
+            const QVector3D &a = q[t.vertices[0]], &b = q[t.vertices[1]], &c = q[t.vertices[2]];
+            const QVector3D n = QVector3D::crossProduct(b - a, c - a).normalized();
+            const float shade = std::abs(-0.4f * n.x() - 0.75f * n.y() + 0.52f * n.z()) * 0.66f + 0.32f;
+            painted.push_back({a.y() + b.y() + c.y(),
+                               {project(a), project(b), project(c)},
+                               QColor::fromRgbF(shade * 0.62f, shade * 0.9f, shade, 1.0f)});
+        }
+    }
+    std::sort(painted.begin(), painted.end(), [](const Painted& x, const Painted& y) { return x.depth > y.depth; });
+    Polygons out;
+    for (const Painted& p : painted) {
+        out.points.insert(out.points.end(), p.points, p.points + 3);
+        out.brushes.emplace_back(p.colour);
+        out.pens.emplace_back(out.brushes.back(), 0.6);
+    }
+    return out;
+}
+
+void bareFill(QPainter& painter, const Polygons& polygons)
+{
+    painter.fillRect(QRect(QPoint(0, 0), ImageSize), QColor(0x14, 0x1b, 0x26));
+    for (size_t i = 0; i < polygons.pens.size(); ++i) {
+        painter.setPen(polygons.pens[i]);
+        painter.setBrush(polygons.brushes[i]);
+        painter.drawPolygon(&polygons.points[3 * i], 3, Qt::OddEvenFill);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    View view;
+    view.model = skinnedTube();
+    view.clip = bendingClip(view.model);
+    view.resize(ImageSize);
+    view.fitCamera();
+    // A tube has no body frame and no root tag: the camera neither turns nor follows.
+
+    QImage image(ImageSize, QImage::Format_ARGB32_Premultiplied);
+    QImage bare(ImageSize, QImage::Format_ARGB32_Premultiplied);
+
+    // The same instant on both sides, so the pictures can be compared.
+    view.playbackTime = 0.5f;
+    const Polygons polygons = projectedAndSorted(view, ImageSize);
+    {
+        QPainter painter(&image);
+        renderScene(painter, ImageSize, view);
+    }
+    {
+        QPainter painter(&bare);
+        bareFill(painter, polygons);
+    }
+    qsizetype differing = 0;
+    for (int y = 0; y < ImageSize.height(); ++y)
+        for (int x = 0; x < ImageSize.width(); ++x)
+            differing += image.pixel(x, y) != bare.pixel(x, y);
+
+    // Interleaved rounds, each paint at a new time: nothing carries over between paints.
+    std::vector<double> paintTimes, fillTimes;
+    int tick = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        paintTimes.push_back(medianMs(
+            [&] {
+                view.playbackTime = float(tick++ % 30) / 30.0f;
+                QPainter painter(&image);
+                renderScene(painter, ImageSize, view);
+            },
+            1));
+        fillTimes.push_back(medianMs(
+            [&] {
+                QPainter painter(&bare);
+                bareFill(painter, polygons);
+            },
+            1));
+    }
+    std::sort(paintTimes.begin(), paintTimes.end());
+    std::sort(fillTimes.begin(), fillTimes.end());
+    const double paintMs = paintTimes[paintTimes.size() / 2];
+    const double fillMs = fillTimes[fillTimes.size() / 2];
+
+    std::printf("%d triangles into %d x %d, median of %d rounds\n", int(view.model.geometries[0].triangles.size()),
+                ImageSize.width(), ImageSize.height(), Rounds);
+    std::printf("full repaint (pose, skin, project, shade, sort, fill): %.2f ms\n", paintMs);
+    std::printf("bare fill of the same sorted polygons:                 %.2f ms\n", fillMs);
+    std::printf("ratio repaint / bare fill: %.2f (goal at most 1.5)\n", paintMs / fillMs);
+    std::printf("pixels differing between the two pictures: %lld\n", static_cast<long long>(differing));
+
+    // The demo characters playing their walk, as the clip page shows them.
+    for (const DemoGame game : {DemoGame::ViceCity, DemoGame::SanAndreas}) {
+        const QList<ImgEntry> entries = demoEntries(game);
+        const auto bytesOf = [&](const QString& name) {
+            for (const ImgEntry& entry : entries)
+                if (entry.name == name)
+                    return entry.data;
+            return QByteArray();
+        };
+        const bool vc = game == DemoGame::ViceCity;
+        const QString modelName = vc ? QStringLiteral("demo_vc_ped.dff") : QStringLiteral("demo_sa_ped.dff");
+        View character;
+        character.model = readModel(bytesOf(modelName));
+        character.clip = readClip(splitPackage(bytesOf(vc ? QStringLiteral("demo_ped.ifp") : QStringLiteral("demo_sa_ped.ifp")))
+                                      .blocks.first()
+                                      .data);
+        character.resize(PreviewSize);
+        character.fitCamera();
+        QImage frame(PreviewSize, QImage::Format_ARGB32_Premultiplied);
+        int step = 0;
+        const double ms = medianMs(
+            [&] {
+                character.playbackTime = std::fmod(float(step++) * 0.033f, std::max(character.clip.duration, 0.033f));
+                QPainter painter(&frame);
+                renderScene(painter, PreviewSize, character);
+            },
+            Rounds);
+        qsizetype triangles = 0;
+        for (const Geometry& geometry : character.model.geometries)
+            triangles += geometry.triangles.size();
+        std::printf("%s (%lld triangles) walking at %d x %d: %.2f ms, %.0f %% of the %.0f ms tick\n",
+                    qPrintable(modelName), static_cast<long long>(triangles), PreviewSize.width(), PreviewSize.height(),
+                    ms, 100.0 * ms / TickMs, TickMs);
+    }
+    return 0;
+}

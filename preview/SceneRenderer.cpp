@@ -1,0 +1,214 @@
+#include "preview/SceneRenderer.h"
+
+#include "preview/View.h"
+#include "rig/Alignment.h"
+
+#include <QHash>
+#include <QMatrix4x4>
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const QColor Background(0x14, 0x1b, 0x26);
+const QColor PlaceholderColour(0xb9, 0xc9, 0xda);
+const QColor ReferenceColour(255, 181, 77, 110);
+const QColor BoneColour(0xff, 0xbc, 0x71);
+constexpr qreal MeshPenWidth = 0.6;
+constexpr qreal ReferencePenWidth = 0.75;
+constexpr qreal BonePenWidth = 2.0;
+constexpr qreal JointRadius = 3.0;
+// Model units to pixels: a fitted model at zoom 1 fills 96 % of the shorter side.
+constexpr float FitShare = 0.48f;
+const QVector3D LightDirection(-0.4f, -0.75f, 0.52f);
+
+// Model space to the camera's space, then orthographic to widget pixels. The camera looks
+// along +Y, so Y is depth and Z is up on screen.
+struct ScreenTransform {
+    QMatrix4x4 rotation;
+    QVector3D anchor; // drawn at the widget's centre
+    float centreX = 0.0f;
+    float centreY = 0.0f;
+    float scale = 1.0f;
+
+    // The rotation is affine (turns and the inverse of an orthonormal body frame), so a point
+    // maps through its top three rows.
+    QVector3D map(const QVector3D& v) const
+    {
+        const float* m = rotation.constData();
+        const float x = v.x() - anchor.x(), y = v.y() - anchor.y(), z = v.z() - anchor.z();
+        return QVector3D(m[0] * x + m[4] * y + m[8] * z + m[12], m[1] * x + m[5] * y + m[9] * z + m[13],
+                         m[2] * x + m[6] * y + m[10] * z + m[14]);
+    }
+    QPointF project(const QVector3D& q) const
+    {
+        return QPointF(centreX + scale * q.x(), centreY - scale * q.z());
+    }
+};
+
+// A clip that moves its root drags the character away from the fitted centre; the view
+// then rides along with the root instead.
+bool followsRoot(const View& view)
+{
+    if (findFrameByTag(view.model, BoneTag::Root) < 0 || findFrameByTag(view.model, BoneTag::Pelvis) < 0
+        || view.clip.tracks.isEmpty())
+        return false;
+    const AnimationTrack& first = view.clip.tracks.first();
+    return first.hasTranslation
+        && (first.boneId == 0 || first.name.compare(QLatin1String("Root"), Qt::CaseInsensitive) == 0);
+}
+
+ScreenTransform screenTransform(const View& view, const Pose& pose, const QSize& size)
+{
+    ScreenTransform t;
+    t.rotation.rotate(view.pitch, 1.0f, 0.0f, 0.0f);
+    t.rotation.rotate(view.yaw, 0.0f, 0.0f, 1.0f);
+    if (followsRoot(view)) {
+        t.anchor = pose[findFrameByTag(view.model, BoneTag::Root)].column(3).toVector3D();
+    } else {
+        t.anchor = view.target;
+        // Turn the character about its own body axes, whichever way the file has it face.
+        const Model& upright = view.hasReference() ? view.reference : view.model;
+        QMatrix4x4 body = bodyFrame(upright, bindPose(upright), false);
+        body.setColumn(3, QVector4D(0.0f, 0.0f, 0.0f, 1.0f));
+        t.rotation *= body.inverted();
+    }
+    t.centreX = float(size.width()) * 0.5f;
+    t.centreY = float(size.height()) * 0.5f;
+    t.scale = float(std::min(size.width(), size.height())) * FitShare * view.zoom / view.radius;
+    return t;
+}
+
+struct PaintedTriangle {
+    QPointF points[3];
+    int pen; // index into the paint's pens
+};
+
+struct DepthKey {
+    float depth; // sum of the transformed vertices' Y: greater is farther
+    int triangle;
+};
+
+// One pen and brush per colour the mesh is painted in. Shades are keyed by the 8-bit colour
+// the picture receives, so a few hundred pens serve a model of any size and no triangle
+// builds its own.
+struct MeshPens {
+    QHash<QRgb, int> index;
+    std::vector<QPen> pens;
+    std::vector<QBrush> brushes;
+
+    int forShade(float shade)
+    {
+        const QRgb colour = QColor::fromRgbF(shade * 0.62f, shade * 0.9f, shade, 1.0f).rgb();
+        const auto found = index.constFind(colour);
+        if (found != index.cend())
+            return *found;
+        brushes.emplace_back(QColor(colour));
+        pens.emplace_back(brushes.back(), MeshPenWidth);
+        index.insert(colour, int(pens.size()) - 1);
+        return int(pens.size()) - 1;
+    }
+};
+
+void paintMesh(QPainter& painter, const View& view, const Pose& pose, const ScreenTransform& t)
+{
+    qsizetype total = 0;
+    for (const Geometry& geometry : view.model.geometries)
+        total += geometry.triangles.size();
+    std::vector<PaintedTriangle> painted;
+    std::vector<DepthKey> order;
+    painted.reserve(size_t(total));
+    order.reserve(size_t(total));
+    MeshPens pens;
+
+    std::vector<QVector3D> transformed;
+    for (const Geometry& geometry : view.model.geometries) {
+        const QList<QVector3D> positions = posedPositions(view.model, geometry, pose);
+        transformed.resize(size_t(positions.size()));
+        for (qsizetype i = 0; i < positions.size(); ++i)
+            transformed[size_t(i)] = t.map(positions[i]);
+        for (const Triangle& triangle : geometry.triangles) {
+            const QVector3D& q1 = transformed[size_t(triangle.vertices[0])];
+            const QVector3D& q2 = transformed[size_t(triangle.vertices[1])];
+            const QVector3D& q3 = transformed[size_t(triangle.vertices[2])];
+            const QVector3D normal = QVector3D::crossProduct(q2 - q1, q3 - q1).normalized();
+            // Both faces are lit alike: nothing is culled.
+            const float shade = std::abs(QVector3D::dotProduct(normal, LightDirection)) * 0.66f + 0.32f;
+            order.push_back({q1.y() + q2.y() + q3.y(), int(painted.size())});
+            painted.push_back({{t.project(q1), t.project(q2), t.project(q3)}, pens.forShade(shade)});
+        }
+    }
+    std::sort(order.begin(), order.end(), [](const DepthKey& a, const DepthKey& b) { return a.depth > b.depth; });
+
+    // The thin outline in the fill colour closes the seams between neighbours.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    int current = -1;
+    for (const DepthKey& key : order) {
+        const PaintedTriangle& triangle = painted[size_t(key.triangle)];
+        if (triangle.pen != current) {
+            current = triangle.pen;
+            painter.setPen(pens.pens[size_t(current)]);
+            painter.setBrush(pens.brushes[size_t(current)]);
+        }
+        painter.drawPolygon(triangle.points, 3, Qt::OddEvenFill);
+    }
+}
+
+void paintReference(QPainter& painter, const View& view, const ScreenTransform& t)
+{
+    const Pose pose = bindPose(view.reference);
+    painter.setPen(QPen(ReferenceColour, ReferencePenWidth));
+    painter.setBrush(Qt::NoBrush);
+    std::vector<QPointF> projected;
+    for (const Geometry& geometry : view.reference.geometries) {
+        const QList<QVector3D> positions = posedPositions(view.reference, geometry, pose);
+        projected.resize(size_t(positions.size()));
+        for (qsizetype i = 0; i < positions.size(); ++i)
+            projected[size_t(i)] = t.project(t.map(positions[i]));
+        for (const Triangle& triangle : geometry.triangles) {
+            const QPointF points[3] = {projected[size_t(triangle.vertices[0])], projected[size_t(triangle.vertices[1])],
+                                       projected[size_t(triangle.vertices[2])]};
+            painter.drawPolygon(points, 3);
+        }
+    }
+}
+
+void paintBones(QPainter& painter, const View& view, const Pose& pose, const ScreenTransform& t)
+{
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(BoneColour, BonePenWidth));
+    painter.setBrush(Qt::white);
+    const auto joint = [&](int frame) { return t.project(t.map(pose[frame].column(3).toVector3D())); };
+    for (qsizetype i = 0; i < view.model.frames.size(); ++i) {
+        const int parent = view.model.frames[i].parent;
+        if (parent == -1)
+            continue;
+        const QPointF end = joint(int(i));
+        painter.drawLine(joint(parent), end);
+        painter.drawEllipse(end, JointRadius, JointRadius);
+    }
+}
+
+} // namespace
+
+void renderScene(QPainter& painter, const QSize& size, const View& view)
+{
+    const QRect area(QPoint(0, 0), size);
+    painter.fillRect(area, Background);
+    if (view.model.geometries.isEmpty()) {
+        painter.setPen(PlaceholderColour);
+        painter.drawText(area, Qt::AlignCenter, QStringLiteral("Choose a DFF model for playback"));
+        return;
+    }
+    const Pose pose = view.currentPose();
+    const ScreenTransform t = screenTransform(view, pose, size);
+    paintMesh(painter, view, pose, t);
+    if (view.hasReference())
+        paintReference(painter, view, t);
+    if (view.showBones)
+        paintBones(painter, view, pose, t);
+}

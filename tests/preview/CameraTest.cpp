@@ -1,0 +1,165 @@
+#include "preview/View.h"
+
+#include "PreviewModels.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void press(View& view, Qt::MouseButton button, QPoint at)
+{
+    QMouseEvent event(QEvent::MouseButtonPress, at, view.mapToGlobal(at), button, button, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+}
+
+void drag(View& view, Qt::MouseButton button, QPoint to)
+{
+    QMouseEvent event(QEvent::MouseMove, to, view.mapToGlobal(to), Qt::NoButton, button, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+}
+
+void wheel(View& view, int delta)
+{
+    QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &event);
+}
+
+TEST(Camera, StartsAtTheWrittenAngles)
+{
+    const View view;
+    EXPECT_FALSE(view.hasMouseTracking());
+    EXPECT_EQ(view.yaw, 20.0f);
+    EXPECT_EQ(view.pitch, -10.0f);
+    EXPECT_EQ(view.zoom, 1.0f);
+    EXPECT_EQ(view.radius, 1.0f);
+    EXPECT_TRUE(view.autoAlign);
+}
+
+TEST(Camera, DraggingWithAnyButtonOrbitsAndPitchStaysWithinAQuarterTurn)
+{
+    struct Case {
+        Qt::MouseButton button;
+        QList<QPoint> moves; // from a press at (50, 50)
+        float yaw, pitch;
+    };
+    const Case cases[] = {
+        {Qt::LeftButton, {{60, 250}}, 26.0f, 90.0f},
+        {Qt::LeftButton, {{60, 250}, {60, 300}}, 26.0f, 90.0f},
+        {Qt::RightButton, {{60, 30}}, 26.0f, -22.0f},
+        {Qt::MiddleButton, {{60, 30}}, 26.0f, -22.0f},
+        {Qt::LeftButton, {{40, 50}, {30, 50}}, 8.0f, -10.0f},
+        {Qt::LeftButton, {{50, -500}}, 20.0f, -90.0f},
+        // Back down from the clamp counts from the clamped value.
+        {Qt::LeftButton, {{50, -500}, {50, -490}}, 20.0f, -84.0f},
+    };
+    for (const Case& c : cases) {
+        View view;
+        press(view, c.button, {50, 50});
+        for (const QPoint& to : c.moves)
+            drag(view, c.button, to);
+        EXPECT_NEAR(view.yaw, c.yaw, 1e-4) << c.button << " " << c.moves.size();
+        EXPECT_NEAR(view.pitch, c.pitch, 1e-4) << c.button << " " << c.moves.size();
+        EXPECT_EQ(view.lastMousePos, c.moves.last());
+    }
+}
+
+TEST(Camera, WheelZoomsByNotchesWithinItsLimits)
+{
+    struct Case {
+        float zoom;
+        int delta;
+        float expected;
+    };
+    const Case cases[] = {
+        {1.0f, 120, 1.12743f},  {1.12743f, -120, 1.0f}, {14.0f, 120, 15.0f},
+        {0.2f, -1200, 0.1f},    {1.0f, 0, 1.0f},
+    };
+    for (const Case& c : cases) {
+        View view;
+        view.zoom = c.zoom;
+        wheel(view, c.delta);
+        EXPECT_NEAR(view.zoom, c.expected, 1e-4) << c.zoom << " " << c.delta;
+    }
+}
+
+TEST(Camera, FitFramesTheBindPoseAndKeepsTheAngles)
+{
+    struct Case {
+        const char* what;
+        Model model;
+        QVector3D target;
+        float radius;
+    };
+    const Case cases[] = {
+        {"a box 2 x 4 x 4 whose corner is at the origin",
+         triangleModel({{QVector3D(0, 0, 0), QVector3D(2, 4, 0), QVector3D(0, 0, 4)}}), QVector3D(1, 2, 2), 3.0f},
+        {"points that all coincide", triangleModel({{QVector3D(3, -1, 2), QVector3D(3, -1, 2), QVector3D(3, -1, 2)}}),
+         QVector3D(3, -1, 2), 0.01f},
+        {"two geometries", triangleModel({{QVector3D(-1, 0, 0), QVector3D(0, 0, 0), QVector3D(0, 0, 0)},
+                                          {QVector3D(1, 0, 0), QVector3D(0, 0, 0), QVector3D(0, 0, 0)}}),
+         QVector3D(0, 0, 0), 1.0f},
+    };
+    for (const Case& c : cases) {
+        View view;
+        view.model = c.model;
+        view.zoom = 7.0f;
+        view.yaw = 123.0f;
+        view.pitch = 45.0f;
+        view.fitCamera();
+        EXPECT_TRUE(qFuzzyCompare(view.target + QVector3D(1, 1, 1), c.target + QVector3D(1, 1, 1))) << c.what;
+        EXPECT_NEAR(view.radius, c.radius, 1e-5) << c.what;
+        EXPECT_EQ(view.zoom, 1.0f) << c.what;
+        EXPECT_EQ(view.yaw, 123.0f) << c.what;
+        EXPECT_EQ(view.pitch, 45.0f) << c.what;
+    }
+}
+
+TEST(Camera, FitIgnoresThePlayingFrame)
+{
+    // The triangle hangs on frame 1, which the clip carries ten units along X.
+    Model model = triangleModel({{QVector3D(0, 0, 0), QVector3D(2, 0, 0), QVector3D(0, 0, 2)}});
+    model.frames.append(frame(QStringLiteral("mover"), 7, 0, QVector3D()));
+    model.geometries[0].frameIndex = 1;
+    AnimationTrack track;
+    track.boneId = 7;
+    track.hasTranslation = true;
+    track.keys = {Keyframe{0.0f, QQuaternion(), QVector3D(10, 0, 0)}};
+    View view;
+    view.model = model;
+    view.clip.tracks = {track};
+    view.clip.duration = 1.0f;
+    view.playbackTime = 0.5f;
+    ASSERT_NEAR(view.currentPose()[1].column(3).x(), 10.0f, 1e-6);
+    view.fitCamera();
+    EXPECT_TRUE(qFuzzyCompare(view.target, QVector3D(1, 0, 1)));
+}
+
+TEST(Camera, FitWithAReferenceFramesTheAlignedModelAndTheReferenceTogether)
+{
+    View view;
+    view.model = humanoidModel();
+    view.reference = humanoidModel();
+    // The reference stands three units to the side, and so does the model once aligned; the
+    // reference's triangle reaches higher than the model's.
+    for (Frame& f : view.reference.frames)
+        if (f.parent == -1)
+            f.matrix = translation(QVector3D(3, 0, 0));
+    view.reference.geometries[0].positions = {QVector3D(-0.5f, 0, 0.5f), QVector3D(0.5f, 0, 0.5f), QVector3D(0, 0, 3.9f)};
+    view.fitCamera();
+    EXPECT_NEAR(view.target.x(), 3.0f, 1e-5);
+    EXPECT_NEAR(view.target.z(), 2.2f, 1e-5);
+    EXPECT_NEAR(view.radius, QVector3D(1.0f, 0, 3.4f).length() / 2, 1e-5);
+
+    // A model on its own far away: only the model counts.
+    view.reference = Model();
+    view.model.frames[0].matrix = translation(QVector3D(-40, 0, 0));
+    view.fitCamera();
+    EXPECT_NEAR(view.target.x(), -40.0f, 1e-4);
+}
+
+} // namespace

@@ -1,0 +1,211 @@
+#include "app/ThumbnailRegistration.h"
+#include "archive/ImgArchive.h"
+#include "renderware/BlockList.h"
+#include "textures/TextureImage.h"
+
+#include "support/DesktopEntry.h"
+#include "support/PlainTxd.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+// The desktop thumbnailer run as a file manager runs it: the command comes from the entry that
+// enabling the thumbnails installed, on the demo dictionaries and on real ones.
+namespace {
+
+struct ThumbnailerRun {
+    int exitCode = -1;
+    QByteArray errors;
+};
+
+class ThumbnailerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedData = qgetenv("XDG_DATA_HOME");
+        savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+        setThumbnailProvider(true, QStringLiteral(KLVN_THUMBNAILER_DIR));
+        QFile entry(home.filePath("data/thumbnailers/klvn-txd.thumbnailer"));
+        ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+        exec = desktopEntryValue(entry.readAll(), "Thumbnailer Entry", "Exec");
+        ASSERT_FALSE(exec.isEmpty());
+    }
+    void TearDown() override
+    {
+        qputenv("XDG_DATA_HOME", savedData);
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+    }
+
+    ThumbnailerRun thumbnail(const QString& input, const QString& output, int size) const
+    {
+        const QStringList command =
+            execArguments(exec, {{'s', QString::number(size)}, {'i', input}, {'o', output}});
+        QProcess process;
+        process.start(command.first(), command.mid(1));
+        ThumbnailerRun run;
+        if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
+            run.exitCode = process.exitCode();
+        run.errors = process.readAllStandardError();
+        return run;
+    }
+
+    QTemporaryDir home;
+    QByteArray savedData, savedConfig;
+    QString exec;
+};
+
+// The thumbnail of image at size worked out from the box rule, premultiplied 0xAARRGGBB.
+std::vector<std::uint32_t> boxAveraged(const QImage& image, int size, int& tw, int& th)
+{
+    const int w = image.width(), h = image.height(), side = std::min(size, 1024);
+    tw = std::max(1, w * side / std::max(w, h));
+    th = std::max(1, h * side / std::max(w, h));
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < th; ++y) {
+        const int y0 = y * h / th, y1 = std::max(y0 + 1, (y + 1) * h / th);
+        for (int x = 0; x < tw; ++x) {
+            const int x0 = x * w / tw, x1 = std::max(x0 + 1, (x + 1) * w / tw);
+            std::uint64_t a = 0, r = 0, g = 0, b = 0;
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    const QRgb p = image.pixel(sx, sy);
+                    a += qAlpha(p);
+                    r += std::uint64_t(qRed(p)) * qAlpha(p);
+                    g += std::uint64_t(qGreen(p)) * qAlpha(p);
+                    b += std::uint64_t(qBlue(p)) * qAlpha(p);
+                }
+            const std::uint64_t n = std::uint64_t(x1 - x0) * std::uint64_t(y1 - y0);
+            out.push_back(std::uint32_t(a / n) << 24 | std::uint32_t(r / (255 * n)) << 16 |
+                          std::uint32_t(g / (255 * n)) << 8 | std::uint32_t(b / (255 * n)));
+        }
+    }
+    return out;
+}
+
+// Checks the PNG against the first texture of the dictionary file, or the refusal when the
+// program itself cannot decode that texture.
+void expectThumbnailOfFirstTexture(const ThumbnailerRun& run, const QString& dictionary,
+                                   const QString& png, int size)
+{
+    QFile file(dictionary);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QImage first;
+    try {
+        first = textureToImage(splitPackage(file.readAll()).blocks.value(0).data);
+    } catch (const std::runtime_error&) {
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_EQ(run.errors.count('\n'), 1) << run.errors.toStdString();
+        return;
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
+    int tw = 0, th = 0;
+    const std::vector<std::uint32_t> expected = boxAveraged(first, size, tw, th);
+    QImage thumbnail(png, "PNG");
+    ASSERT_FALSE(thumbnail.isNull());
+    EXPECT_TRUE(thumbnail.hasAlphaChannel());
+    ASSERT_EQ(thumbnail.size(), QSize(tw, th));
+    // The PNG stores straight alpha; multiplied back by alpha it must give the box average.
+    thumbnail = thumbnail.convertToFormat(QImage::Format_ARGB32);
+    int wrong = 0;
+    for (int y = 0; y < th; ++y)
+        for (int x = 0; x < tw; ++x) {
+            const QRgb p = thumbnail.pixel(x, y);
+            const int a = qAlpha(p);
+            const auto premultiplied = [a](int c) { return (c * a + 127) / 255; };
+            const std::uint32_t shown = std::uint32_t(a) << 24 | std::uint32_t(premultiplied(qRed(p))) << 16 |
+                                        std::uint32_t(premultiplied(qGreen(p))) << 8 |
+                                        std::uint32_t(premultiplied(qBlue(p)));
+            const std::uint32_t e = expected[std::size_t(y * tw + x)];
+            if (shown != e && wrong++ < 3)
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") " << std::hex << shown << ", expected " << e;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(ThumbnailerTest, DemoDictionariesGiveTheirFirstTextureBoxAveraged)
+{
+    const QString demo = home.filePath("demo");
+    QDir().mkpath(demo);
+    ASSERT_EQ(QProcess::execute(QStringLiteral(KLVN_DEMO_TOOL), {demo}), 0);
+    int dictionaries = 0;
+    for (const char* archiveName : {"demo.img", "demo-sa.img"}) {
+        const ImgArchive archive = readImgArchive(demo + "/" + archiveName);
+        for (qsizetype i = 0; i < archive.entries.size(); ++i) {
+            if (!archive.entries[i].name.endsWith(".txd", Qt::CaseInsensitive))
+                continue;
+            const QString path = home.filePath(archive.entries[i].name);
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(readEntryData(archive, i));
+            out.close();
+            for (int size : {128, 256}) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 at %3").arg(archiveName, path).arg(size).toStdString());
+                const QString png = home.filePath(QStringLiteral("thumb-%1-%2.png").arg(dictionaries).arg(size));
+                expectThumbnailOfFirstTexture(thumbnail(path, png, size), path, png, size);
+            }
+            ++dictionaries;
+        }
+    }
+    EXPECT_GT(dictionaries, 1);
+}
+
+TEST_F(ThumbnailerTest, RealDictionariesGiveTheirFirstTextureBoxAveraged)
+{
+    const QStringList samples = QDir(QStringLiteral(KLVN_SAMPLES_DIR)).entryList({"*.txd"}, QDir::Files);
+    if (samples.isEmpty())
+        GTEST_SKIP() << "no sample dictionaries";
+    for (const QString& name : samples) {
+        const QString path = QStringLiteral(KLVN_SAMPLES_DIR "/") + name;
+        SCOPED_TRACE(name.toStdString());
+        const QString png = home.filePath(name + ".png");
+        expectThumbnailOfFirstTexture(thumbnail(path, png, 256), path, png, 256);
+    }
+}
+
+TEST_F(ThumbnailerTest, EveryFailureExitsNonZeroWithOneLine)
+{
+    const QString notTxd = home.filePath("not.txd");
+    QFile f(notTxd);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("plain text, not a dictionary");
+    f.close();
+    const QString png = home.filePath("out.png");
+
+    for (const QString& input : {notTxd, home.filePath("absent.txd"), home.path()}) {
+        SCOPED_TRACE(input.toStdString());
+        const ThumbnailerRun run = thumbnail(input, png, 128);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_EQ(run.errors.count('\n'), 1) << run.errors.toStdString();
+        EXPECT_FALSE(QFile::exists(png));
+    }
+
+    // A good dictionary, but an output that cannot be written.
+    const QString good = home.filePath("good.txd");
+    const PlainBytes bytes = plainDictionary(1, {plainNativeChunk(plainNativeStruct(PlainTexture{}))});
+    QFile g(good);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    g.close();
+    ASSERT_EQ(thumbnail(good, png, 16).exitCode, 0);
+    const ThumbnailerRun run = thumbnail(good, home.filePath("no/such/folder/out.png"), 128);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(run.errors.count('\n'), 1) << run.errors.toStdString();
+
+    QProcess usage;
+    usage.start(execArguments(exec, {}).first(), {"-s", "0", notTxd, png});
+    ASSERT_TRUE(usage.waitForFinished(30000));
+    EXPECT_NE(usage.exitCode(), 0);
+    EXPECT_EQ(usage.readAllStandardError().count('\n'), 1);
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+#include "thumbnails/FirstTexture.h"
+
+#include "renderware/ChunkId.h"
+#include "textures/TextureNativeLayout.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// A chunk header: type, body size, version stamp.
+constexpr std::size_t ChunkHeaderBytes = 12;
+constexpr std::size_t ChunkTypeAt = 0;
+constexpr std::size_t ChunkSizeAt = 4;
+constexpr std::uint32_t DictionaryStructBytes = 4;
+
+// The head of a dictionary whose first child is a texture native: the dictionary's header, its
+// Struct chunk, then the native's header and its Struct's header, which the struct body follows.
+constexpr std::size_t DictionaryAt = 0;
+constexpr std::size_t DictionaryStructAt = DictionaryAt + ChunkHeaderBytes;
+constexpr std::size_t DictionaryStructBodyAt = DictionaryStructAt + ChunkHeaderBytes;
+constexpr std::size_t NativeAt = DictionaryStructBodyAt + DictionaryStructBytes;
+constexpr std::size_t NativeStructAt = NativeAt + ChunkHeaderBytes;
+constexpr std::size_t HeadBytes = NativeStructAt + ChunkHeaderBytes;
+static_assert(HeadBytes == 52);
+
+// The fixed part and level 0's size at least; 96 MiB at most, so a corrupt size never costs
+// more than that.
+constexpr std::uint32_t MinNativeStructBytes = NativeFixedBytes + 4;
+constexpr std::uint32_t MaxNativeStructBytes = 0x6000000;
+
+[[noreturn]] void incomplete()
+{
+    throw std::runtime_error("Incomplete raster");
+}
+
+std::uint32_t u32At(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
+}
+
+std::uint16_t u16At(const std::uint8_t* p)
+{
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
+
+// Reads exactly size bytes in one call.
+void readExactly(IStream* stream, void* into, ULONG size)
+{
+    ULONG got = 0;
+    if (FAILED(stream->Read(into, size, &got)) || got != size)
+        incomplete();
+}
+
+} // namespace
+
+DecodedRaster readFirstTexture(IStream* stream)
+{
+    LARGE_INTEGER start;
+    start.QuadPart = 0;
+    if (FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr)))
+        incomplete();
+
+    std::uint8_t head[HeadBytes];
+    readExactly(stream, head, HeadBytes);
+    const std::uint64_t dictionarySize = u32At(head + DictionaryAt + ChunkSizeAt);
+    const std::uint64_t nativeSize = u32At(head + NativeAt + ChunkSizeAt);
+    const std::uint32_t structSize = u32At(head + NativeStructAt + ChunkSizeAt);
+    // Sizes are compared in 64 bits, so a size near 4 GiB cannot wrap past a check.
+    if (u32At(head + DictionaryAt + ChunkTypeAt) != chunkType(ChunkId::TextureDictionary) ||
+        dictionarySize < nativeSize + ChunkHeaderBytes + DictionaryStructBytes + ChunkHeaderBytes ||
+        u32At(head + DictionaryStructAt + ChunkTypeAt) != chunkType(ChunkId::Struct) ||
+        u32At(head + DictionaryStructAt + ChunkSizeAt) != DictionaryStructBytes ||
+        u16At(head + DictionaryStructBodyAt + DictionaryField::TextureCount.offset) == 0 ||
+        u32At(head + NativeAt + ChunkTypeAt) != chunkType(ChunkId::TextureNative) ||
+        nativeSize < std::uint64_t(structSize) + ChunkHeaderBytes ||
+        u32At(head + NativeStructAt + ChunkTypeAt) != chunkType(ChunkId::Struct) ||
+        structSize < MinNativeStructBytes || structSize > MaxNativeStructBytes)
+        incomplete();
+
+    std::vector<std::uint8_t> body(structSize);
+    readExactly(stream, body.data(), structSize);
+    return decodeRaster(body.data(), body.size());
+}
