@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/NamePrompt.h"
-#include "app/NameRules.h"
+#include "archive/NameRules.h"
 #include "renderware/BlockList.h"
 
 #include <QListWidget>

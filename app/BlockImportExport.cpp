@@ -3,7 +3,7 @@
 #include "animations/AnimationClip.h"
 #include "app/ListChooser.h"
 #include "app/NamePrompt.h"
-#include "app/NameRules.h"
+#include "archive/NameRules.h"
 #include "app/Saving.h"
 #include "archive/AssetFile.h"
 #include "renderware/Require.h"

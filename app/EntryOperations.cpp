@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
-#include "app/NameRules.h"
+#include "archive/EntryImport.h"
+#include "archive/NameRules.h"
 #include "archive/AssetFile.h"
 #include "renderware/Require.h"
 
@@ -11,25 +12,6 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QStatusBar>
-
-namespace {
-
-ImgEntry inMemoryEntry(const QString& name, const QByteArray& bytes)
-{
-    ImgEntry entry;
-    entry.name = name;
-    entry.data = bytes;
-    return entry;
-}
-
-QByteArray readImport(const QString& path)
-{
-    QByteArray bytes = readAssetFile(path);
-    require(!bytes.isEmpty(), QStringLiteral("Cannot import an empty file"));
-    return bytes;
-}
-
-} // namespace
 
 void MainWindow::setModified(bool modified)
 {

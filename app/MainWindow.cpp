@@ -156,9 +156,8 @@ void MainWindow::connectHandlers()
     });
     connect(alignment.matchHeightCheck, &QCheckBox::toggled, this,
             [this](bool on) { guarded([this, on] { setMatchHeight(on); }); });
-    // The rig transfer has no handler yet: disabled rather than dead to the click. Weight
-    // copy is shown and enabled by the model page's rules; its handler comes with it.
-    alignment.transferButton->setEnabled(false);
+    onClick(models.weightsButton, [this] { copyWeightsFromDonor(); });
+    onClick(alignment.transferButton, [this] { transferShownToVc(); });
 
     // Plain state updates: no dialog can come from these.
     View* view = preview.view;

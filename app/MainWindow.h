@@ -96,6 +96,13 @@ public:
     // "OBJ…": the pose on screen as an OBJ file.
     void exportShownObj();
 
+    // Rig tools (preview/RigTransferActions.cpp).
+    // "Weights…": a San Andreas ped with a 24-bone Vice City donor becomes the orange reference
+    // for the transfer; any other donor's weights are copied into a new DFF file.
+    void copyWeightsFromDonor();
+    // "Transfer to VC…": the aligned character rebuilt on the reference's rig, as a new file.
+    void transferShownToVc();
+
     // The 33 ms tick: audio progress on the radio page, clip time on the animation page.
     void tick();
 

@@ -45,18 +45,24 @@ AssetBlock convertTextureNative(const AssetBlock& block, TargetPlatform target)
     return converted;
 }
 
-BlockList convertDictionary(const BlockList& list, TargetPlatform target)
+BlockList emptyDictionary(TargetPlatform target)
 {
-    require(list.isDictionary(), QStringLiteral("Select a PC TXD"));
     const GameTextureLayout& game = targetLayout(target);
     const std::uint32_t stamp = game.versionStamp;
     QByteArray dictionaryStruct;
     appendU16(dictionaryStruct, 0); // texture count, filled in when the list is serialised
     appendU16(dictionaryStruct, game.deviceId);
 
-    BlockList converted;
-    converted.leading = makeChunk(ChunkId::TextureDictionary, stamp, makeChunk(ChunkId::Struct, stamp, dictionaryStruct));
-    converted.trailing = makeChunk(ChunkId::Extension, stamp, {});
+    BlockList list;
+    list.leading = makeChunk(ChunkId::TextureDictionary, stamp, makeChunk(ChunkId::Struct, stamp, dictionaryStruct));
+    list.trailing = makeChunk(ChunkId::Extension, stamp, {});
+    return list;
+}
+
+BlockList convertDictionary(const BlockList& list, TargetPlatform target)
+{
+    require(list.isDictionary(), QStringLiteral("Select a PC TXD"));
+    BlockList converted = emptyDictionary(target);
     for (const AssetBlock& block : list.blocks) {
         try {
             converted.blocks.append(convertTextureNative(block, target));

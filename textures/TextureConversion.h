@@ -17,5 +17,8 @@ constexpr const GameTextureLayout& targetLayout(TargetPlatform t)
 // plugins are dropped.
 AssetBlock convertTextureNative(const AssetBlock& block, TargetPlatform target);
 
+// A dictionary without textures, framed and stamped as the target's game writes it.
+BlockList emptyDictionary(TargetPlatform target);
+
 // Converts every texture of a dictionary; a failure names the texture in front of its message.
 BlockList convertDictionary(const BlockList& list, TargetPlatform target);

@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "ArchivePaneTesting.h"
-#include "app/NameRules.h"
+#include "archive/NameRules.h"
 #include "archive/AssetFile.h"
 #include "renderware/Require.h"
 #include "DemoCopy.h"

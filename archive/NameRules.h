@@ -4,6 +4,8 @@
 
 struct BlockList;
 
+// Names users type for entries and blocks; shared by the window and the command-line tool.
+
 // An entry name made safe as a file name: characters Windows refuses in a file name and the
 // control characters become "_", and a name that would mean a folder becomes "asset".
 QString sanitiseFileName(const QString& name);

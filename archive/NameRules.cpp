@@ -1,4 +1,4 @@
-#include "app/NameRules.h"
+#include "archive/NameRules.h"
 
 #include "renderware/Require.h"
 #include "renderware/BlockList.h"

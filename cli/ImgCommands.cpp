@@ -1,0 +1,232 @@
+#include "cli/Command.h"
+
+#include "archive/AssetFile.h"
+#include "archive/EntryImport.h"
+#include "archive/ImgWriter.h"
+#include "archive/NameRules.h"
+#include "archive/StagedSave.h"
+#include "cli/Console.h"
+#include "cli/InputFile.h"
+#include "cli/OutputFolder.h"
+#include "cli/Progress.h"
+#include "renderware/Require.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSet>
+
+namespace {
+
+const OptionSpec JsonOption{QStringLiteral("--json")};
+const OptionSpec OutputOption{QStringLiteral("-o"), true, QStringLiteral("--output")};
+const OptionSpec ForceOption{QStringLiteral("--force")};
+const QStringList Games = {QStringLiteral("vc"), QStringLiteral("sa")};
+
+ArchiveKind kindOf(const QString& game)
+{
+    return game == QLatin1String("sa") ? ArchiveKind::ImgVer2 : ArchiveKind::ImgDir;
+}
+
+QString layoutText(ArchiveKind kind)
+{
+    return kind == ArchiveKind::ImgVer2 ? QStringLiteral("San Andreas IMG v2") : QStringLiteral("Vice City IMG + DIR");
+}
+
+ImgArchive openArchive(const QString& path)
+{
+    return concerning(path, [&] { return readImgArchive(path); });
+}
+
+// Entries named on the command line, every match of each name; a name that matches nothing
+// fails before anything is written.
+QList<qsizetype> namedEntries(const ImgArchive& archive, const QString& label, const QStringList& names)
+{
+    QList<qsizetype> indices;
+    QStringList missing;
+    for (const QString& name : names) {
+        const QList<qsizetype> found = findEntries(archive, name);
+        if (found.isEmpty())
+            missing.append(aboutFile(label, QStringLiteral("No entry named ") + name));
+        for (qsizetype index : found)
+            if (!indices.contains(index))
+                indices.append(index);
+    }
+    failIfAny(missing);
+    return indices;
+}
+
+void saveStaged(ImgArchive& archive, const QString& label, const QString& target = {})
+{
+    Progress saving(QStringLiteral("Saving ") + label + QStringLiteral("…"), 0);
+    concerning(label, [&] { saveArchiveStaged(archive, target); });
+}
+
+void list(const Arguments& args)
+{
+    const QString path = args.positional[0];
+    const ImgArchive archive = openArchive(path);
+    if (args.has(JsonOption.name)) {
+        QJsonArray entries;
+        for (const ImgEntry& entry : archive.entries)
+            entries.append(QJsonObject{{"name", entry.name}, {"size", double(entry.size)}, {"offset", double(entry.offset)}});
+        printJson({{"archive", path},
+                   {"layout", archive.kind == ArchiveKind::ImgVer2 ? "sa" : "vc"},
+                   {"entries", entries}});
+        return;
+    }
+    printLine(QStringLiteral("%1: %2, %3 entries").arg(path, layoutText(archive.kind)).arg(archive.entries.size()));
+    for (const ImgEntry& entry : archive.entries)
+        printLine(QStringLiteral("%1 %2 %3").arg(entry.name, -24).arg(entry.size, 10).arg(entry.offset, 12));
+}
+
+void extract(const Arguments& args)
+{
+    const QString path = args.positional[0];
+    const ImgArchive archive = openArchive(path);
+    QList<qsizetype> indices;
+    if (args.positional.size() > 1)
+        indices = namedEntries(archive, path, args.positional.mid(1));
+    else
+        for (qsizetype i = 0; i < archive.entries.size(); ++i)
+            indices.append(i);
+
+    // Every target is settled before the first file is written.
+    OutputFolder folder(requiredValue(args, OutputOption.name), args.has(ForceOption.name));
+    QStringList targets;
+    for (qsizetype index : indices)
+        targets.append(folder.claim(sanitiseFileName(archive.entries[index].name)));
+
+    folder.create();
+    Progress progress(QStringLiteral("Extracting"), int(indices.size()));
+    for (qsizetype i = 0; i < indices.size(); ++i) {
+        const QByteArray bytes = concerning(path, [&] { return readEntryData(archive, indices[i]); });
+        concerning(targets[i], [&] { writeAssetFile(targets[i], bytes); });
+        progress.step();
+    }
+    printLine(QStringLiteral("Extracted %1 files").arg(indices.size()));
+}
+
+// Each file's name (its own, or an entry's for ARCHIVE.img:ENTRY) must be usable as an entry
+// name and given once; every file is read before anything changes.
+QList<ImgEntry> readNewEntries(const QStringList& files)
+{
+    QList<ImgEntry> entries;
+    QSet<QString> given;
+    QStringList failures;
+    for (const QString& file : files) {
+        try {
+            const InputFile input = readInput(file);
+            const QString name = input.fileName;
+            concerning(file, [&] {
+                validateName(name, 23);
+                require(!given.contains(name.toLower()), QStringLiteral("Named twice: ") + name);
+                require(!input.bytes.isEmpty(), QStringLiteral("Cannot import an empty file"));
+            });
+            given.insert(name.toLower());
+            entries.append(inMemoryEntry(name, input.bytes));
+        } catch (const std::exception& error) {
+            failures.append(QString::fromUtf8(error.what()));
+        }
+    }
+    failIfAny(failures);
+    return entries;
+}
+
+void add(const Arguments& args)
+{
+    const QString path = args.positional[0];
+    ImgArchive archive = openArchive(path);
+    QStringList added, replaced;
+    for (const ImgEntry& entry : readNewEntries(args.positional.mid(1))) {
+        const QList<qsizetype> found = findEntries(archive, entry.name);
+        if (found.isEmpty()) {
+            archive.entries.append(entry);
+            added.append(entry.name);
+            continue;
+        }
+        // As the window's Replace: the entry keeps its own name and place.
+        for (qsizetype index : found)
+            archive.entries[index] = inMemoryEntry(archive.entries[index].name, entry.data);
+        replaced.append(archive.entries[found.first()].name);
+    }
+    saveStaged(archive, path);
+    printLine(QStringLiteral("%1: added %2, replaced %3").arg(path).arg(added.size()).arg(replaced.size()));
+}
+
+void removeEntries(const Arguments& args)
+{
+    const QString path = args.positional[0];
+    ImgArchive archive = openArchive(path);
+    QList<qsizetype> indices = namedEntries(archive, path, args.positional.mid(1));
+    std::sort(indices.begin(), indices.end(), std::greater<>());
+    for (qsizetype index : indices)
+        archive.entries.removeAt(index);
+    saveStaged(archive, path);
+    printLine(QStringLiteral("%1: removed %2 entries").arg(path).arg(indices.size()));
+}
+
+void create(const Arguments& args)
+{
+    const QString path = args.positional[0];
+    ImgArchive archive;
+    archive.kind = kindOf(choice(args, QStringLiteral("--game"), Games, true));
+    archive.entries = readNewEntries(args.positional.mid(1));
+    concerning(path, [&] { writeImgArchive(archive, path); });
+    printLine(QStringLiteral("%1: %2 with %3 entries").arg(path, layoutText(archive.kind)).arg(archive.entries.size()));
+}
+
+void convert(const Arguments& args)
+{
+    const QString path = args.positional[0];
+    const QString out = requiredValue(args, OutputOption.name);
+    ImgArchive archive = openArchive(path);
+    if (QFileInfo(out) == QFileInfo(path))
+        throw UsageError(QStringLiteral("-o must name another archive than ") + path);
+    archive.kind = kindOf(choice(args, QStringLiteral("--to"), Games, true));
+    const bool force = args.has(ForceOption.name);
+    refuseExisting(out, force);
+    if (archive.kind == ArchiveKind::ImgDir)
+        refuseExisting(companionDirPath(out), force);
+    saveStaged(archive, out, out);
+    printLine(QStringLiteral("%1: %2 with %3 entries").arg(out, layoutText(archive.kind)).arg(archive.entries.size()));
+}
+
+} // namespace
+
+QList<Command> imgCommands()
+{
+    const QString stagedSave = QStringLiteral(
+        "The archive is written beside itself, read back and compared entry by entry, then swapped in;\n"
+        "a failure leaves it exactly as it was.");
+    return {
+        {"img", "list", "ARCHIVE [--json]", "List an archive's entries: name, size and offset in bytes",
+         "The first line names the layout and the number of entries.\n\n"
+         "--json  one JSON document: {\"archive\": path, \"layout\": \"vc\"|\"sa\",\n"
+         "        \"entries\": [{\"name\": string, \"size\": bytes, \"offset\": bytes}, ...]}",
+         {JsonOption}, 1, 1, list},
+        {"img", "extract", "ARCHIVE [NAME...] -o DIR [--force]", "Write entries out as files (all when no name is given)",
+         "Names are matched ignoring case. File names are the entry names with characters files cannot\n"
+         "hold replaced by _; a name met twice is written as 2_NAME, 3_NAME, ...\n\n"
+         "-o DIR   the folder to write into (made when missing)\n"
+         "--force  replace files that already exist; without it nothing is written when one does",
+         {OutputOption, ForceOption}, 1, -1, extract},
+        {"img", "add", "ARCHIVE FILE...", "Add files as entries, replacing entries of the same name",
+         "Each FILE becomes the entry named by its file name (1 to 23 ASCII characters); an entry of the\n"
+         "same name, ignoring case, gets the file's bytes and keeps its own name. A FILE may be\n"
+         "OTHER.img:ENTRY. Every file is read before anything changes.\n" + stagedSave,
+         {}, 2, -1, add},
+        {"img", "remove", "ARCHIVE NAME...", "Remove entries by name (ignoring case)",
+         "Every entry of each name is removed; a name that matches nothing changes nothing.\n" + stagedSave,
+         {}, 2, -1, removeEntries},
+        {"img", "new", "ARCHIVE --game vc|sa FILE...", "Make a new archive from files",
+         "--game vc  Vice City layout: ARCHIVE plus its companion .dir\n"
+         "--game sa  San Andreas layout: one VER2 file\n"
+         "Entries are named by the files' names (1 to 23 ASCII characters, each once); a FILE may be\n"
+         "OTHER.img:ENTRY. An existing ARCHIVE is never replaced.",
+         {{"--game", true}}, 2, -1, create},
+        {"img", "convert", "ARCHIVE --to vc|sa -o OUT [--force]", "Write an archive in the other game's layout",
+         "-o OUT   the new archive (with OUT's .dir for vc)\n"
+         "--force  replace an existing OUT, through the same staged save as every archive write",
+         {{"--to", true}, OutputOption, ForceOption}, 1, 1, convert},
+    };
+}

@@ -1,0 +1,306 @@
+#include "cli/Command.h"
+
+#include "archive/AssetFile.h"
+#include "archive/EntryImport.h"
+#include "archive/NameRules.h"
+#include "archive/StagedSave.h"
+#include "cli/Console.h"
+#include "cli/InputFile.h"
+#include "cli/OutputFolder.h"
+#include "cli/Parallel.h"
+#include "renderware/BlockList.h"
+#include "renderware/Require.h"
+#include "textures/DictionaryGame.h"
+#include "textures/TextureConversion.h"
+#include "textures/TextureEncode.h"
+#include "textures/TextureImage.h"
+#include "textures/TextureNative.h"
+#include "textures/TextureNativeLayout.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QJsonArray>
+
+namespace {
+
+const OptionSpec JsonOption{QStringLiteral("--json")};
+const OptionSpec OutputOption{QStringLiteral("-o"), true, QStringLiteral("--output")};
+const OptionSpec ForceOption{QStringLiteral("--force")};
+const OptionSpec InPlaceOption{QStringLiteral("--in-place")};
+const QStringList Games = {QStringLiteral("vc"), QStringLiteral("sa")};
+
+TargetPlatform targetOf(const QString& game)
+{
+    return game == QLatin1String("sa") ? TargetPlatform::SanAndreas : TargetPlatform::ViceCity;
+}
+
+QString targetText(TargetPlatform target)
+{
+    return target == TargetPlatform::SanAndreas ? QStringLiteral("San Andreas PC (D3D9)")
+                                                : QStringLiteral("Vice City PC (D3D8)");
+}
+
+BlockList readDictionary(const InputFile& input)
+{
+    return concerning(input.label, [&] {
+        BlockList list = splitPackage(input.bytes);
+        require(list.isDictionary(), QStringLiteral("Select a PC TXD"));
+        return list;
+    });
+}
+
+QString formatName(const TextureNativeInfo& info)
+{
+    if (info.compression)
+        return QStringLiteral("DXT%1").arg(info.compression);
+    if (info.paletteKind)
+        return info.paletteKind == Palette8 ? QStringLiteral("PAL8") : QStringLiteral("PAL4");
+    switch (info.pixelFormat) {
+    case RasterC1555: return QStringLiteral("1555");
+    case RasterC565: return QStringLiteral("565");
+    case RasterC4444: return QStringLiteral("4444");
+    case RasterLum8: return QStringLiteral("LUM8");
+    case RasterC8888: return QStringLiteral("8888");
+    case RasterC888: return QStringLiteral("888");
+    case RasterC555: return QStringLiteral("555");
+    default: return QStringLiteral("0x%1").arg(info.pixelFormat, 4, 16, QLatin1Char('0'));
+    }
+}
+
+void list(const Arguments& args)
+{
+    const InputFile input = readInput(args.positional[0]);
+    const BlockList dictionary = readDictionary(input);
+    const bool sanAndreas = concerning(input.label, [&] { return isSanAndreasDictionary(dictionary); });
+    QJsonArray textures;
+    QStringList lines;
+    for (const AssetBlock& block : dictionary.blocks) {
+        try {
+            const TextureNativeInfo info = inspectTextureNative(block.data);
+            textures.append(QJsonObject{{"name", block.name},
+                                        {"platform", int(info.platform)},
+                                        {"format", formatName(info)},
+                                        {"width", info.width},
+                                        {"height", info.height},
+                                        {"levels", info.levelCount},
+                                        {"alpha", info.hasAlpha}});
+            lines.append(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                             .arg(block.name, -32)
+                             .arg(formatName(info), -5)
+                             .arg(QStringLiteral("%1x%2").arg(info.width).arg(info.height), -10)
+                             .arg(QStringLiteral("%1 levels").arg(info.levelCount), -10)
+                             .arg(info.hasAlpha ? QStringLiteral("alpha") : QStringLiteral("opaque"), -6)
+                             .arg(info.platform == 9 ? QStringLiteral("D3D9") : QStringLiteral("D3D8")));
+        } catch (const std::exception& error) {
+            textures.append(QJsonObject{{"name", block.name}, {"error", QString::fromUtf8(error.what())}});
+            lines.append(QStringLiteral("%1 %2").arg(block.name, -32).arg(QString::fromUtf8(error.what())));
+        }
+    }
+    if (args.has(JsonOption.name)) {
+        printJson({{"file", input.label}, {"game", sanAndreas ? "sa" : "vc"}, {"textures", textures}});
+        return;
+    }
+    printLine(QStringLiteral("%1: %2 dictionary, %3 textures")
+                  .arg(input.label, sanAndreas ? QStringLiteral("San Andreas") : QStringLiteral("Vice City"))
+                  .arg(dictionary.blocks.size()));
+    for (const QString& line : lines)
+        printLine(line);
+}
+
+QByteArray pngOf(const AssetBlock& block)
+{
+    const QImage image = textureToImage(block.data);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    require(image.save(&buffer, "PNG"), QStringLiteral("PNG export failed"));
+    return png;
+}
+
+void exportPngs(const Arguments& args)
+{
+    const int jobs = jobCount(args);
+    const InputFile input = readInput(args.positional[0]);
+    const BlockList dictionary = readDictionary(input);
+    OutputFolder folder(requiredValue(args, OutputOption.name), args.has(ForceOption.name));
+    QStringList targets;
+    for (const AssetBlock& block : dictionary.blocks)
+        targets.append(folder.claim(sanitiseFileName(block.name) + QStringLiteral(".png")));
+
+    Progress progress(QStringLiteral("Decoding"), int(targets.size()));
+    const auto pngs = runInParallel<QByteArray>(
+        int(targets.size()), jobs, [&](int i) { return pngOf(std::as_const(dictionary).blocks[i]); }, progress);
+    QStringList failures;
+    for (qsizetype i = 0; i < pngs.size(); ++i)
+        if (!pngs[i].error.isEmpty())
+            failures.append(aboutFile(input.label, dictionary.blocks[i].name + QStringLiteral(" — ") + pngs[i].error));
+    failIfAny(failures);
+    folder.create();
+    for (qsizetype i = 0; i < pngs.size(); ++i)
+        concerning(targets[i], [&] { writeAssetFile(targets[i], pngs[i].value); });
+    printLine(QStringLiteral("Exported %1 textures").arg(pngs.size()));
+}
+
+void convert(const Arguments& args)
+{
+    const bool inPlace = args.has(InPlaceOption.name);
+    if (inPlace == args.has(OutputOption.name))
+        throw UsageError(QStringLiteral("give either -o DIR or --in-place"));
+    const TargetPlatform target = targetOf(choice(args, QStringLiteral("--to"), Games, true));
+    const int jobs = jobCount(args);
+
+    QList<InputFile> inputs;
+    QStringList failures;
+    for (const QString& file : args.positional) {
+        try {
+            inputs.append(readInput(file));
+        } catch (const std::exception& error) {
+            failures.append(QString::fromUtf8(error.what()));
+        }
+    }
+    failIfAny(failures);
+
+    QStringList targets;
+    OutputFolder folder(inPlace ? QString() : requiredValue(args, OutputOption.name), args.has(ForceOption.name));
+    if (!inPlace)
+        for (const InputFile& input : inputs)
+            targets.append(folder.claim(sanitiseFileName(input.fileName)));
+
+    Progress progress(QStringLiteral("Converting"), int(inputs.size()));
+    const auto converted = runInParallel<QByteArray>(
+        int(inputs.size()), jobs,
+        [&](int i) { return serialisePackage(convertDictionary(readDictionary(std::as_const(inputs)[i]), target)); }, progress);
+    for (qsizetype i = 0; i < converted.size(); ++i)
+        if (!converted[i].error.isEmpty())
+            failures.append(converted[i].error.startsWith(inputs[i].label + QStringLiteral(": "))
+                                ? converted[i].error
+                                : aboutFile(inputs[i].label, converted[i].error));
+    failIfAny(failures);
+
+    if (!inPlace) {
+        folder.create();
+        for (qsizetype i = 0; i < inputs.size(); ++i)
+            concerning(targets[i], [&] { writeAssetFile(targets[i], converted[i].value); });
+    } else {
+        // Plain files through a save file each; entries of one archive in one staged save.
+        QStringList archives;
+        for (qsizetype i = 0; i < inputs.size(); ++i) {
+            if (inputs[i].archivePath.isEmpty())
+                concerning(inputs[i].label, [&] { writeAssetFile(inputs[i].path, converted[i].value); });
+            else if (!archives.contains(inputs[i].archivePath))
+                archives.append(inputs[i].archivePath);
+        }
+        for (const QString& path : archives) {
+            Progress saving(QStringLiteral("Saving ") + path + QStringLiteral("…"), 0);
+            concerning(path, [&] {
+                ImgArchive archive = readImgArchive(path);
+                for (qsizetype i = 0; i < inputs.size(); ++i) {
+                    if (inputs[i].archivePath != path)
+                        continue;
+                    const qsizetype index = findEntries(archive, inputs[i].fileName).first();
+                    archive.entries[index] = inMemoryEntry(archive.entries[index].name, converted[i].value);
+                }
+                saveArchiveStaged(archive);
+            });
+        }
+    }
+    printLine(QStringLiteral("Converted %1 dictionaries to %2").arg(inputs.size()).arg(targetText(target)));
+}
+
+TextureFormat formatOf(const QString& name)
+{
+    if (name == QLatin1String("dxt1"))
+        return TextureFormat::Dxt1;
+    if (name == QLatin1String("dxt3"))
+        return TextureFormat::Dxt3;
+    if (name == QLatin1String("dxt5"))
+        return TextureFormat::Dxt5;
+    if (name == QLatin1String("8888"))
+        return TextureFormat::C8888;
+    if (name == QLatin1String("888"))
+        return TextureFormat::C888;
+    return TextureFormat::Auto;
+}
+
+void build(const Arguments& args)
+{
+    const QString out = requiredValue(args, OutputOption.name);
+    const TargetPlatform target = targetOf(choice(args, QStringLiteral("--game"), Games, true));
+    const TextureFormat format = formatOf(choice(args, QStringLiteral("--format"),
+                                                 {"auto", "dxt1", "dxt3", "dxt5", "8888", "888"}, false));
+    const bool mipmaps = args.has(QStringLiteral("--mipmaps"));
+    const int jobs = jobCount(args);
+
+    // Names as the window's Import gives them: the file's base name, 31 characters, each once.
+    BlockList dictionary = emptyDictionary(target);
+    QList<InputFile> inputs;
+    QStringList failures;
+    for (const QString& file : args.positional) {
+        try {
+            InputFile input = readInput(file);
+            const QString name = QFileInfo(input.fileName).completeBaseName();
+            concerning(file, [&] { validateBlockName(dictionary, name, -1); });
+            dictionary.blocks.append({name, {}});
+            inputs.append(input);
+        } catch (const std::exception& error) {
+            failures.append(QString::fromUtf8(error.what()));
+        }
+    }
+    failIfAny(failures);
+    refuseExisting(out, args.has(ForceOption.name));
+
+    Progress progress(QStringLiteral("Compressing"), int(inputs.size()));
+    const auto natives = runInParallel<AssetBlock>(
+        int(inputs.size()), jobs,
+        [&](int i) {
+            return encodeTexture(std::as_const(dictionary).blocks[i].name, QImage::fromData(std::as_const(inputs)[i].bytes),
+                                 target, format, mipmaps);
+        },
+        progress);
+    for (qsizetype i = 0; i < natives.size(); ++i) {
+        if (!natives[i].error.isEmpty())
+            failures.append(aboutFile(inputs[i].label, natives[i].error));
+        dictionary.blocks[i] = natives[i].value;
+    }
+    failIfAny(failures);
+    const QByteArray bytes = concerning(out, [&] { return serialisePackage(dictionary); });
+    concerning(out, [&] { writeAssetFile(out, bytes); });
+    printLine(QStringLiteral("%1: %2 textures for %3").arg(out).arg(dictionary.blocks.size()).arg(targetText(target)));
+}
+
+} // namespace
+
+QList<Command> txdCommands()
+{
+    return {
+        {"txd", "list", "FILE [--json]", "List a dictionary's textures: format, size, levels, alpha",
+         "A texture that cannot be read is listed with its message.\n\n"
+         "--json  one JSON document: {\"file\": name, \"game\": \"vc\"|\"sa\", \"textures\": [\n"
+         "        {\"name\", \"platform\": 8|9, \"format\": \"DXT1\"|\"DXT3\"|\"DXT5\"|\"PAL8\"|\"PAL4\"|\n"
+         "         \"1555\"|\"565\"|\"4444\"|\"LUM8\"|\"8888\"|\"888\"|\"555\", \"width\", \"height\",\n"
+         "         \"levels\", \"alpha\": bool} or {\"name\", \"error\": message}, ...]}",
+         {JsonOption}, 1, 1, list},
+        {"txd", "export", "FILE -o DIR [--force] [--jobs N]", "Write every texture's top level as a PNG",
+         "Files are named by the textures (characters files cannot hold become _) plus .png. Nothing is\n"
+         "written when a texture cannot be decoded or a file exists without --force.\n"
+         "--jobs N  decode on N threads (default: one per core)",
+         {OutputOption, ForceOption, JobsOption}, 1, 1, exportPngs},
+        {"txd", "convert", "FILE... --to vc|sa (-o DIR | --in-place) [--force] [--jobs N]",
+         "Convert dictionaries between the Vice City and San Andreas layouts",
+         "Pixels are kept; each texture's layout declaration is rewritten and plugins are dropped.\n"
+         "-o DIR      write each result under its own file name into DIR\n"
+         "--in-place  replace each FILE (entries of ARCHIVE.img:ENTRY through a staged save of the archive)\n"
+         "Nothing is written when any dictionary fails. --jobs N converts on N threads.",
+         {{"--to", true}, OutputOption, InPlaceOption, ForceOption, JobsOption}, 1, -1, convert},
+        {"txd", "build",
+         "-o OUT.txd --game vc|sa [--format auto|dxt1|dxt3|dxt5|8888|888] [--mipmaps] [--force] [--jobs N] IMAGE...",
+         "Make a new dictionary from PNG, BMP or JPEG images",
+         "Texture names are the images' base names (1 to 31 ASCII characters, each once).\n"
+         "--format auto  DXT1 for opaque images, DXT5 for images with alpha (the default)\n"
+         "--format dxt1|dxt3|dxt5  libsquish at its best quality, perceptual colour weights\n"
+         "--format 8888|888        32-bit with or without alpha, uncompressed\n"
+         "--mipmaps      every level down to 1 x 1, box-filtered in linear light\n"
+         "--jobs N       compress on N threads (default: one per core; the result is the same)",
+         {OutputOption, {"--game", true}, {"--format", true}, {"--mipmaps"}, ForceOption, JobsOption}, 1, -1, build},
+    };
+}

@@ -1,0 +1,208 @@
+#include "rig/SurfaceTransfer.h"
+
+#include "renderware/Require.h"
+#include "rig/TriangleIndex.h"
+
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <map>
+
+namespace {
+
+using BoneWeights = std::array<float, VcSkinBones>;
+using WeldKey = std::array<qint64, 3>;
+
+// Vertex-triangle pairs beyond this are refused: the search was sized for a brute-force scan.
+constexpr qint64 MaxVertexTrianglePairs = 150000000;
+// Bind positions weld when they round to the same multiple of 1e-5.
+constexpr double WeldScale = 100000;
+constexpr float SurfacePull = 0.8f;
+constexpr float SurfaceFalloff = 0.01f; // squared distance at which the pull halves
+constexpr int SmoothingPasses = 4;
+constexpr float NeighbourShare = 0.6f;
+constexpr float OwnShare = 0.4f;
+constexpr float DistanceBias = 0.01f;
+constexpr float SmallestKeptWeight = 0.00001f;
+
+struct WeldGroup {
+    QVector3D position; // sum, then mean
+    int count = 0;
+    BoneWeights weights{}; // sum, then mean
+};
+
+WeldKey weldKey(const QVector3D& p)
+{
+    return {std::llround(double(p.x()) * WeldScale), std::llround(double(p.y()) * WeldScale),
+            std::llround(double(p.z()) * WeldScale)};
+}
+
+// Reference skin bone of each tag its first 24 skin bones carry.
+std::map<int, int> referenceTagMap(const Model& reference)
+{
+    std::map<int, int> tags;
+    for (int i = 0; i < VcSkinBones && i < reference.boneFrames.size(); ++i)
+        tags[reference.frames[reference.boneFrames[i]].boneId] = i;
+    require(tags.size() == std::size_t(VcSkinBones), QStringLiteral("Duplicate reference bone tags"));
+    return tags;
+}
+
+QList<int> boneRemap(const Model& source, const std::map<int, int>& tags)
+{
+    QList<int> remap;
+    for (int frame : source.boneFrames) {
+        int mapped = -1;
+        for (int at = frame; at >= 0; at = source.frames[at].parent) {
+            const auto found = tags.find(source.frames[at].boneId);
+            if (found != tags.end()) {
+                mapped = found->second;
+                break;
+            }
+        }
+        remap.append(mapped);
+    }
+    return remap;
+}
+
+BoneWeights surfaceWeights(const Geometry& surface, const NearestTriangle& nearest)
+{
+    BoneWeights weights{};
+    if (nearest.triangle < 0)
+        return weights;
+    const auto& corners = surface.triangles[nearest.triangle].vertices;
+    const float share[3] = {nearest.point.u, nearest.point.v, nearest.point.w};
+    for (int k = 0; k < 3; ++k) {
+        const SkinVertex& corner = surface.skinVertices[corners[k]];
+        for (int slot = 0; slot < 4; ++slot) {
+            if (corner.weights[slot] == 0)
+                continue;
+            require(corner.bones[slot] < VcSkinBones, QStringLiteral("Invalid skin weights"));
+            weights[corner.bones[slot]] += share[k] * corner.weights[slot];
+        }
+    }
+    return weights;
+}
+
+SkinVertex largestFour(BoneWeights weights)
+{
+    SkinVertex out;
+    float sum = 0;
+    int filled = 0;
+    for (; filled < 4; ++filled) {
+        int largest = 0;
+        for (int k = 1; k < VcSkinBones; ++k)
+            if (weights[k] > weights[largest])
+                largest = k;
+        if (weights[largest] < SmallestKeptWeight)
+            break;
+        out.bones[filled] = std::uint8_t(largest);
+        out.weights[filled] = weights[largest];
+        sum += weights[largest];
+        weights[largest] = 0;
+    }
+    require(sum > 0 && std::isfinite(sum), QStringLiteral("Vertex has no usable skin weights"));
+    for (int slot = 0; slot < filled; ++slot)
+        out.weights[slot] /= sum;
+    return out;
+}
+
+} // namespace
+
+QList<SkinVertex> surfaceTransfer(const Model& source, const Model& reference, QList<QVector3D>& convertedPositions)
+{
+    require(!source.geometries.isEmpty() && !reference.geometries.isEmpty(),
+            QStringLiteral("Transfer needs two single-mesh characters"));
+    const Geometry& mesh = source.geometries[0];
+    const Geometry& surface = reference.geometries[0];
+    require(convertedPositions.size() == mesh.positions.size() && mesh.skinVertices.size() == mesh.positions.size()
+                && surface.skinVertices.size() == surface.positions.size(),
+            InvalidAssetMessage);
+    require(qint64(convertedPositions.size()) * qint64(surface.triangles.size()) <= MaxVertexTrianglePairs,
+            QStringLiteral("Too many triangles for surface transfer"));
+    const std::map<int, int> tags = referenceTagMap(reference);
+    const QList<int> remap = boneRemap(source, tags);
+    const TriangleIndex surfaceIndex = buildTriangleIndex(surface.positions, surface.triangles);
+
+    std::map<WeldKey, int> groupOfKey;
+    QList<WeldGroup> groups;
+    QList<int> groupOf;
+    groupOf.reserve(mesh.positions.size());
+    for (qsizetype f = 0; f < mesh.positions.size(); ++f) {
+        const auto [entry, added] = groupOfKey.try_emplace(weldKey(mesh.positions[f]), int(groups.size()));
+        if (added)
+            groups.append(WeldGroup{});
+        const int t = entry->second;
+        groupOf.append(t);
+        groups[t].position += convertedPositions[f];
+        groups[t].count += 1;
+
+        BoneWeights carried{};
+        const SkinVertex& own = mesh.skinVertices[f];
+        for (int slot = 0; slot < 4; ++slot) {
+            if (own.weights[slot] == 0)
+                continue;
+            const int r = own.bones[slot] < remap.size() ? remap[own.bones[slot]] : -1;
+            require(r >= 0, QStringLiteral("Unmapped source bone"));
+            carried[r] += own.weights[slot];
+        }
+
+        const NearestTriangle nearest = nearestTriangle(surfaceIndex, convertedPositions[f]);
+        const BoneWeights near = surfaceWeights(surface, nearest);
+        const float distanceSquared = nearest.triangle < 0 ? FLT_MAX : nearest.point.distanceSquared;
+        float agreement = 0;
+        for (int k = 0; k < VcSkinBones; ++k)
+            agreement += std::min(near[k], carried[k]);
+        const float blend = SurfacePull * agreement / (distanceSquared / SurfaceFalloff + 1);
+        for (int k = 0; k < VcSkinBones; ++k) {
+            if (carried[k] > 0)
+                carried[k] = carried[k] + (near[k] - carried[k]) * blend;
+            groups[t].weights[k] += carried[k];
+        }
+    }
+    for (WeldGroup& group : groups) {
+        group.position = group.position / float(group.count);
+        for (float& w : group.weights)
+            w = w / float(group.count);
+    }
+
+    QList<QList<int>> neighbours(groups.size());
+    for (const Triangle& triangle : mesh.triangles) {
+        for (int edge = 0; edge < 3; ++edge) {
+            const int a = groupOf[triangle.vertices[edge]];
+            const int b = groupOf[triangle.vertices[(edge + 1) % 3]];
+            if (a != b) {
+                neighbours[a].append(b);
+                neighbours[b].append(a);
+            }
+        }
+    }
+    for (int pass = 0; pass < SmoothingPasses; ++pass) {
+        QList<BoneWeights> previous;
+        previous.reserve(groups.size());
+        for (const WeldGroup& group : groups)
+            previous.append(group.weights);
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            BoneWeights sum{};
+            float sigma = 0;
+            for (int l : neighbours[g]) {
+                const float s = 1 / (groups[g].position.distanceToPoint(groups[l].position) + DistanceBias);
+                for (int k = 0; k < VcSkinBones; ++k)
+                    sum[k] += s * previous[l][k];
+                sigma += s;
+            }
+            if (sigma == 0)
+                continue;
+            for (int k = 0; k < VcSkinBones; ++k)
+                groups[g].weights[k] = NeighbourShare * sum[k] / sigma + OwnShare * previous[g][k];
+        }
+    }
+
+    QList<SkinVertex> out;
+    out.reserve(mesh.positions.size());
+    for (qsizetype f = 0; f < mesh.positions.size(); ++f) {
+        const WeldGroup& group = groups[groupOf[f]];
+        convertedPositions[f] = group.position;
+        out.append(largestFour(group.weights));
+    }
+    return out;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "models/Geometry.h"
+#include "rig/BoxTree.h"
+#include "rig/ClosestPoint.h"
+
+#include <QList>
+#include <QVector3D>
+
+// Nearest-triangle search over a fixed mesh that finds exactly the triangle a scan in stored
+// order finds: the smallest squared distance as computed by closestPointOnTriangle, the first
+// in stored order among equals.
+struct TriangleIndex {
+    // What bounds how far rounding can carry a computed nearest point outside the triangles of
+    // a node: the largest of its triangles' longest edge E, k = E^4 / (twice the area)^2, k / E
+    // and absolute coordinate.
+    struct NodeError {
+        double longestEdge = 0;
+        double thinness = 0;
+        double thinnessPerEdge = 0;
+        double largestCoordinate = 0;
+    };
+    QList<QVector3D> positions;
+    QList<Triangle> triangles;
+    BoxTree tree;
+    QList<NodeError> errors;
+    QList<int> slivers; // too thin to bound their rounding near the mesh: checked on every search
+};
+
+struct NearestTriangle {
+    int triangle = -1; // -1 when no triangle is nearer than the largest finite float
+    TrianglePoint point;
+};
+
+TriangleIndex buildTriangleIndex(const QList<QVector3D>& positions, const QList<Triangle>& triangles);
+NearestTriangle nearestTriangle(const TriangleIndex& index, const QVector3D& point);

@@ -1,0 +1,93 @@
+#include "tests/cli/CliTesting.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+const QStringList Commands = {"img list", "img extract", "img add", "img remove", "img new", "img convert", "dff info", "dff obj", "transfer",
+                              "txd list", "txd export", "txd convert", "txd build", "ifp list", "ifp convert"};
+
+TEST(CliHelp, ListsEveryCommandAndEachExplainsItself)
+{
+    CliFolder folder;
+    const CliRun overview = folder.run({"--help"});
+    EXPECT_EQ(overview.status, 0);
+    for (const QString& command : Commands) {
+        EXPECT_TRUE(overview.out.contains("  " + command + " ")) << command.toStdString();
+        const CliRun help = folder.run(command.split(' ') + QStringList{"--help"});
+        EXPECT_EQ(help.status, 0) << command.toStdString();
+        EXPECT_TRUE(help.out.startsWith("Usage: kelvane " + command + " ")) << help.out.toStdString();
+    }
+    // Every command with --json spells out its document's keys.
+    for (const QString& command : {QString("img list"), QString("txd list"), QString("ifp list"), QString("dff info")}) {
+        const QString help = folder.run(command.split(' ') + QStringList{"--help"}).out;
+        EXPECT_TRUE(help.contains("--json  one JSON document: {")) << help.toStdString();
+    }
+}
+
+TEST(CliUsage, WrongCallsExitWithTwoAndTouchNothing)
+{
+    CliFolder folder;
+    const auto before = snapshot(folder.path);
+    const QList<QStringList> calls = {
+        {},
+        {"zip", "list"},
+        {"img"},
+        {"img", "shuffle", "demo.img"},
+        {"img", "list"},
+        {"img", "list", "demo.img", "demo-sa.img"},
+        {"img", "list", "demo.img", "--bogus"},
+        {"img", "extract", "demo.img"},
+        {"img", "extract", "demo.img", "-o"},
+        {"img", "convert", "demo.img", "--to", "gta3", "-o", "x.img"},
+        {"img", "new", "x.img", "demo.dir"},
+        {"txd", "convert", "demo.img:textures.txd", "--to", "sa"},
+        {"txd", "convert", "demo.img:textures.txd", "--to", "sa", "--in-place", "-o", "out"},
+        {"txd", "build", "-o", "x.txd", "--game", "vc", "--format", "dxt2", "a.png"},
+        {"txd", "build", "-o", "x.txd", "--game", "vc", "--jobs", "0", "a.png"},
+        {"ifp", "list", "--json", "--json", "demo.img:demo_ped.ifp"},
+    };
+    for (const QStringList& call : calls) {
+        const CliRun run = folder.run(call);
+        EXPECT_EQ(run.status, 2) << call.join(' ').toStdString() << "\n" << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith("kelvane")) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << call.join(' ').toStdString();
+    }
+    EXPECT_EQ(snapshot(folder.path), before);
+}
+
+TEST(CliFailures, NameTheFileAndExitWithOne)
+{
+    CliFolder folder;
+    writeFile(folder.file("notes.txd"), "not a dictionary");
+    const auto before = snapshot(folder.path);
+    const struct {
+        QStringList call;
+        QString message;
+    } cases[] = {
+        {{"txd", "list", "missing.txd"}, "missing.txd: Cannot read missing.txd\n"},
+        {{"img", "list", "missing.img"}, "missing.img: Cannot open "},
+        {{"txd", "list", "demo.img:nothing.txd"}, "demo.img: No entry named nothing.txd\n"},
+        {{"txd", "list", "notes.txd"}, "notes.txd: Unexpected RenderWare chunk\n"},
+        {{"txd", "list", "demo.img:demo_ped.ifp"}, "demo.img:demo_ped.ifp: Select a PC TXD\n"},
+        {{"ifp", "list", "demo.img:textures.txd"}, "demo.img:textures.txd: Choose an IFP\n"},
+        {{"img", "extract", "demo.img", "readme.txt", "nothing.dat", "-o", "."},
+         "demo.img: No entry named nothing.dat\n"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = folder.run(c.call);
+        EXPECT_EQ(run.status, 1) << c.call.join(' ').toStdString();
+        EXPECT_TRUE(run.err.startsWith(c.message)) << run.err.toStdString();
+    }
+    EXPECT_EQ(snapshot(folder.path), before);
+}
+
+TEST(CliProgress, StaysOffWhenStderrIsNotATerminal)
+{
+    CliFolder folder;
+    const CliRun run = folder.run({"img", "extract", "demo.img", "-o", "out"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "tests/cli/CliTesting.h"
+
+#include "animations/AnimationClip.h"
+#include "models/ModelVariants.h"
+#include "models/ObjExport.h"
+#include "models/Pose.h"
+#include "renderware/BlockList.h"
+#include "rig/Alignment.h"
+#include "rig/VcTransfer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QByteArray entryBytes(const QString& archivePath, const QString& name)
+{
+    const ImgArchive archive = readImgArchive(archivePath);
+    return readEntryData(archive, entryIndex(archive, name));
+}
+
+AnimationClip demoClip(const QString& archivePath, const QString& package, const QString& clip)
+{
+    for (const AssetBlock& block : splitPackage(entryBytes(archivePath, package)).blocks)
+        if (block.name == clip)
+            return readClip(block.data);
+    return {};
+}
+
+TEST(CliDffInfo, JsonDescribesEveryVariant)
+{
+    CliFolder folder;
+    CliRun run = folder.run({"dff", "info", "demo.img:demo_car.dff", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    QJsonObject document = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    const QList<Model> car = readModelVariants(entryBytes(folder.vc, "demo_car.dff"));
+    const QJsonArray variants = document["variants"].toArray();
+    ASSERT_EQ(variants.size(), car.size());
+    for (qsizetype v = 0; v < car.size(); ++v) {
+        EXPECT_EQ(variants[v]["frames"].toArray().size(), car[v].frames.size());
+        const QJsonArray meshes = variants[v]["geometries"].toArray();
+        ASSERT_EQ(meshes.size(), car[v].geometries.size());
+        for (qsizetype g = 0; g < meshes.size(); ++g) {
+            EXPECT_EQ(meshes[g]["vertices"].toInt(), car[v].geometries[g].positions.size());
+            EXPECT_EQ(meshes[g]["triangles"].toInt(), car[v].geometries[g].triangles.size());
+            EXPECT_FALSE(meshes[g]["skinned"].toBool());
+        }
+    }
+
+    run = folder.run({"dff", "info", "demo-sa.img:demo_sa_ped.dff", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    document = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_TRUE(document["sanAndreas"].toBool());
+    const Model ped = readModel(entryBytes(folder.sa, "demo_sa_ped.dff"));
+    const QJsonArray bones = document["variants"][0]["bones"].toArray();
+    ASSERT_EQ(bones.size(), ped.boneFrames.size());
+    for (qsizetype b = 0; b < bones.size(); ++b) {
+        const Frame& frame = ped.frames[ped.boneFrames[b]];
+        EXPECT_EQ(bones[b]["name"].toString(), frame.name);
+        EXPECT_EQ(bones[b]["tag"].toInt(), frame.boneId);
+    }
+    EXPECT_TRUE(document["variants"][0]["geometries"][0]["skinned"].toBool());
+}
+
+TEST(CliDffObj, WritesTheRestOrClipPoseOfTheChosenVariant)
+{
+    CliFolder folder;
+    CliRun run = folder.run({"dff", "obj", "demo.img:demo_car.dff", "--variant", "2", "-o", "lod.obj"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const Model lod = readModelVariants(entryBytes(folder.vc, "demo_car.dff"))[1];
+    EXPECT_EQ(fileBytes(folder.file("lod.obj")), exportObj(lod, bindPose(lod)));
+
+    run = folder.run({"dff", "obj", "demo.img:demo_vc_ped.dff", "--clip", "demo.img:demo_ped.ifp:WALK_CIVI", "--time",
+                      "0.4", "-o", "walk.obj"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const Model ped = readModel(entryBytes(folder.vc, "demo_vc_ped.dff"));
+    const QByteArray walking = exportObj(ped, evaluatePose(ped, demoClip(folder.vc, "demo_ped.ifp", "walk_civi"), 0.4f));
+    EXPECT_EQ(fileBytes(folder.file("walk.obj")), walking);
+    EXPECT_NE(walking, exportObj(ped, bindPose(ped)));
+
+    const auto before = snapshot(folder.path);
+    const struct {
+        QStringList call;
+        int status;
+        QString message;
+    } cases[] = {
+        {{"dff", "obj", "demo.img:demo_car.dff", "--variant", "3", "-o", "x.obj"}, 1,
+         "demo.img:demo_car.dff: No variant 3: the file holds 2"},
+        {{"dff", "obj", "demo.img:demo_vc_ped.dff", "--clip", "demo.img:demo_ped.ifp:run", "-o", "x.obj"}, 1,
+         "demo.img:demo_ped.ifp: No clip named run"},
+        {{"dff", "obj", "demo.img:readme.txt", "-o", "x.obj"}, 1, "demo.img:readme.txt: "},
+        {{"dff", "obj", "demo.img:demo_car.dff", "-o", "lod.obj"}, 1, "lod.obj: Already exists"},
+        {{"dff", "obj", "demo.img:demo_car.dff", "--time", "1", "-o", "x.obj"}, 2, "kelvane dff obj: --time needs --clip"},
+        {{"dff", "obj", "demo.img:demo_car.dff", "--variant", "0", "-o", "x.obj"}, 2, "kelvane dff obj: option --variant"},
+    };
+    for (const auto& c : cases) {
+        run = folder.run(c.call);
+        EXPECT_EQ(run.status, c.status) << c.call.join(' ').toStdString();
+        EXPECT_TRUE(run.err.startsWith(c.message)) << run.err.toStdString();
+    }
+    EXPECT_EQ(snapshot(folder.path), before);
+}
+
+TEST(CliTransfer, AlignsAsTheWindowDoesAndNeverReplacesAFile)
+{
+    CliFolder folder;
+    CliRun run = folder.run({"transfer", "demo-sa.img:demo_sa_ped.dff", "demo.img:demo_vc_ped.dff", "-o", "ped_vc.dff",
+                             "--arms", "10", "--legs", "-5", "--match-height"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const Model source = readModel(entryBytes(folder.sa, "demo_sa_ped.dff"));
+    const QByteArray referenceBytes = entryBytes(folder.vc, "demo_vc_ped.dff");
+    const Model reference = readModel(referenceBytes);
+    const QByteArray expected =
+        transferToVc(source, referenceBytes, alignToReference(source, reference, 10, -5, true, true));
+    EXPECT_EQ(fileBytes(folder.file("ped_vc.dff")), expected);
+    const Model result = readModel(expected);
+    EXPECT_EQ(result.boneFrames.size(), 24);
+    EXPECT_EQ(result.geometries[0].triangles.size(), source.geometries[0].triangles.size());
+
+    const auto before = snapshot(folder.path);
+    const struct {
+        QStringList call;
+        int status;
+        QString message;
+    } cases[] = {
+        {{"transfer", "demo-sa.img:demo_sa_ped.dff", "demo.img:demo_vc_ped.dff", "-o", "ped_vc.dff"}, 1,
+         "ped_vc.dff: Choose a new filename for the VC character"},
+        {{"transfer", "demo.img:demo_vc_ped.dff", "demo-sa.img:demo_sa_ped.dff", "-o", "new.dff"}, 1,
+         "demo.img:demo_vc_ped.dff → demo-sa.img:demo_sa_ped.dff: Open a San Andreas RW 3.6 character first and "
+         "choose a 24-bone VC PC reference."},
+        {{"transfer", "demo.img:demo_car.dff", "demo.img:demo_vc_ped.dff", "-o", "new.dff"}, 1,
+         "demo.img:demo_car.dff → demo.img:demo_vc_ped.dff: Choose two skinned humanoid models"},
+        {{"transfer", "demo-sa.img:demo_sa_ped.dff", "demo.img:demo_vc_ped.dff", "-o", "new.dff", "--arms", "91"}, 2,
+         "kelvane transfer: option --arms needs a number from -90 to 90"},
+    };
+    for (const auto& c : cases) {
+        run = folder.run(c.call);
+        EXPECT_EQ(run.status, c.status) << c.call.join(' ').toStdString();
+        EXPECT_TRUE(run.err.startsWith(c.message)) << run.err.toStdString();
+    }
+    EXPECT_EQ(snapshot(folder.path), before);
+}
+
+} // namespace

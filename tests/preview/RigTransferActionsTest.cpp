@@ -1,0 +1,113 @@
+#include "PreviewWindowTesting.h"
+
+#include "rig/VcTransfer.h"
+#include "rig/WeightCopy.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(RigTransferActions, WeightsRoutesTheDemoPairToTheTransferWhichWritesAPlayableViceCityPed)
+{
+    DemoCopy demo;
+    QTemporaryDir out;
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(demo.sa);
+    selectEntry(w, "demo_sa_ped.dff");
+
+    // Weights… with the 24-bone Vice City ped: it becomes the orange reference, nothing is written.
+    t.dialogs->answer("open", demo.vc);
+    t.dialogs->answer("choose", dffRow(demo.vc, "demo_vc_ped.dff"));
+    pressModelButton(w, "Weights…");
+    ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join(" ").toStdString();
+    EXPECT_EQ(w.referenceBytes, entryBytes(demo.vc, "demo_vc_ped.dff"));
+    EXPECT_FALSE(w.alignment.alignPanel->isHidden());
+    EXPECT_EQ(w.statusBar()->currentMessage(),
+              "Check the orange reference, adjust Match height if needed, then click Transfer to VC…");
+
+    // Transfer to VC… offers <name>_vc.dff and writes what the pipeline makes of the pose shown.
+    w.alignment.matchHeightCheck->setChecked(true);
+    const QString written = out.filePath("ped_vc.dff");
+    t.dialogs->answer("save", written);
+    w.alignment.transferButton->click();
+    ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join(" ").toStdString();
+    EXPECT_EQ(t.dialogs->asked.last().text, "demo_sa_ped_vc.dff");
+    EXPECT_EQ(fileBytes(written), transferToVc(w.preview.view->model, w.referenceBytes, w.preview.view->currentPose()));
+    EXPECT_EQ(w.statusBar()->currentMessage(),
+              "Saved 24-bone DFF • Test with VC ped.ifp using Choose DFF… • Convert the source TXD separately.");
+
+    // An existing file is refused before any work; it stays as it was.
+    t.dialogs->answer("save", written);
+    QFile::resize(written, 5);
+    w.alignment.transferButton->click();
+    EXPECT_EQ(t.dialogs->warnings(), QStringList{"Choose a new filename for the VC character"});
+    EXPECT_EQ(fileBytes(written).size(), 5);
+
+    // In a fresh window the result shows 24 skin bones and plays the Vice City demo clip.
+    QFile::remove(written);
+    t.dialogs->answer("save", written);
+    w.alignment.transferButton->click();
+    TestWindow fresh;
+    MainWindow& v = fresh.window;
+    v.open(written);
+    EXPECT_EQ(v.models.modelLabel->text(), "ped_vc.dff   •   1 meshes   •   24 skin bones");
+    v.open(demo.vc);
+    selectEntry(v, "demo_ped.ifp");
+    fresh.dialogs->answer("choice", 1);
+    fresh.dialogs->answer("open", written);
+    pressModelButton(v, "Choose DFF…");
+    EXPECT_TRUE(fresh.dialogs->warnings().isEmpty());
+    EXPECT_EQ(v.models.modelLabel->text(), "ped_vc.dff   •   1 meshes   •   24 skin bones");
+    EXPECT_TRUE(v.clipPlayback.animationPlaying);
+    EXPECT_EQ(v.player.playButton->text(), "Pause");
+}
+
+TEST(RigTransferActions, WeightsCopiesACompatibleDonorIntoANewFileOnly)
+{
+    DemoCopy demo;
+    QTemporaryDir out;
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(demo.vc);
+    selectEntry(w, "demo_vc_ped.dff");
+    const QByteArray shown = entryBytes(demo.vc, "demo_vc_ped.dff");
+
+    // The same ped as donor: not a transfer pair, so its weights are copied.
+    const QString written = out.filePath("weighted.dff");
+    t.dialogs->answer("open", demo.vc);
+    t.dialogs->answer("choose", dffRow(demo.vc, "demo_vc_ped.dff"));
+    t.dialogs->answer("save", written);
+    pressModelButton(w, "Weights…");
+    ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join(" ").toStdString();
+    EXPECT_EQ(t.dialogs->asked.last().text, "weighted.dff");
+    EXPECT_EQ(fileBytes(written), copyWeights(readModel(shown), shown, readModel(shown)));
+    EXPECT_TRUE(w.referenceBytes.isEmpty());
+    EXPECT_FALSE(w.document.modified);
+
+    // An existing output file is refused and left alone; so is a donor of other bones.
+    QFile::resize(written, 3);
+    t.dialogs->answer("open", demo.vc);
+    t.dialogs->answer("choose", dffRow(demo.vc, "demo_vc_ped.dff"));
+    t.dialogs->answer("save", written);
+    pressModelButton(w, "Weights…");
+    t.dialogs->answer("open", demo.sa);
+    t.dialogs->answer("choose", dffRow(demo.sa, "demo_sa_ped.dff"));
+    pressModelButton(w, "Weights…");
+    ASSERT_EQ(t.dialogs->warnings().size(), 2);
+    EXPECT_EQ(t.dialogs->warnings()[0], "Use a new filename for experimental weights");
+    EXPECT_TRUE(t.dialogs->warnings()[1].startsWith("Cannot copy weights between these skins (24 and 32 bones)."));
+    EXPECT_EQ(fileBytes(written).size(), 3);
+    EXPECT_TRUE(t.dialogs->allAnswered());
+}
