@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/NamePrompt.h"
 #include "archive/NameRules.h"
 #include "archive/Package.h"
 
@@ -14,7 +15,7 @@ void MainWindow::removeBlock()
         return;
     const QString name = document.package.blocks[row].name;
     if (dialogs().question(this, QStringLiteral("Remove"), QStringLiteral("Remove ") + name + QStringLiteral("?"),
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
     BlockList edited = document.package;
@@ -28,10 +29,11 @@ void MainWindow::renameSelectedBlock()
     if (row < 0)
         return;
     const std::optional<QString> name =
-        dialogs().text(this, QStringLiteral("Rename"), QStringLiteral("Entry name"), document.package.blocks[row].name);
+        askValidName(dialogs(), this, QStringLiteral("Rename"), QStringLiteral("Entry name"),
+                     document.package.blocks[row].name,
+                     [this, row](const QString& typed) { validateBlockName(document.package, typed, row); });
     if (!name)
         return;
-    validateBlockName(document.package, *name, row);
     BlockList edited = document.package;
     renameBlock(edited, row, *name);
     storePackage(edited, row);
@@ -40,10 +42,10 @@ void MainWindow::renameSelectedBlock()
 void MainWindow::renamePackage()
 {
     const std::optional<QString> name =
-        dialogs().text(this, QStringLiteral("Rename"), QStringLiteral("Internal block name"), document.package.name);
+        askValidName(dialogs(), this, QStringLiteral("Rename"), QStringLiteral("Internal block name"),
+                     document.package.name, [](const QString& typed) { validateName(typed, 19); });
     if (!name)
         return;
-    validateName(*name, 19);
     BlockList edited = document.package;
     edited.name = *name;
     storePackage(edited, blocks.blockList->currentRow());

@@ -2,6 +2,7 @@
 
 #include "animations/AnimationClip.h"
 #include "app/ListChooser.h"
+#include "app/NamePrompt.h"
 #include "archive/NameRules.h"
 #include "app/Saving.h"
 #include "archive/AssetFile.h"
@@ -15,9 +16,11 @@
 #include "textures/TextureNative.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QListWidget>
+#include <QStatusBar>
 
 namespace {
 
@@ -33,6 +36,12 @@ AssetBlock adaptTexture(const BlockList& package, const BlockList& source, const
     single.blocks = {taken};
     return convertDictionary(single, toSanAndreas ? TargetPlatform::SanAndreas : TargetPlatform::ViceCity)
         .blocks.first();
+}
+
+void showExportedIn(QStatusBar* bar, const QString& path)
+{
+    bar->showMessage(QStringLiteral("Exported ") + QFileInfo(path).fileName() + QStringLiteral(" to ")
+                     + QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
 }
 
 BlockList withOnlyBlock(const BlockList& package, int row)
@@ -53,11 +62,12 @@ void MainWindow::importBlock(bool replace)
         return;
     const bool dictionary = document.package.isDictionary();
     const QString path = dialogs().openFileName(
-        this, QStringLiteral("Import"), QString(),
+        this, QStringLiteral("Import"), startPath(FileAction::Import),
         dictionary ? QStringLiteral("Images, TXD or IMG (*.png *.bmp *.jpg *.jpeg *.txd *.img)")
                    : QStringLiteral("Animation package or IMG (*.ifp *.img)"));
     if (path.isEmpty())
         return;
+    rememberFolder(FileAction::Import, path);
 
     const QString suffix = QFileInfo(path).suffix().toLower();
     AssetBlock taken;
@@ -100,10 +110,10 @@ void MainWindow::importBlock(bool replace)
         renameBlock(edited, target, keptName);
     } else {
         const std::optional<QString> name =
-            dialogs().text(this, QStringLiteral("Import"), QStringLiteral("Internal name"), taken.name);
+            askValidName(dialogs(), this, QStringLiteral("Import"), QStringLiteral("Internal name"), taken.name,
+                         [this, target](const QString& typed) { validateBlockName(document.package, typed, target); });
         if (!name)
             return;
-        validateBlockName(document.package, *name, target);
         edited.blocks.append(taken);
         renameBlock(edited, target, *name);
     }
@@ -118,23 +128,29 @@ void MainWindow::exportBlock()
     const QString suggestion = sanitiseFileName(document.package.blocks[row].name);
 
     if (!document.package.isDictionary()) {
-        const QString path = askSaveCopyPath(dialogs(), this, suggestion + QStringLiteral(".ifp"), QStringLiteral("ifp"));
+        const QString path = askSaveCopyPath(dialogs(), this, startPath(FileAction::Export, suggestion + QStringLiteral(".ifp")),
+                                             QStringLiteral("ifp"));
         if (path.isEmpty())
             return;
+        rememberFolder(FileAction::Export, path);
         writeAssetFile(path, serialisePackage(withOnlyBlock(document.package, row)));
+        showExportedIn(statusBar(), path);
         return;
     }
 
     QString filter;
-    QString path = dialogs().saveFileName(this, QStringLiteral("Export texture"), suggestion,
+    QString path = dialogs().saveFileName(this, QStringLiteral("Export texture"),
+                                          startPath(FileAction::Export, suggestion),
                                           QStringLiteral("PNG (*.png);;Native dictionary (*.txd)"), &filter);
     if (path.isEmpty())
         return;
+    rememberFolder(FileAction::Export, path);
     if (QFileInfo(path).suffix().isEmpty())
         path += filter.startsWith(QLatin1String("PNG")) ? QStringLiteral(".png") : QStringLiteral(".txd");
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("txd")) {
         writeAssetFile(path, serialisePackage(withOnlyBlock(document.package, row)));
+        showExportedIn(statusBar(), path);
         return;
     }
     if (suffix != QLatin1String("png"))
@@ -145,4 +161,5 @@ void MainWindow::exportBlock()
     buffer.open(QIODevice::WriteOnly);
     require(image.save(&buffer, "PNG"), QStringLiteral("PNG export failed"));
     writeAssetFile(path, png);
+    showExportedIn(statusBar(), path);
 }

@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include "app/FilteredList.h"
+#include "app/TextureBackdrop.h"
 #include "textures/DictionaryGame.h"
 #include "textures/TextureImage.h"
 
@@ -24,7 +26,6 @@ void MainWindow::refreshBlockPanel(int row)
     const BlockList& package = document.package;
     // No selection handler may run against a half-built list.
     const QSignalBlocker blocker(blocks.blockList);
-    blocks.blockFilter->clear();
     blocks.blockList->clear();
 
     const bool dictionary = package.isDictionary();
@@ -42,13 +43,15 @@ void MainWindow::refreshBlockPanel(int row)
             continue;
         try {
             const QImage image = textureToImage(block.data);
-            item->setIcon(QIcon(QPixmap::fromImage(image.scaled(IconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation))));
+            item->setIcon(QIcon(squareIcon(image, IconSize.width())));
         } catch (const std::exception&) {
             // One bad texture must not hide the others.
             item->setToolTip(QStringLiteral("Unsupported image"));
         }
     }
 
+    // The filter typed stays through edits; a row it hides is not shown.
+    row = keepFiltered(blocks.blockList, blocks.blockFilter->text(), row);
     blocks.blockList->setCurrentRow(row);
     showBlock(row);
 }

@@ -22,9 +22,10 @@ void MainWindow::setModified(bool modified)
 
 void MainWindow::addEntries()
 {
-    const QStringList paths = dialogs().openFileNames(this, QStringLiteral("Add entries"), QString(), QString());
+    const QStringList paths = dialogs().openFileNames(this, QStringLiteral("Add entries"), startPath(FileAction::Add), QString());
     if (paths.isEmpty())
         return;
+    rememberFolder(FileAction::Add, paths.front());
     QSet<QString> taken;
     for (const ImgEntry& entry : document.archive.entries)
         taken.insert(entry.name.toLower());
@@ -33,7 +34,12 @@ void MainWindow::addEntries()
     QList<ImgEntry> pending;
     for (const QString& path : paths) {
         const QString name = QFileInfo(path).fileName();
-        validateName(name, 23);
+        try {
+            validateName(name, 23);
+        } catch (const std::runtime_error& error) {
+            // Among several chosen files the message alone would not say which one.
+            fail(name + QStringLiteral(": ") + errorMessage(error));
+        }
         require(!taken.contains(name.toLower()), QStringLiteral("Already present: ") + name + QStringLiteral(". Use Replace."));
         taken.insert(name.toLower());
         pending.append(inMemoryEntry(name, readImport(path)));
@@ -43,6 +49,8 @@ void MainWindow::addEntries()
     document.archive.entries.append(pending);
     setModified(true);
     refreshEntryList(firstAdded);
+    statusBar()->showMessage(pending.size() == 1 ? QStringLiteral("Added ") + pending.front().name
+                                                 : QStringLiteral("Added %1 entries").arg(pending.size()));
 }
 
 void MainWindow::replaceEntry()
@@ -66,6 +74,7 @@ void MainWindow::replaceEntry()
     document.archive.entries[document.currentIndex] = inMemoryEntry(name, bytes);
     setModified(true);
     refreshEntryList(document.currentIndex);
+    statusBar()->showMessage(QStringLiteral("Replaced ") + name + QStringLiteral(" with ") + QFileInfo(path).fileName());
 }
 
 void MainWindow::extractEntries()
@@ -75,16 +84,23 @@ void MainWindow::extractEntries()
         return;
     if (selected.size() == 1) {
         const int index = entries.archiveList->row(selected.front());
-        const QString path = dialogs().saveFileName(this, QStringLiteral("Extract"),
-                                                    sanitiseFileName(document.archive.entries[index].name), QString());
-        if (!path.isEmpty())
-            writeAssetFile(path, readEntryData(document.archive, index));
+        const QString path = dialogs().saveFileName(
+            this, QStringLiteral("Extract"),
+            startPath(FileAction::Extract, sanitiseFileName(document.archive.entries[index].name)), QString());
+        if (path.isEmpty())
+            return;
+        rememberFolder(FileAction::Extract, path);
+        writeAssetFile(path, readEntryData(document.archive, index));
+        statusBar()->showMessage(QStringLiteral("Extracted ") + QFileInfo(path).fileName() + QStringLiteral(" to ")
+                                 + QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
         return;
     }
 
-    const QString folder = dialogs().existingDirectory(this, QStringLiteral("Extract selected files"), QString());
+    const QString folder =
+        dialogs().existingDirectory(this, QStringLiteral("Extract selected files"), startPath(FileAction::Extract));
     if (folder.isEmpty())
         return;
+    rememberFolder(FileAction::Extract, folder, true);
     for (QListWidgetItem* item : selected) {
         const QString fileName = sanitiseFileName(item->text());
         QString target = folder + QLatin1Char('/') + fileName;
@@ -92,7 +108,8 @@ void MainWindow::extractEntries()
             target = folder + QLatin1Char('/') + QString::number(n) + QLatin1Char('_') + fileName;
         writeAssetFile(target, readEntryData(document.archive, entries.archiveList->row(item)));
     }
-    statusBar()->showMessage(QStringLiteral("Extracted %1 files").arg(selected.size()));
+    statusBar()->showMessage(
+        QStringLiteral("Extracted %1 entries to %2").arg(selected.size()).arg(QDir::toNativeSeparators(folder)));
 }
 
 void MainWindow::removeEntry()
@@ -102,11 +119,12 @@ void MainWindow::removeEntry()
     const QString name = document.archive.entries[document.currentIndex].name;
     if (dialogs().question(this, QStringLiteral("Remove entry"),
                            QStringLiteral("Remove ") + name + QStringLiteral(" from this copy?"),
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
     const int removed = document.currentIndex;
     document.archive.entries.removeAt(removed);
     setModified(true);
     refreshEntryList(std::min(removed, int(document.archive.entries.size()) - 1));
+    statusBar()->showMessage(QStringLiteral("Removed ") + name);
 }

@@ -32,3 +32,10 @@ void applyFilter(QListWidget* list, const QString& text)
         list->setCurrentRow(-1);
     }
 }
+
+int keepFiltered(QListWidget* list, const QString& text, int row)
+{
+    applyFilter(list, text);
+    const QListWidgetItem* item = list->item(row);
+    return item && !item->isHidden() ? row : -1;
+}

@@ -18,3 +18,6 @@ FilteredList addFilteredList(QBoxLayout* layout, const QString& placeholder);
 
 // Hides the rows not matching text; a hidden current row leaves nothing selected.
 void applyFilter(QListWidget* list, const QString& text);
+
+// Applies text to a refilled list; returns row, or -1 when the filter hides it.
+int keepFiltered(QListWidget* list, const QString& text, int row);

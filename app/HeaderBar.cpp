@@ -59,5 +59,6 @@ HeaderBar buildHeaderBar(QBoxLayout* layout, double devicePixelRatio)
     bar.saveAsButton = addButton(layout, QStringLiteral("Save as…"));
     bar.saveAsButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     bar.saveAsButton->setToolTip(QStringLiteral("Save under a new name (Ctrl+Shift+S)"));
+    bar.saveAsButton->setEnabled(false); // until a document is open
     return bar;
 }

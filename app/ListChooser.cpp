@@ -5,7 +5,9 @@
 #include "renderware/Require.h"
 
 #include <QBoxLayout>
+#include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -20,10 +22,25 @@ ListChooser::ListChooser(QWidget* parent, const QStringList& names, const QStrin
     list = lists.list;
     list->addItems(names);
     list->setCurrentRow(0);
-    chooseButton = new QPushButton(QStringLiteral("Choose"));
-    layout->addWidget(chooseButton);
+    auto* buttons = new QDialogButtonBox;
+    chooseButton = buttons->addButton(QStringLiteral("Choose"), QDialogButtonBox::AcceptRole);
+    chooseButton->setDefault(true); // Enter in the search line takes the match
+    cancelButton = buttons->addButton(QDialogButtonBox::Cancel);
+    layout->addWidget(buttons);
     connect(chooseButton, &QPushButton::clicked, this, &ListChooser::choose);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(list, &QListWidget::itemDoubleClicked, this, &ListChooser::choose);
+    // Runs after the filter: the first visible match stays selected, ready for Enter.
+    connect(filter, &QLineEdit::textChanged, this, [this] {
+        if (list->currentItem() && !list->currentItem()->isHidden())
+            return;
+        for (int row = 0; row < list->count(); ++row) {
+            if (!list->item(row)->isHidden()) {
+                list->setCurrentRow(row);
+                return;
+            }
+        }
+    });
 }
 
 void ListChooser::choose()

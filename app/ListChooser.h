@@ -12,8 +12,9 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-// The modal picker behind chooseFromList: a filtered list of names, row 0 current, and a
-// "Choose" button. Choosing (button or double click) accepts only while the current item
+// The modal picker behind chooseFromList: a filtered list of names, row 0 current, and
+// "Choose" (the default button) beside "Cancel". Searching keeps the first visible match
+// current. Choosing (button, Enter or double click) accepts only while the current item
 // exists and is not hidden by the filter.
 class ListChooser : public QDialog {
 public:
@@ -25,6 +26,7 @@ public:
     QLineEdit* filter = nullptr;
     QListWidget* list = nullptr;
     QPushButton* chooseButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 };
 
 // Lets the user pick one of names; the chosen row, or -1 when the dialog was closed.

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/RunGuarded.h"
+#include "app/TextureBackdrop.h"
 #include "app/ThumbnailRegistration.h"
 #include "preview/View.h"
 #include "textures/TextureConversion.h"
@@ -45,6 +46,11 @@ QStatusBar { color: #9fb5cc; }
 QSlider::groove:horizontal { height: 5px; background: #435369; }
 QSlider::sub-page:horizontal { background: #63dacd; }
 QSlider::handle:horizontal { width: 12px; margin: -4px 0; background: #f19abc; border-radius: 6px; }
+QCheckBox::indicator, QMenu::indicator { width: 14px; height: 14px; border: 2px solid #8fa3bd; border-radius: 3px; background: #101722; }
+QCheckBox::indicator:hover { border-color: #65e0d2; }
+QCheckBox::indicator:checked, QMenu::indicator:checked { background: #65e0d2; border-color: #65e0d2; }
+QCheckBox::indicator:disabled, QMenu::indicator:disabled { border-color: #4a586b; }
+QCheckBox::indicator:checked:disabled, QMenu::indicator:checked:disabled { background: #4a586b; }
 )";
 
 } // namespace
@@ -87,11 +93,13 @@ MainWindow::MainWindow()
     preview = buildPreviewArea(models.modelBar, player.playerBar);
     preview.previewLabel->installEventFilter(this);
     splitter->addWidget(preview.previewPane);
+    fixPlayButtonWidth(player);
     splitter->setStretchFactor(2, 1);
     splitter->setSizes({275, 280, 620});
     clipPlayback.view = preview.view;
 
     connectHandlers();
+    connectKeys();
 
     refreshTimer = new QTimer(this);
     refreshTimer->setInterval(33);
@@ -99,6 +107,9 @@ MainWindow::MainWindow()
     refreshTimer->start();
     clipPlayback.animationClock.start();
 
+    // Menus, hovered actions and buttons send status tips to the window; an empty one would
+    // wipe the last action's message. The window's own messages are the only ones shown.
+    installEventFilter(this);
     statusBar()->showMessage(QStringLiteral("Save updates the open file. Save as… creates a copy."));
 }
 
@@ -170,6 +181,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == preview.previewLabel && event->type() == QEvent::Resize)
         fitPreviewImage();
+    if (watched == this && event->type() == QEvent::StatusTip)
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -177,6 +190,5 @@ void MainWindow::fitPreviewImage()
 {
     if (previewImage.isNull())
         return;
-    preview.previewLabel->setPixmap(QPixmap::fromImage(
-        previewImage.scaled(preview.previewLabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    preview.previewLabel->setPixmap(fittedOverCheckerboard(previewImage, preview.previewLabel->size()));
 }

@@ -14,6 +14,7 @@
 #include "app/PreviewArea.h"
 #include "models/Model.h"
 
+#include <QHash>
 #include <QImage>
 #include <QMainWindow>
 #include <QString>
@@ -22,6 +23,9 @@
 #include <memory>
 
 class QAbstractButton;
+
+// Kinds of file dialog that remember their folder separately.
+enum class FileAction { Add, Extract, Import, Export, SaveCopy };
 class QTimer;
 enum class TargetPlatform;
 
@@ -115,6 +119,8 @@ private:
     void onClick(QAbstractButton* button, std::function<void()> handler);
     // Connects every pane's widgets to their handlers.
     void connectHandlers();
+    // Delete, F2, Space and Ctrl+F, and the tooltips that name them.
+    void connectKeys();
 
     // Pages of the preview, one source each.
     void showRadio(int index);
@@ -148,7 +154,14 @@ private:
     void save();
     void saveAs();
 
+    // Where a file dialog of that kind of action (FileAction) starts: the folder last chosen
+    // for it in this run, else the open document's folder; with fileName appended when given.
+    QString startPath(FileAction action, const QString& fileName = {}) const;
+    // Remembers the folder of path (a folder itself when isFolder) for that kind of action.
+    void rememberFolder(FileAction action, const QString& path, bool isFolder = false);
+
     std::unique_ptr<Dialogs> dialogsImpl;
+    QHash<FileAction, QString> actionFolders;
 
 public:
     // The document goes last on teardown, after the media objects that may read from it.

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/SaveRecovery.h"
+#include "app/FilteredList.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -35,6 +36,8 @@ void MainWindow::open(const QString& path)
         next.lastFolder = document.lastFolder;
         document = next;
         setModified(false);
+        header.saveAsButton->setEnabled(true);
+        entries.archiveFilter->clear();
         setWindowTitle(QFileInfo(document.documentPath).fileName() + QStringLiteral(" [*] — KLVN"));
         entries.archivePane->setVisible(!document.archive.archivePath.isEmpty());
         entries.archiveTitle->setText(document.archive.kind == ArchiveKind::ImgVer2
@@ -43,6 +46,11 @@ void MainWindow::open(const QString& path)
         refreshEntryList(document.archive.entries.isEmpty() ? -1 : 0);
         if (!recovered.isEmpty())
             statusBar()->showMessage(recovered);
+        // Arrow keys walk the entries, not the buttons.
+        if (!entries.archivePane->isHidden())
+            entries.archiveList->setFocus();
+        else if (!blocks.blockPane->isHidden())
+            blocks.blockList->setFocus();
     });
 }
 
@@ -58,11 +66,12 @@ bool MainWindow::confirmDiscard()
 void MainWindow::refreshEntryList(int row)
 {
     const QSignalBlocker blocker(entries.archiveList);
-    entries.archiveFilter->clear();
     entries.archiveList->clear();
     if (!document.archive.archivePath.isEmpty()) {
         for (const ImgEntry& entry : document.archive.entries)
             entries.archiveList->addItem(entry.name);
+        // Edits keep the filter typed; a row it hides is not shown.
+        row = keepFiltered(entries.archiveList, entries.archiveFilter->text(), row);
         entries.archiveList->setCurrentRow(row);
     }
     showEntry(row);

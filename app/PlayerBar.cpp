@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
+
 PlayerBar buildPlayerBar()
 {
     PlayerBar bar;
@@ -36,4 +38,19 @@ void showProgress(const PlayerBar& bar, const PlaybackProgress& progress)
 void showPlaying(const PlayerBar& bar, bool playing)
 {
     bar.playButton->setText(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+}
+
+void fixPlayButtonWidth(const PlayerBar& bar)
+{
+    // One width for both texts, so the slider beside it never moves on a toggle.
+    QPushButton* button = bar.playButton;
+    button->ensurePolished();
+    const QString shown = button->text();
+    int width = 0;
+    for (const QString& text : {QStringLiteral("Play"), QStringLiteral("Pause")}) {
+        button->setText(text);
+        width = std::max(width, button->sizeHint().width());
+    }
+    button->setText(shown);
+    button->setFixedWidth(width);
 }

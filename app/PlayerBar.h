@@ -17,6 +17,8 @@ struct PlayerBar {
 
 // Built hidden.
 PlayerBar buildPlayerBar();
+// Fixes the Play button to the width of its wider text; call once the bar is in the styled window.
+void fixPlayButtonWidth(const PlayerBar& bar);
 
 // Where a source stands, as the tick shows it.
 struct PlaybackProgress {

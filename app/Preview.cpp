@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -36,14 +37,21 @@ void MainWindow::showEntry(int index)
     header.toViceCityAction->setEnabled(false);
     header.toSanAndreasAction->setEnabled(false);
     blocks.blockPane->hide();
+    // Another entry's blocks start unfiltered.
+    if (index != document.currentIndex)
+        blocks.blockFilter->clear();
     resetPreview();
 
     document.currentIndex = index;
     document.currentKind = index < 0 ? QString() : entryKind(document.archive, index);
     const QString& kind = document.currentKind;
     preview.infoLabel->setText(shownEntryName(document));
-    if (index < 0)
+    if (index < 0) {
+        // The status bar follows what is shown: no entry, no entry's size.
+        if (!document.archive.entries.isEmpty())
+            statusBar()->showMessage(QStringLiteral("%1 entries   •   none selected").arg(document.archive.entries.size()));
         return;
+    }
 
     const ImgEntry& entry = document.archive.entries[index];
     const QString where = document.archive.archivePath.isEmpty()

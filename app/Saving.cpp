@@ -59,11 +59,14 @@ void MainWindow::saveAs()
         const QString ext = toMp3 ? QStringLiteral("mp3") : toAdf ? QStringLiteral("adf") : document.currentKind;
         const bool converting = toMp3 || toAdf;
         const QString suggested =
-            converting ? QFileInfo(document.archive.entries[document.currentIndex].name).completeBaseName() + QLatin1Char('.') + ext
+            converting ? startPath(FileAction::SaveCopy,
+                                   QFileInfo(document.archive.entries[document.currentIndex].name).completeBaseName()
+                                       + QLatin1Char('.') + ext)
                        : document.documentPath;
         const QString path = askSaveCopyPath(dialogs(), this, suggested, ext);
         if (path.isEmpty())
             return;
+        rememberFolder(FileAction::SaveCopy, path);
         const QByteArray bytes = readEntryData(document.archive, document.currentIndex);
         writeAssetFile(path, converting ? decodeAdf(bytes) : bytes);
         // A converted copy is another format; the document stays the file that was opened.

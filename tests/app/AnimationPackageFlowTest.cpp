@@ -10,6 +10,7 @@
 #include "samples/DemoAssets.h"
 #include "support/gui/TestWindow.h"
 
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QStatusBar>
@@ -75,12 +76,15 @@ TEST(AnimationPackageFlow, RenamesRefuseCollisionsInAnyLetterCase)
     selectEntry(w, "demo_ped.ifp");
     w.blocks.blockList->setCurrentRow(2);
 
+    // Refused names are asked for again until cancelled.
     t.dialogs->answer("text", QString("WALK_Civi"));
-    pressButton(w.blocks.blockPane, "Rename");
     t.dialogs->answer("text", QString("a_clip_name_of_24_chars_"));
+    t.dialogs->answer("text", QVariant());
     pressButton(w.blocks.blockPane, "Rename");
-    EXPECT_EQ(t.dialogs->warnings(), QStringList({"This name already exists.",
-                                                  "Use 1 to 23 ASCII characters without path separators."}));
+    ASSERT_EQ(t.dialogs->asked.size(), 3);
+    EXPECT_EQ(t.dialogs->asked[1].text, "This name already exists.\n\nEntry name");
+    EXPECT_EQ(t.dialogs->asked[2].text, "Use 1 to 23 ASCII characters without path separators.\n\nEntry name");
+    EXPECT_TRUE(t.dialogs->warnings().isEmpty());
     EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
     EXPECT_FALSE(w.isWindowModified());
 
@@ -89,7 +93,7 @@ TEST(AnimationPackageFlow, RenamesRefuseCollisionsInAnyLetterCase)
     pressButton(w.blocks.blockPane, "Rename");
     t.dialogs->answer("text", QString("DemoPed"));
     w.blocks.renameBlockButton->click();
-    EXPECT_EQ(t.dialogs->warnings().size(), 2);
+    EXPECT_TRUE(t.dialogs->warnings().isEmpty());
     EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_civi", "idle_stance", "Wave_Hello"}));
     EXPECT_EQ(w.blocks.blockTitle->text(), "DemoPed  /  3");
     EXPECT_TRUE(w.isWindowModified());
@@ -152,13 +156,15 @@ TEST(AnimationPackageFlow, ClipFromTheSanAndreasArchiveImportedExportedSavedAndR
         selectEntry(w, "demo_ped.ifp");
 
         // The San Andreas archive's package, its second clip, first under a name taken in
-        // another letter case: refused, nothing changes.
+        // another letter case: refused, asked again and cancelled, nothing changes.
         d.answer("open", demo.sa);
         d.answer("choose", 0);
         d.answer("choose", 0);
         d.answer("text", QString("IDLE_STANCE"));
+        d.answer("text", QVariant());
         pressButton(w.blocks.blockPane, "Import");
-        ASSERT_EQ(d.warnings(), QStringList({"This name already exists."}));
+        EXPECT_TRUE(d.warnings().isEmpty());
+        EXPECT_EQ(d.asked.last().text, "This name already exists.\n\nInternal name");
         EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
         EXPECT_FALSE(w.isWindowModified());
 
@@ -174,16 +180,16 @@ TEST(AnimationPackageFlow, ClipFromTheSanAndreasArchiveImportedExportedSavedAndR
         EXPECT_EQ(asked[2].title, "Choose entry to import");
         EXPECT_EQ(asked[2].extra, QStringList({"walk_player", "run_player", "idle_stance"}));
         EXPECT_EQ(asked[3].extra, QStringList({"run_player"}));
-        EXPECT_EQ(d.warnings().size(), 1);
+        EXPECT_TRUE(d.warnings().isEmpty());
         EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello", "run_player"}));
         EXPECT_EQ(w.blocks.blockList->currentRow(), 3);
         EXPECT_EQ(w.preview.footerLabel->text(), "0 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
 
         d.answer("save", exported);
         pressButton(w.blocks.blockPane, "Export");
-        EXPECT_EQ(d.asked.last().text, "run_player.ifp");
+        EXPECT_EQ(d.asked.last().text, QFileInfo(demo.vc).absolutePath() + "/run_player.ifp"); // beside the archive
         w.header.saveButton->click();
-        EXPECT_EQ(d.warnings().size(), 1);
+        EXPECT_TRUE(d.warnings().isEmpty());
         EXPECT_FALSE(w.isWindowModified());
         EXPECT_TRUE(d.allAnswered());
     }

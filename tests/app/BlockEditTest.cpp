@@ -84,7 +84,7 @@ TEST(BlockRename, FollowsTheNameRules)
 {
     struct Case {
         const char* typed;
-        const char* warning; // nullptr: accepted
+        const char* refusal; // shown when the name is asked again; nullptr: accepted
     } cases[] = {
         {"b", "This name already exists."},
         {"B", "This name already exists."},
@@ -100,16 +100,20 @@ TEST(BlockRename, FollowsTheNameRules)
         MainWindow& w = o.w;
         w.blocks.blockList->setCurrentRow(0);
         o.dialogs->answer("text", QString(c.typed));
+        if (c.refusal)
+            o.dialogs->answer("text", QVariant()); // cancels the second ask
         pressButton(w.blocks.blockPane, "Rename");
         ASSERT_EQ(o.dialogs->asked.first().title, "Rename");
         EXPECT_EQ(o.dialogs->asked.first().text, "Entry name");
         EXPECT_EQ(o.dialogs->asked.first().extra, QStringList({"a"}));
-        if (c.warning) {
-            EXPECT_EQ(o.dialogs->warnings(), QStringList({c.warning})) << c.typed;
+        EXPECT_TRUE(o.dialogs->warnings().isEmpty()) << c.typed;
+        if (c.refusal) {
+            ASSERT_EQ(o.dialogs->asked.size(), 2);
+            EXPECT_EQ(o.dialogs->asked[1].text, QString(c.refusal) + "\n\nEntry name") << c.typed;
+            EXPECT_EQ(o.dialogs->asked[1].extra, QStringList({c.typed}));
             EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"a", "b"}));
             EXPECT_FALSE(w.isWindowModified());
         } else {
-            EXPECT_TRUE(o.dialogs->warnings().isEmpty()) << c.typed;
             EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({c.typed, "b"}));
             EXPECT_EQ(w.blocks.blockList->currentRow(), 0);
             EXPECT_EQ(w.preview.infoLabel->text(), QString("pack.txd   /   ") + c.typed);
@@ -141,11 +145,10 @@ TEST(BlockRename, ClipNamesAllowTwentyThreeCharacters)
     w.blocks.blockList->setCurrentRow(1);
 
     o.dialogs->answer("text", QString("abcdefghijklmnopqrstuvwx"));
-    pressButton(w.blocks.blockPane, "Rename");
-    EXPECT_EQ(o.dialogs->warnings(), QStringList({"Use 1 to 23 ASCII characters without path separators."}));
-
     o.dialogs->answer("text", QString("abcdefghijklmnopqrstuvw"));
     pressButton(w.blocks.blockPane, "Rename");
+    ASSERT_EQ(o.dialogs->asked.size(), 2);
+    EXPECT_EQ(o.dialogs->asked[1].text, "Use 1 to 23 ASCII characters without path separators.\n\nEntry name");
     EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk", "abcdefghijklmnopqrstuvw"}));
     EXPECT_EQ(splitPackage(w.document.archive.entries[0].data).blocks[1].name, "abcdefghijklmnopqrstuvw");
 }
@@ -159,12 +162,15 @@ TEST(RenamePackage, RenamesTheInternalNameOfAnAnimationPackage)
     w.blocks.blockList->setCurrentRow(1);
 
     o.dialogs->answer("text", QString("abcdefghijklmnopqrst")); // 20 characters
+    o.dialogs->answer("text", QVariant());
     w.blocks.renameBlockButton->click();
     ASSERT_EQ(o.dialogs->asked.size(), 2);
     EXPECT_EQ(o.dialogs->asked[0].title, "Rename");
     EXPECT_EQ(o.dialogs->asked[0].text, "Internal block name");
     EXPECT_EQ(o.dialogs->asked[0].extra, QStringList({"pack"}));
-    EXPECT_EQ(o.dialogs->asked[1].text, "Use 1 to 19 ASCII characters without path separators.");
+    EXPECT_EQ(o.dialogs->asked[1].text, "Use 1 to 19 ASCII characters without path separators.\n\nInternal block name");
+    EXPECT_EQ(o.dialogs->asked[1].extra, QStringList({"abcdefghijklmnopqrst"}));
+    EXPECT_TRUE(o.dialogs->warnings().isEmpty());
     EXPECT_FALSE(w.isWindowModified());
 
     o.dialogs->answer("text", QString("abcdefghijklmnopqrs"));

@@ -102,7 +102,7 @@ TEST(BlockImport, PngBecomesANewTextureAndExportsWithTheSamePixels)
     pressButton(p.w.blocks.blockPane, "Export");
     ASSERT_TRUE(p.d.warnings().isEmpty()) << p.d.warnings().join('\n').toStdString();
     EXPECT_EQ(p.d.asked.last().title, "Export texture");
-    EXPECT_EQ(p.d.asked.last().text, "photo");
+    EXPECT_EQ(p.d.asked.last().text, p.dir.filePath("photo")); // beside the document
     EXPECT_EQ(p.d.asked.last().extra, QStringList({ExportFilter}));
     const QImage written(out + ".png");
     ASSERT_FALSE(written.isNull());
@@ -133,7 +133,7 @@ TEST(BlockExport, FileNameAndFilterDecideTheFormat)
         p.d.answer("save", QStringList{p.dir.filePath(c.typed), c.filter});
         pressButton(p.w.blocks.blockPane, "Export");
         EXPECT_TRUE(p.d.warnings().isEmpty()) << c.typed.toStdString();
-        EXPECT_EQ(p.d.asked.last().text, "dir_dxt");
+        EXPECT_EQ(p.d.asked.last().text, p.dir.filePath("dir_dxt"));
         const QString path = p.dir.filePath(c.written);
         QStringList expectedFiles{c.written, "pack.txd"};
         expectedFiles.sort();
@@ -325,8 +325,9 @@ TEST(BlockImport, AFailingStepChangesNothing)
         {"chooser cancelled", {{"open", putFile(files, "two.txd", dictionaryChunk({argbNative("x"), argbNative("y")}))}, {"choose", -1}}, ""},
         {"unreadable image", {{"open", garbage}}, "Choose a valid image up to 4096 x 4096"},
         {"image too wide", {{"open", hugeImage}}, "Choose a valid image up to 4096 x 4096"},
-        {"name taken in another case", {{"open", same}, {"text", QString("FIRST")}}, "This name already exists."},
-        {"name too long", {{"open", same}, {"text", QString(32, 'n')}}, "Use 1 to 31 ASCII characters without path separators."},
+        // A refused name is asked for again; cancelling that stops quietly.
+        {"name taken in another case", {{"open", same}, {"text", QString("FIRST")}, {"text", QVariant()}}, ""},
+        {"name too long", {{"open", same}, {"text", QString(32, 'n')}, {"text", QVariant()}}, ""},
         {"name prompt cancelled", {{"open", same}, {"text", QVariant()}}, ""},
     };
     for (const Case& c : cases) {
@@ -390,7 +391,7 @@ TEST(BlockImport, ClipsComeFromPackagesAndAreCheckedFirst)
     p.d.answer("save", p.dir.filePath("single"));
     pressButton(p.w.blocks.blockPane, "Export");
     EXPECT_EQ(p.d.asked.last().title, "Save a copy");
-    EXPECT_EQ(p.d.asked.last().text, "run.ifp");
+    EXPECT_EQ(p.d.asked.last().text, p.dir.filePath("run.ifp"));
     EXPECT_EQ(readAssetFile(p.dir.filePath("single.ifp")), anpkFile("pack", {{"run", walk}}));
 }
 

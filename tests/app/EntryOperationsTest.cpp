@@ -43,7 +43,7 @@ TEST(AddEntries, AppendsTheChosenFilesInMemoryAndShowsTheFirst)
 
     ASSERT_EQ(o.dialogs->asked.size(), 1);
     EXPECT_EQ(o.dialogs->asked[0].title, "Add entries");
-    EXPECT_EQ(o.dialogs->asked[0].text, ""); // no start folder
+    EXPECT_EQ(o.dialogs->asked[0].text, QFileInfo(o.path).absolutePath()); // beside the archive
     EXPECT_EQ(o.dialogs->asked[0].extra, QStringList{""}); // no filter
     EXPECT_TRUE(o.dialogs->warnings().isEmpty());
     EXPECT_EQ(rowTexts(w.entries.archiveList),
@@ -57,7 +57,7 @@ TEST(AddEntries, AppendsTheChosenFilesInMemoryAndShowsTheFirst)
     }
     EXPECT_EQ(w.entries.archiveList->currentRow(), 3);
     EXPECT_EQ(w.document.currentIndex, 3);
-    EXPECT_EQ(w.statusBar()->currentMessage(), "Entry 4 of 6   •   5 bytes");
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Added 3 entries");
     EXPECT_TRUE(w.isWindowModified());
     EXPECT_TRUE(w.header.saveButton->isEnabled());
     // The archive on disk is not touched before Save.
@@ -77,10 +77,10 @@ TEST(AddEntries, OneBadFileAddsNothing)
     };
     const QString missing = o.dir.filePath("ok/missing.txt");
     const Case cases[] = {
-        {"24 characters", {good, o.file("bad", "abcdefghijklmnopqrst.txt", "x")}, NameRule23},
-        {"trailing space", {good, o.file("bad", "space.txt ", "x")}, NameRule23},
-        {"leading space", {good, o.file("bad", " space.txt", "x")}, NameRule23},
-        {"non-ASCII", {good, o.file("bad", "café.txt", "x")}, NameRule23},
+        {"24 characters", {good, o.file("bad", "abcdefghijklmnopqrst.txt", "x")}, "abcdefghijklmnopqrst.txt" ": " + NameRule23},
+        {"trailing space", {good, o.file("bad", "space.txt ", "x")}, "space.txt " ": " + NameRule23},
+        {"leading space", {good, o.file("bad", " space.txt", "x")}, " space.txt" ": " + NameRule23},
+        {"non-ASCII", {good, o.file("bad", "café.txt", "x")}, "café.txt" ": " + NameRule23},
         {"existing entry in another case", {good, o.file("bad", "README.TXT", "x")},
          "Already present: README.TXT. Use Replace."},
         {"two chosen files in different cases", {good, o.file("bad", "New.txt", "x"), o.file("ok", "NEW.txt", "y")},
@@ -154,7 +154,7 @@ TEST(ReplaceEntry, KeepsTheNameAndStartsInTheLastFolderOrOnTheDesktop)
     EXPECT_EQ(w.document.archive.entries[1].data, "replacement");
     EXPECT_EQ(w.document.archive.entries[1].size, 0);
     EXPECT_EQ(w.entries.archiveList->currentRow(), 1);
-    EXPECT_EQ(w.statusBar()->currentMessage(), "Entry 2 of 3   •   11 bytes");
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Replaced a:b.txt with other-name.dat");
     EXPECT_TRUE(w.isWindowModified());
     EXPECT_TRUE(w.header.saveButton->isEnabled());
     EXPECT_EQ(w.document.lastFolder, o.dir.filePath("pick"));
@@ -239,7 +239,7 @@ TEST(ExtractEntries, OneEntryGoesWhereTheUserSays)
         o.dialogs->answer("save", target);
         pressButton(w.entries.archivePane, "Extract");
         EXPECT_EQ(o.dialogs->asked.back().title, "Extract");
-        EXPECT_EQ(o.dialogs->asked.back().text, c.suggested);
+        EXPECT_EQ(o.dialogs->asked.back().text, o.dir.filePath(c.suggested)); // beside the archive
         EXPECT_EQ(o.dialogs->asked.back().extra, QStringList{""});
         EXPECT_EQ(readFixtureFile(target), sectorPadded(c.bytes));
     }
@@ -270,9 +270,9 @@ TEST(ExtractEntries, SeveralEntriesGetNumberedNamesBesideExistingFiles)
     o.dialogs->answer("folder", folder);
     pressButton(w.entries.archivePane, "Extract");
     EXPECT_EQ(o.dialogs->asked.back().title, "Extract selected files");
-    EXPECT_EQ(o.dialogs->asked.back().text, "");
+    EXPECT_EQ(o.dialogs->asked.back().text, QFileInfo(o.path).absolutePath()); // beside the archive
     EXPECT_TRUE(o.dialogs->warnings().isEmpty());
-    EXPECT_EQ(w.statusBar()->currentMessage(), "Extracted 4 files");
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Extracted 4 entries to " + QDir::toNativeSeparators(folder));
 
     EXPECT_EQ(readFixtureFile(folder + "/tex.txd"), "old one");
     EXPECT_EQ(readFixtureFile(folder + "/2_tex.txd"), "old two");
@@ -305,7 +305,7 @@ TEST(ExtractEntries, AFailureStopsAndKeepsWhatWasWritten)
     EXPECT_EQ(o.dialogs->warnings(), QStringList{"Incomplete read: second.bin"});
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"first.bin"});
     EXPECT_EQ(readFixtureFile(folder + "/first.bin"), sectorPadded("one"));
-    EXPECT_NE(w.statusBar()->currentMessage(), "Extracted 3 files");
+    EXPECT_FALSE(w.statusBar()->currentMessage().startsWith("Extracted"));
 }
 
 TEST(RemoveEntry, AsksAndKeepsTheSelectionInRange)

@@ -51,17 +51,22 @@ TEST(ListChooser, ChoosesOnlyAVisibleCurrentItem)
     chooser.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
 
-    // Filtering ignores case; hiding the current row leaves nothing to choose.
-    QTest::keyClicks(chooser.filter, "CAR");
-    EXPECT_TRUE(chooser.list->item(0)->isHidden());
-    EXPECT_FALSE(chooser.list->item(1)->isHidden());
-    EXPECT_TRUE(chooser.list->item(2)->isHidden());
+    // A search that matches nothing leaves nothing to choose.
+    QTest::keyClicks(chooser.filter, "zzz");
     EXPECT_EQ(chooser.list->currentItem(), nullptr);
     chooser.chooseButton->click();
     EXPECT_TRUE(chooser.isVisible());
     EXPECT_EQ(chooser.result(), QDialog::Rejected);
 
-    // A current item the filter hides does not count either.
+    // Filtering ignores case; the first visible match becomes current.
+    chooser.filter->clear();
+    QTest::keyClicks(chooser.filter, "CAR");
+    EXPECT_TRUE(chooser.list->item(0)->isHidden());
+    EXPECT_FALSE(chooser.list->item(1)->isHidden());
+    EXPECT_TRUE(chooser.list->item(2)->isHidden());
+    EXPECT_EQ(chooser.list->currentRow(), 1);
+
+    // A current item the filter hides does not count.
     chooser.list->setCurrentRow(2);
     chooser.choose();
     EXPECT_TRUE(chooser.isVisible());
@@ -71,6 +76,27 @@ TEST(ListChooser, ChoosesOnlyAVisibleCurrentItem)
     EXPECT_FALSE(chooser.isVisible());
     EXPECT_EQ(chooser.result(), QDialog::Accepted);
     EXPECT_EQ(chooser.list->currentRow(), 1);
+}
+
+TEST(ListChooser, EnterTakesTheOnlyMatchAndCancelCloses)
+{
+    QtDialogs dialogs;
+    QTimer::singleShot(0, [] {
+        auto* chooser = dynamic_cast<ListChooser*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        chooser->filter->setFocus();
+        QTest::keyClicks(chooser->filter, "pedes"); // hides row 0, the first current one
+        QTest::keyClick(chooser->filter, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialogs.chooseRow(nullptr, Names, "Choose a DFF"), 2);
+
+    QTimer::singleShot(0, [] {
+        auto* chooser = dynamic_cast<ListChooser*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->cancelButton->text(), "Cancel");
+        chooser->cancelButton->click();
+    });
+    EXPECT_EQ(dialogs.chooseRow(nullptr, Names, "Choose a DFF"), -1);
 }
 
 TEST(ListChooser, QtDialogsReturnsTheChosenRowOrMinusOne)

@@ -253,7 +253,7 @@ TEST(SaveAs, RadioAudioIsConvertedAndTheDocumentStays)
         o.dialogs->answer("save", o.dir.filePath("out"));
         w.header.saveAsButton->click();
         ASSERT_EQ(o.dialogs->asked.size(), 1);
-        EXPECT_EQ(o.dialogs->asked[0].text, c.suggested);
+        EXPECT_EQ(o.dialogs->asked[0].text, o.dir.filePath(c.suggested)); // beside the document
         EXPECT_EQ(o.dialogs->asked[0].extra, QStringList{c.filter});
         const QString written = o.dir.filePath(c.written);
         EXPECT_EQ(readAssetFile(written), c.expected);

@@ -46,9 +46,10 @@ QString ScriptedDialogs::existingDirectory(QWidget*, const QString& caption, con
 }
 
 QMessageBox::StandardButton ScriptedDialogs::question(QWidget*, const QString& title, const QString& text,
-                                                      QMessageBox::StandardButtons, QMessageBox::StandardButton)
+                                                      QMessageBox::StandardButtons,
+                                                      QMessageBox::StandardButton defaultButton)
 {
-    asked.append({"question", title, text, {}});
+    asked.append({"question", title, text, {}, {}, defaultButton});
     return QMessageBox::StandardButton(next("question").toInt());
 }
 

@@ -17,6 +17,7 @@ public:
         QString text;   // text, label, start directory or filter, whichever the dialog shows
         QStringList extra; // buttons of a choice, names of a choose
         QString informative = {}; // the smaller text of a choice
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; // of a question
     };
 
     // Queue the answer for the next dialog of that kind.
