@@ -34,7 +34,7 @@ enum class TargetPlatform;
 // pointers (HeaderBar, ArchivePane, BlockPane, PreviewArea, ModelBar, AlignmentPanel,
 // PlayerBar); the document is a plain value. MainWindow.cpp assembles and wires them; the
 // handlers live one source per page or concern (Opening, Preview, RadioPage, TexturePage,
-// BlockPanel, BlockEdits, BlockImportExport, EntryOperations, Saving, PlaybackTick,
+// BlockPanel, BlockEdits, BlockImportExport, EntryOperations, UndoRedo, Saving, PlaybackTick,
 // TextureConversionActions; the model and clip pages in preview/).
 class MainWindow : public QMainWindow {
 public:
