@@ -151,8 +151,8 @@ private:
     // result; the states before and after it become one step of the history, named name.
     // A change that throws records nothing.
     void edit(const QString& name, const std::function<void()>& change);
-    // The edit name of the entry list: edited replaces it, the document is marked modified
-    // and entry row is shown.
+    // An edit of the entry list, named name: edited replaces it, the document is marked
+    // modified and entry row is shown.
     void commitEntries(const QString& name, const QList<ImgEntry>& edited, int row);
     // The document's entries and modified mark with the entry and block on show.
     EditState editState() const;

@@ -341,6 +341,30 @@ TEST(UndoRedo, OpenAndSaveStartAFreshHistoryAndTheMarkFollowsTheSavedState)
     EXPECT_TRUE(o.dialogs->warnings().isEmpty());
 }
 
+TEST(UndoRedo, AStandaloneFileUndoesToItsBytesOnDisk)
+{
+    TestWindow t;
+    MainWindow& w = t.window;
+    const QByteArray original = dictionaryChunk({argbNative("a"), argbNative("b")});
+    const QString path = t.file("pack.txd", original);
+    w.open(path);
+    t.dialogs->answer("question", QMessageBox::Yes);
+    pressButton(w.blocks.blockPane, "Remove");
+    expectHistory(w, "Undo Remove texture", "Redo");
+
+    undoKeys(w);
+    EXPECT_EQ(w.document.archive.entries[0].data, original);
+    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"a", "b"}));
+    EXPECT_FALSE(w.isWindowModified());
+    redoKeys(w);
+    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"b"}));
+    EXPECT_TRUE(w.isWindowModified());
+    w.header.saveButton->click();
+    EXPECT_EQ(readAssetFile(path), dictionaryChunk({argbNative("b")}));
+    expectHistory(w, "Undo", "Redo");
+    EXPECT_TRUE(t.dialogs->warnings().isEmpty());
+}
+
 TEST(UndoRedo, FiltersStayAndTypingInAFilterKeepsItsOwnUndo)
 {
     OpenArchive o;
