@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSet>
@@ -124,6 +125,8 @@ void MainWindow::removeEntry()
         return;
     const int removed = document.currentIndex;
     document.archive.entries.removeAt(removed);
+    // The entry that moves up into this row is another package: its blocks start unfiltered.
+    blocks.blockFilter->clear();
     setModified(true);
     refreshEntryList(std::min(removed, int(document.archive.entries.size()) - 1));
     statusBar()->showMessage(QStringLiteral("Removed ") + name);
