@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSet>
@@ -123,6 +124,8 @@ void MainWindow::removeEntry()
         return;
     QList<ImgEntry> edited = document.archive.entries;
     edited.removeAt(document.currentIndex);
+    // The entry that moves up into this row is another package: its blocks start unfiltered.
+    blocks.blockFilter->clear();
     commitEntries(QStringLiteral("Remove entry"), edited, std::min(document.currentIndex, int(edited.size()) - 1));
     statusBar()->showMessage(QStringLiteral("Removed ") + name);
 }

@@ -25,7 +25,11 @@ void applyFilter(QListWidget* list, const QString& text)
 {
     for (int row = 0; row < list->count(); ++row) {
         QListWidgetItem* item = list->item(row);
-        item->setHidden(!item->text().contains(text, Qt::CaseInsensitive));
+        const bool hidden = !item->text().contains(text, Qt::CaseInsensitive);
+        item->setHidden(hidden);
+        // Extract acts on the selection: a row the user cannot see is not part of it.
+        if (hidden)
+            item->setSelected(false);
     }
     if (list->currentItem() && list->currentItem()->isHidden()) {
         list->clearSelection();

@@ -16,7 +16,8 @@ struct FilteredList {
 // Creates the pair, adds both to layout and connects the filter.
 FilteredList addFilteredList(QBoxLayout* layout, const QString& placeholder);
 
-// Hides the rows not matching text; a hidden current row leaves nothing selected.
+// Hides the rows not matching text and deselects them; a hidden current row leaves nothing
+// selected.
 void applyFilter(QListWidget* list, const QString& text);
 
 // Applies text to a refilled list; returns row, or -1 when the filter hides it.

@@ -24,11 +24,11 @@
 #include <memory>
 
 class QAbstractButton;
+class QTimer;
+enum class TargetPlatform;
 
 // Kinds of file dialog that remember their folder separately.
 enum class FileAction { Add, Extract, Import, Export, SaveCopy };
-class QTimer;
-enum class TargetPlatform;
 
 // The program's only window. Each pane is built by its own function into a struct of widget
 // pointers (HeaderBar, ArchivePane, BlockPane, PreviewArea, ModelBar, AlignmentPanel,

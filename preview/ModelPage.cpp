@@ -187,9 +187,11 @@ void MainWindow::setMatchHeight(bool on)
 void MainWindow::exportShownObj()
 {
     require(!preview.view->model.geometries.isEmpty(), QStringLiteral("Choose a model first"));
-    const QString path = askSaveCopyPath(dialogs(), this, QFileInfo(modelName).completeBaseName() + QStringLiteral(".obj"),
-                                         QStringLiteral("obj"));
+    const QString path = askSaveCopyPath(
+        dialogs(), this, startPath(FileAction::Export, QFileInfo(modelName).completeBaseName() + QStringLiteral(".obj")),
+        QStringLiteral("obj"));
     if (path.isEmpty())
         return;
+    rememberFolder(FileAction::Export, path);
     writeAssetFile(path, exportObj(preview.view->model, preview.view->currentPose()));
 }

@@ -44,20 +44,23 @@ void MainWindow::copyWeightsFromDonor()
         const WaitCursor wait;
         weighted = copyWeights(preview.view->model, readEntryData(document.archive, document.currentIndex), donor);
     }
-    const QString path = askSaveCopyPath(dialogs(), this, QStringLiteral("weighted.dff"), QStringLiteral("dff"));
+    const QString path = askSaveCopyPath(dialogs(), this, startPath(FileAction::Export, QStringLiteral("weighted.dff")),
+                                         QStringLiteral("dff"));
     if (path.isEmpty())
         return;
+    rememberFolder(FileAction::Export, path);
     require(!QFileInfo::exists(path), QStringLiteral("Use a new filename for experimental weights"));
     writeAssetFile(path, weighted);
 }
 
 void MainWindow::transferShownToVc()
 {
-    const QString path = askSaveCopyPath(dialogs(), this,
-                                         QFileInfo(modelName).completeBaseName() + QStringLiteral("_vc.dff"),
-                                         QStringLiteral("dff"));
+    const QString path = askSaveCopyPath(
+        dialogs(), this, startPath(FileAction::Export, QFileInfo(modelName).completeBaseName() + QStringLiteral("_vc.dff")),
+        QStringLiteral("dff"));
     if (path.isEmpty())
         return;
+    rememberFolder(FileAction::Export, path);
     require(!QFileInfo::exists(path), QStringLiteral("Choose a new filename for the VC character"));
     QByteArray character;
     {

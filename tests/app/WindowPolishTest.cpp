@@ -3,6 +3,7 @@
 #include "ArchivePaneTesting.h"
 #include "BlockPaneTesting.h"
 #include "archive/AssetFile.h"
+#include "support/Mp3Fixtures.h"
 #include "support/gui/TestWindow.h"
 
 #include <QAction>
@@ -125,7 +126,30 @@ TEST(Filters, SurviveEditsAndTheStatusBarFollowsWhatIsShown)
     EXPECT_EQ(w.entries.archiveFilter->text(), "txt");
     EXPECT_EQ(visibleRows(w.entries.archiveList), QStringList({"readme.txt", "more.txt"}));
     EXPECT_EQ(w.entries.archiveList->currentRow(), 3);
+
+    // Rows the filter hides leave the selection: Extract takes only what is shown.
+    w.entries.archiveFilter->clear();
+    w.entries.archiveList->setCurrentRow(0);
+    w.entries.archiveList->selectAll();
+    QTest::keyClicks(w.entries.archiveFilter, "readme");
+    o.dialogs->answer("save", QVariant());
+    pressButton(w.entries.archivePane, "Extract");
+    EXPECT_EQ(o.dialogs->asked.back().kind, "save"); // one entry, not a folder for four
     EXPECT_TRUE(o.dialogs->warnings().isEmpty());
+    EXPECT_TRUE(o.dialogs->allAnswered());
+}
+
+TEST(Filters, ThePackageThatMovesUpAfterARemoveStartsUnfiltered)
+{
+    OpenArchive o;
+    o.open({{"a.txd", dictionaryChunk({argbNative("bow")})}, {"b.txd", dictionaryChunk({argbNative("arrow")})}});
+    MainWindow& w = o.w;
+    QTest::keyClicks(w.blocks.blockFilter, "bow");
+    o.dialogs->answer("question", QMessageBox::Yes);
+    pressButton(w.entries.archivePane, "Remove");
+    EXPECT_EQ(w.preview.infoLabel->text(), "b.txd   /   arrow");
+    EXPECT_TRUE(w.blocks.blockFilter->text().isEmpty());
+    EXPECT_EQ(visibleRows(w.blocks.blockList), QStringList({"arrow"}));
 }
 
 TEST(SaveAs, IsEnabledOnlyWithADocument)
@@ -264,9 +288,15 @@ TEST(Keyboard, ListsTakeFocusAndKeysReachTheirActions)
     QTest::keySequence(&w, QKeySequence::Find);
     EXPECT_TRUE(w.entries.archiveFilter->hasFocus());
 
-    for (QWidget* widget : {static_cast<QWidget*>(w.entries.removeButton), static_cast<QWidget*>(w.blocks.renameButton),
-                            static_cast<QWidget*>(w.player.playButton), static_cast<QWidget*>(w.blocks.blockFilter)})
-        EXPECT_TRUE(widget->toolTip().contains('(')) << widget->toolTip().toStdString();
+    // Each tooltip names the key that does the same.
+    const QList<std::pair<QWidget*, QString>> keys = {
+        {w.header.openButton, "(Ctrl+O)"},   {w.header.saveButton, "(Ctrl+S)"},
+        {w.header.saveAsButton, "(Ctrl+Shift+S)"}, {w.entries.removeButton, "(Delete)"},
+        {w.blocks.removeButton, "(Delete)"}, {w.blocks.renameButton, "(F2)"},
+        {w.player.playButton, "(Space)"},    {w.entries.archiveFilter, "(Ctrl+F)"},
+        {w.blocks.blockFilter, "(Ctrl+F)"}};
+    for (const auto& [widget, key] : keys)
+        EXPECT_TRUE(widget->toolTip().endsWith(key)) << widget->toolTip().toStdString();
     EXPECT_TRUE(o.dialogs->allAnswered());
 }
 
@@ -284,18 +314,39 @@ TEST(Keyboard, SpacePlaysAndPausesTheClipPage)
     w.open(t.file("ped.ifp", anpkFile("ped", {{"walk", dganBody({root})}})));
     ASSERT_FALSE(w.player.playerBar->isHidden());
     EXPECT_TRUE(w.blocks.blockList->hasFocus());
-    const int width = w.player.playButton->width();
+    QApplication::processEvents();
+    const int sliderLeft = w.player.timeSlider->x();
     QTest::keyClick(w.blocks.blockList, Qt::Key_Space);
     EXPECT_TRUE(w.clipPlayback.animationPlaying);
     EXPECT_EQ(w.player.playButton->text(), "Pause");
-    EXPECT_EQ(w.player.playButton->width(), width); // the slider beside it does not move
+    // Laid out again with the longer text: the button still fits it and the slider stays put.
+    QApplication::processEvents();
+    EXPECT_GE(w.player.playButton->width(), w.player.playButton->sizeHint().width());
+    EXPECT_EQ(w.player.timeSlider->x(), sliderLeft);
     QTest::keyClick(w.blocks.blockList, Qt::Key_Space);
     EXPECT_FALSE(w.clipPlayback.animationPlaying);
+    QApplication::processEvents();
+    EXPECT_EQ(w.player.timeSlider->x(), sliderLeft);
     // A filter line takes its own Space.
     w.blocks.blockFilter->setFocus();
     QTest::keyClick(w.blocks.blockFilter, Qt::Key_Space);
     EXPECT_FALSE(w.clipPlayback.animationPlaying);
     EXPECT_EQ(w.blocks.blockFilter->text(), " ");
+    EXPECT_TRUE(t.dialogs->asked.isEmpty());
+}
+
+// The archive list keeps focus on the radio page; Space there plays and pauses the audio.
+TEST(Keyboard, SpacePlaysAndPausesTheRadioPage)
+{
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(t.file("radio.img", ver2Archive({{"radio.mp3", silentMp3(400)}})));
+    ASSERT_FALSE(w.player.playerBar->isHidden());
+    ASSERT_TRUE(w.entries.archiveList->hasFocus());
+    QTest::keyClick(w.entries.archiveList, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return w.audio.mediaPlayer.playbackState() == QMediaPlayer::PlayingState; }));
+    QTest::keyClick(w.entries.archiveList, Qt::Key_Space);
+    EXPECT_TRUE(waitFor([&] { return w.audio.mediaPlayer.playbackState() == QMediaPlayer::PausedState; }));
     EXPECT_TRUE(t.dialogs->asked.isEmpty());
 }
 

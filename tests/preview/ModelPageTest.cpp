@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -162,7 +163,7 @@ TEST(ModelPage, AlignLoadsTheOrangeReferenceAndMatchHeightScalesTheModelToIt)
     QTemporaryDir out;
     t.dialogs->answer("save", out.filePath("aligned.obj"));
     pressModelButton(w, "OBJ…");
-    EXPECT_EQ(t.dialogs->asked.last().text, "demo_sa_ped.obj");
+    EXPECT_EQ(t.dialogs->asked.last().text, QFileInfo(demo.sa).absolutePath() + "/demo_sa_ped.obj"); // beside the archive
     EXPECT_EQ(fileBytes(out.filePath("aligned.obj")),
               exportObj(model, alignToReference(model, reference, 0, 0, true, true)));
 

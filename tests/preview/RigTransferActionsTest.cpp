@@ -4,6 +4,7 @@
 #include "rig/WeightCopy.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -43,7 +44,7 @@ TEST(RigTransferActions, WeightsRoutesTheDemoPairToTheTransferWhichWritesAPlayab
     t.dialogs->answer("save", written);
     w.alignment.transferButton->click();
     ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join(" ").toStdString();
-    EXPECT_EQ(t.dialogs->asked.last().text, "demo_sa_ped_vc.dff");
+    EXPECT_EQ(t.dialogs->asked.last().text, QFileInfo(demo.sa).absolutePath() + "/demo_sa_ped_vc.dff");
     EXPECT_EQ(fileBytes(written), transferToVc(w.preview.view->model, w.referenceBytes, w.preview.view->currentPose()));
     EXPECT_EQ(w.statusBar()->currentMessage(),
               "Saved 24-bone DFF • Test with VC ped.ifp using Choose DFF… • Convert the source TXD separately.");
@@ -91,7 +92,7 @@ TEST(RigTransferActions, WeightsCopiesACompatibleDonorIntoANewFileOnly)
     t.dialogs->answer("save", written);
     pressModelButton(w, "Weights…");
     ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join(" ").toStdString();
-    EXPECT_EQ(t.dialogs->asked.last().text, "weighted.dff");
+    EXPECT_EQ(t.dialogs->asked.last().text, QFileInfo(demo.vc).absolutePath() + "/weighted.dff"); // beside the archive
     EXPECT_EQ(fileBytes(written), copyWeights(readModel(shown), shown, readModel(shown)));
     EXPECT_TRUE(w.referenceBytes.isEmpty());
     EXPECT_FALSE(w.document.modified);
