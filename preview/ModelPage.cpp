@@ -194,4 +194,5 @@ void MainWindow::exportShownObj()
         return;
     rememberFolder(FileAction::Export, path);
     writeAssetFile(path, exportObj(preview.view->model, preview.view->currentPose()));
+    statusBar()->showMessage(QStringLiteral("Exported ") + QFileInfo(path).fileName());
 }

@@ -51,6 +51,7 @@ void MainWindow::copyWeightsFromDonor()
     rememberFolder(FileAction::Export, path);
     require(!QFileInfo::exists(path), QStringLiteral("Use a new filename for experimental weights"));
     writeAssetFile(path, weighted);
+    statusBar()->showMessage(QStringLiteral("Saved ") + QFileInfo(path).fileName() + QStringLiteral(" with the donor's weights"));
 }
 
 void MainWindow::transferShownToVc()

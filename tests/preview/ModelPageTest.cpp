@@ -166,6 +166,7 @@ TEST(ModelPage, AlignLoadsTheOrangeReferenceAndMatchHeightScalesTheModelToIt)
     EXPECT_EQ(t.dialogs->asked.last().text, QFileInfo(demo.sa).absolutePath() + "/demo_sa_ped.obj"); // beside the archive
     EXPECT_EQ(fileBytes(out.filePath("aligned.obj")),
               exportObj(model, alignToReference(model, reference, 0, 0, true, true)));
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Exported aligned.obj");
 
     // A model without HAnim bones is refused; the reference in place stays.
     t.dialogs->answer("open", demo.vc);

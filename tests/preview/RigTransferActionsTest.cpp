@@ -94,6 +94,7 @@ TEST(RigTransferActions, WeightsCopiesACompatibleDonorIntoANewFileOnly)
     ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join(" ").toStdString();
     EXPECT_EQ(t.dialogs->asked.last().text, QFileInfo(demo.vc).absolutePath() + "/weighted.dff"); // beside the archive
     EXPECT_EQ(fileBytes(written), copyWeights(readModel(shown), shown, readModel(shown)));
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Saved weighted.dff with the donor's weights");
     EXPECT_TRUE(w.referenceBytes.isEmpty());
     EXPECT_FALSE(w.document.modified);
 
