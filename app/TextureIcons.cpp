@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QListWidget>
+#include <QPixmap>
 #include <QTimer>
 
 #include <exception>
@@ -40,6 +41,7 @@ void makeIcon(TextureIcons& icons, qsizetype row)
         item->setIcon(QIcon(squareIcon(image, TextureIconSide)));
     } catch (const std::exception&) {
         // One bad texture must not hide the others.
+        item->setIcon(QIcon());
         item->setToolTip(QStringLiteral("Unsupported image"));
     }
     icons.textures[row] = QByteArray();
@@ -61,8 +63,14 @@ void cancelIcons(TextureIcons& icons)
 void queueIcons(TextureIcons& icons, const QList<AssetBlock>& blocks)
 {
     cancelIcons(icons);
-    for (const AssetBlock& block : blocks)
-        icons.textures.append(block.data);
+    // A blank icon until the real one: rows keep their height, so the list does not jump.
+    QPixmap blank(TextureIconSide, TextureIconSide);
+    blank.fill(Qt::transparent);
+    const QIcon pending(blank);
+    for (qsizetype row = 0; row < blocks.size(); ++row) {
+        icons.textures.append(blocks[row].data);
+        icons.list->item(int(row))->setIcon(pending);
+    }
     icons.waiting = QList<bool>(icons.textures.size(), true);
     icons.pending = icons.textures.size();
     if (icons.pending)

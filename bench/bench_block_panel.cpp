@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QRandomGenerator>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,6 +119,8 @@ Figures measure(Mode mode, int textures, int side)
     QApplication::processEvents();
     const QByteArray largest = window.document.package.blocks.value(0).data;
 
+    // What the loading freed goes back to the system, so the work cannot reuse it unseen.
+    malloc_trim(0);
     resetPeak();
     const long startKiB = statusKiB("VmRSS:");
     Figures figures;
@@ -161,6 +164,9 @@ Figures inChild(Mode mode, int textures, int side)
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
+        // A fixed threshold: every large buffer is mapped on its own and unmapped when freed,
+        // so the resident size follows the buffers alive.
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toLocal8Bit());
         try {
             const Figures figures = measure(mode, textures, side);

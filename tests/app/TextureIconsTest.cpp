@@ -13,20 +13,26 @@ namespace {
 
 constexpr int Rows = 60;
 
-// Rows textures, every seventh a cube map that never decodes.
-QList<QByteArray> mixedNatives()
+// Rows textures; with bad ones, every seventh is a cube map that never decodes.
+QList<QByteArray> natives(bool withBad)
 {
     QList<QByteArray> natives;
     for (int i = 0; i < Rows; ++i) {
         const QByteArray name = "tex" + QByteArray::number(i);
-        natives.append(i % 7 == 3 ? cubeMapNative(name) : dxt1Native(name, 8));
+        natives.append(withBad && i % 7 == 3 ? cubeMapNative(name) : dxt1Native(name, 8));
     }
     return natives;
 }
 
+// A texture's icon, not the blank one of a pending row: the checkerboard is opaque.
 bool hasIcon(const QListWidget* list, int row)
 {
-    return !list->item(row)->icon().isNull();
+    const QImage icon = list->item(row)->icon().pixmap(TextureIconSide).toImage();
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            if (qAlpha(icon.pixel(x, y)))
+                return true;
+    return false;
 }
 
 int iconCount(const QListWidget* list)
@@ -42,7 +48,7 @@ TEST(TextureIcons, SelectedTextureShowsFirstAndEveryRowEndsWithIconOrTooltip)
     TestWindow t;
     MainWindow& w = t.window;
     QListWidget* list = w.blocks.blockList;
-    w.open(t.file("many.txd", dictionaryChunk(mixedNatives())));
+    w.open(t.file("many.txd", dictionaryChunk(natives(true))));
 
     // Back from opening: the selected texture is on screen, no icon made yet.
     ASSERT_EQ(list->count(), Rows);
@@ -52,6 +58,8 @@ TEST(TextureIcons, SelectedTextureShowsFirstAndEveryRowEndsWithIconOrTooltip)
     EXPECT_FALSE(w.preview.previewLabel->pixmap().isNull());
     EXPECT_EQ(iconCount(list), 0);
     EXPECT_TRUE(w.icons.timer->isActive());
+    // Pending rows are as tall as finished ones.
+    EXPECT_EQ(list->visualItemRect(list->item(1)).height(), list->visualItemRect(list->item(0)).height());
 
     // The event loop makes them one at a time.
     ASSERT_TRUE(waitFor([&] { return iconCount(list) > 0; }));
@@ -63,6 +71,7 @@ TEST(TextureIcons, SelectedTextureShowsFirstAndEveryRowEndsWithIconOrTooltip)
         SCOPED_TRACE(row);
         const bool bad = row % 7 == 3;
         EXPECT_EQ(hasIcon(list, row), !bad);
+        EXPECT_EQ(list->item(row)->icon().isNull(), bad);
         EXPECT_EQ(list->item(row)->toolTip(), bad ? "Unsupported image" : "");
     }
 }
@@ -72,7 +81,8 @@ TEST(TextureIcons, RowsOnScreenComeFirst)
     TestWindow t;
     MainWindow& w = t.window;
     QListWidget* list = w.blocks.blockList;
-    w.open(t.file("many.txd", dictionaryChunk(mixedNatives())));
+    // All good: a bad texture's row shrinks once done, which would bring more rows on screen.
+    w.open(t.file("many.txd", dictionaryChunk(natives(false))));
     // Held back until the pane is laid out and scrolled to its end.
     w.icons.timer->stop();
     ASSERT_TRUE(waitFor([&] { return list->verticalScrollBar()->maximum() > 0; }));
@@ -99,8 +109,7 @@ TEST(TextureIcons, RefreshOrAnotherEntryDropsThePendingIcons)
     TestWindow t;
     MainWindow& w = t.window;
     QListWidget* list = w.blocks.blockList;
-    const QList<QByteArray> natives = mixedNatives();
-    w.open(putDirArchive(t.dir, "pack", {{"many.txd", dictionaryChunk(natives)}, {"notes.dat", "raw"}}));
+    w.open(putDirArchive(t.dir, "pack", {{"many.txd", dictionaryChunk(natives(true))}, {"notes.dat", "raw"}}));
     ASSERT_EQ(list->count(), Rows);
     for (int i = 0; i < 5; ++i)
         makeNextIcon(w.icons);
