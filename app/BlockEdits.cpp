@@ -20,7 +20,8 @@ void MainWindow::removeBlock()
         return;
     BlockList edited = document.package;
     edited.blocks.removeAt(row);
-    storePackage(edited, std::min(row, int(edited.blocks.size()) - 1));
+    storePackage(QStringLiteral("Remove ") + blockNoun(document.package), edited,
+                 std::min(row, int(edited.blocks.size()) - 1));
 }
 
 void MainWindow::renameSelectedBlock()
@@ -36,7 +37,7 @@ void MainWindow::renameSelectedBlock()
         return;
     BlockList edited = document.package;
     renameBlock(edited, row, *name);
-    storePackage(edited, row);
+    storePackage(QStringLiteral("Rename ") + blockNoun(document.package), edited, row);
 }
 
 void MainWindow::renamePackage()
@@ -48,5 +49,5 @@ void MainWindow::renamePackage()
         return;
     BlockList edited = document.package;
     edited.name = *name;
-    storePackage(edited, blocks.blockList->currentRow());
+    storePackage(QStringLiteral("Rename package"), edited, blocks.blockList->currentRow());
 }

@@ -117,7 +117,8 @@ void MainWindow::importBlock(bool replace)
         edited.blocks.append(taken);
         renameBlock(edited, target, *name);
     }
-    storePackage(edited, target);
+    storePackage((replace ? QStringLiteral("Replace ") : QStringLiteral("Import ")) + blockNoun(document.package),
+                 edited, target);
 }
 
 void MainWindow::exportBlock()

@@ -59,10 +59,12 @@ void MainWindow::showBlock(int row)
         showClip(block);
 }
 
-void MainWindow::storePackage(const BlockList& edited, int row)
+void MainWindow::storePackage(const QString& editName, const BlockList& edited, int row)
 {
-    commitPackage(document, edited);
-    setModified(true);
-    refreshBlockPanel(row);
+    edit(editName, [&] {
+        commitPackage(document, edited);
+        setModified(true);
+        refreshBlockPanel(row);
+    });
     statusBar()->showMessage(QStringLiteral("Updated in memory. Save updates the open file. Save as… creates a copy."));
 }

@@ -39,6 +39,11 @@ QString entryKind(const ImgArchive& archive, int index)
     return QFileInfo(archive.entries[index].name).suffix().toLower();
 }
 
+QString blockNoun(const BlockList& package)
+{
+    return package.isDictionary() ? QStringLiteral("texture") : QStringLiteral("clip");
+}
+
 void commitPackage(Document& document, const BlockList& edited)
 {
     // Serialising first means a refused package changes nothing.

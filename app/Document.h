@@ -31,6 +31,9 @@ QString shownEntryName(const Document& document);
 // The lower-case suffix of entry index's name.
 QString entryKind(const ImgArchive& archive, int index);
 
+// How edits name a package's blocks: "texture" in a dictionary, "clip" in an animation package.
+QString blockNoun(const BlockList& package);
+
 // Serialises edited into the shown entry's in-memory bytes, makes it the package and marks
 // the document modified. A package that cannot be written changes nothing.
 void commitPackage(Document& document, const BlockList& edited);

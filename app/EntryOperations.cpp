@@ -45,10 +45,10 @@ void MainWindow::addEntries()
         pending.append(inMemoryEntry(name, readImport(path)));
     }
 
-    const int firstAdded = int(document.archive.entries.size());
-    document.archive.entries.append(pending);
-    setModified(true);
-    refreshEntryList(firstAdded);
+    QList<ImgEntry> edited = document.archive.entries;
+    edited.append(pending);
+    commitEntries(pending.size() == 1 ? QStringLiteral("Add entry") : QStringLiteral("Add entries"), edited,
+                  int(document.archive.entries.size()));
     statusBar()->showMessage(pending.size() == 1 ? QStringLiteral("Added ") + pending.front().name
                                                  : QStringLiteral("Added %1 entries").arg(pending.size()));
 }
@@ -57,7 +57,7 @@ void MainWindow::replaceEntry()
 {
     if (document.currentIndex < 0)
         return;
-    const QString name = document.archive.entries[document.currentIndex].name;
+    const QString name = document.archive.entries.at(document.currentIndex).name;
     const QString suggested = sanitiseFileName(name);
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     QString folder = document.lastFolder.isEmpty() ? desktop : document.lastFolder;
@@ -70,10 +70,9 @@ void MainWindow::replaceEntry()
         return;
     document.lastFolder = QFileInfo(path).absolutePath();
     // The entry keeps its own name whatever the chosen file is called.
-    const QByteArray bytes = readImport(path);
-    document.archive.entries[document.currentIndex] = inMemoryEntry(name, bytes);
-    setModified(true);
-    refreshEntryList(document.currentIndex);
+    QList<ImgEntry> edited = document.archive.entries;
+    edited[document.currentIndex] = inMemoryEntry(name, readImport(path));
+    commitEntries(QStringLiteral("Replace entry"), edited, document.currentIndex);
     statusBar()->showMessage(QStringLiteral("Replaced ") + name + QStringLiteral(" with ") + QFileInfo(path).fileName());
 }
 
@@ -86,7 +85,7 @@ void MainWindow::extractEntries()
         const int index = entries.archiveList->row(selected.front());
         const QString path = dialogs().saveFileName(
             this, QStringLiteral("Extract"),
-            startPath(FileAction::Extract, sanitiseFileName(document.archive.entries[index].name)), QString());
+            startPath(FileAction::Extract, sanitiseFileName(document.archive.entries.at(index).name)), QString());
         if (path.isEmpty())
             return;
         rememberFolder(FileAction::Extract, path);
@@ -116,15 +115,14 @@ void MainWindow::removeEntry()
 {
     if (document.currentIndex < 0)
         return;
-    const QString name = document.archive.entries[document.currentIndex].name;
+    const QString name = document.archive.entries.at(document.currentIndex).name;
     if (dialogs().question(this, QStringLiteral("Remove entry"),
                            QStringLiteral("Remove ") + name + QStringLiteral(" from this copy?"),
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    const int removed = document.currentIndex;
-    document.archive.entries.removeAt(removed);
-    setModified(true);
-    refreshEntryList(std::min(removed, int(document.archive.entries.size()) - 1));
+    QList<ImgEntry> edited = document.archive.entries;
+    edited.removeAt(document.currentIndex);
+    commitEntries(QStringLiteral("Remove entry"), edited, std::min(document.currentIndex, int(edited.size()) - 1));
     statusBar()->showMessage(QStringLiteral("Removed ") + name);
 }

@@ -37,6 +37,14 @@ HeaderBar buildHeaderBar(QBoxLayout* layout, double devicePixelRatio)
     bar.toolsButton->setObjectName(QStringLiteral("tools"));
     auto* toolsMenu = new QMenu(bar.toolsButton);
     toolsMenu->setToolTipsVisible(true);
+    // Renamed after the edit they act on while there is one.
+    bar.undoAction = toolsMenu->addAction(QStringLiteral("Undo"));
+    bar.undoAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    bar.undoAction->setEnabled(false);
+    bar.redoAction = toolsMenu->addAction(QStringLiteral("Redo"));
+    bar.redoAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    bar.redoAction->setEnabled(false);
+    toolsMenu->addSeparator();
     bar.toViceCityAction = toolsMenu->addAction(QStringLiteral("Convert TXD to Vice City PC"));
     bar.toViceCityAction->setEnabled(false);
     bar.toViceCityAction->setToolTip(ConversionTip);

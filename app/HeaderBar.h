@@ -10,6 +10,8 @@ struct HeaderBar {
     QPushButton* toolsButton = nullptr;
     QPushButton* saveButton = nullptr;
     QPushButton* saveAsButton = nullptr;
+    QAction* undoAction = nullptr;
+    QAction* redoAction = nullptr;
     QAction* toViceCityAction = nullptr;
     QAction* toSanAndreasAction = nullptr;
     QAction* thumbnailsAction = nullptr;

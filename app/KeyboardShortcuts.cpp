@@ -41,4 +41,8 @@ void MainWindow::connectKeys()
     for (QLineEdit* filter : {entries.archiveFilter, blocks.blockFilter})
         filter->setToolTip(QStringLiteral("Filter the list (Ctrl+F)"));
     header.openButton->setToolTip(QStringLiteral("Open an archive or asset file (Ctrl+O)"));
+
+    // Ctrl+Z and Ctrl+Shift+Z belong to the Tools menu's actions, which only reach the keys
+    // while the menu is closed when the window holds them too. A filter line takes its own.
+    addActions({header.undoAction, header.redoAction});
 }

@@ -123,6 +123,8 @@ void MainWindow::connectHandlers()
     onClick(header.openButton, [this] { chooseAndOpen(); });
     onClick(header.saveButton, [this] { save(); });
     onClick(header.saveAsButton, [this] { saveAs(); });
+    connect(header.undoAction, &QAction::triggered, this, [this] { guarded([this] { undo(); }); });
+    connect(header.redoAction, &QAction::triggered, this, [this] { guarded([this] { redo(); }); });
     connect(header.toViceCityAction, &QAction::triggered, this,
             [this] { guarded([this] { convertShownDictionary(TargetPlatform::ViceCity); }); });
     connect(header.toSanAndreasAction, &QAction::triggered, this,

@@ -7,6 +7,7 @@
 #include "app/ClipPlayback.h"
 #include "app/Dialogs.h"
 #include "app/Document.h"
+#include "app/EditHistory.h"
 #include "app/HeaderBar.h"
 #include "app/ListChooser.h"
 #include "app/ModelBar.h"
@@ -34,7 +35,7 @@ enum class TargetPlatform;
 // pointers (HeaderBar, ArchivePane, BlockPane, PreviewArea, ModelBar, AlignmentPanel,
 // PlayerBar); the document is a plain value. MainWindow.cpp assembles and wires them; the
 // handlers live one source per page or concern (Opening, Preview, RadioPage, TexturePage,
-// BlockPanel, BlockEdits, BlockImportExport, EntryOperations, Saving, PlaybackTick,
+// BlockPanel, BlockEdits, BlockImportExport, EntryOperations, UndoRedo, Saving, PlaybackTick,
 // TextureConversionActions; the model and clip pages in preview/).
 class MainWindow : public QMainWindow {
 public:
@@ -52,11 +53,12 @@ public:
     bool confirmDiscard();
     // Sets or clears the modified flag: the window's mark and saveButton follow it.
     void setModified(bool modified);
-    // Refills archiveList and shows entry row (-1: none).
-    void refreshEntryList(int row);
+    // Refills archiveList and shows entry row (-1: none) at block blockRow.
+    void refreshEntryList(int row, int blockRow = 0);
 
-    // Resets the preview and shows entry index on the page its suffix calls for.
-    void showEntry(int index);
+    // Resets the preview and shows entry index on the page its suffix calls for; a package
+    // shows block blockRow (the last one when fewer, none for -1).
+    void showEntry(int index, int blockRow = 0);
     // The one reset every page starts from: playback stopped, image, label, footer and bars
     // cleared, the label page on show.
     void resetPreview();
@@ -68,10 +70,10 @@ public:
     void refreshBlockPanel(int row);
     // Shows block row of package in the preview (-1: none).
     void showBlock(int row);
-    // Commits an edited copy of package into the shown entry's in-memory bytes, marks the
-    // document modified and shows block row again. A package that cannot be written
-    // changes nothing.
-    void storePackage(const BlockList& edited, int row);
+    // Commits an edited copy of package into the shown entry's in-memory bytes as the edit
+    // editName, marks the document modified and shows block row again. A package that cannot
+    // be written changes nothing.
+    void storePackage(const QString& editName, const BlockList& edited, int row);
 
     // Shows the full-size preview image scaled into previewLabel, aspect ratio kept.
     void fitPreviewImage();
@@ -146,6 +148,25 @@ private:
     // Tools menu: converts the shown dictionary for the target platform.
     void convertShownDictionary(TargetPlatform target);
 
+    // Every edit passes through here: change alters the document's entries and shows the
+    // result; the states before and after it become one step of the history, named name.
+    // A change that throws records nothing.
+    void edit(const QString& name, const std::function<void()>& change);
+    // An edit of the entry list, named name: edited replaces it, the document is marked
+    // modified and entry row is shown.
+    void commitEntries(const QString& name, const QList<ImgEntry>& edited, int row);
+    // The document's entries and modified mark with the entry and block on show.
+    EditState editState() const;
+    // Tools menu Undo and Redo (Ctrl+Z, Ctrl+Shift+Z).
+    void undo();
+    void redo();
+    // Shows state as its edit left the window, then message in the status bar.
+    void restoreEdit(const EditState& state, const QString& message);
+    // Names the Undo and Redo actions after the edits they would act on.
+    void showHistory();
+    // The document equals its file again (opened or saved): not modified, nothing to undo.
+    void markClean();
+
     // Archive pane buttons: edits of the in-memory entry list, and extraction to disk.
     void addEntries();
     void replaceEntry();
@@ -167,6 +188,7 @@ private:
 public:
     // The document goes last on teardown, after the media objects that may read from it.
     Document document;
+    EditHistory history;
     QImage previewImage;
     AudioPlayback audio;
     ClipPlayback clipPlayback;

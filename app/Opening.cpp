@@ -35,7 +35,7 @@ void MainWindow::open(const QString& path)
         // Nothing above touched the current document; from here on the new one is committed.
         next.lastFolder = document.lastFolder;
         document = next;
-        setModified(false);
+        markClean();
         header.saveAsButton->setEnabled(true);
         entries.archiveFilter->clear();
         setWindowTitle(QFileInfo(document.documentPath).fileName() + QStringLiteral(" [*] — KLVN"));
@@ -63,7 +63,7 @@ bool MainWindow::confirmDiscard()
         == QMessageBox::Discard;
 }
 
-void MainWindow::refreshEntryList(int row)
+void MainWindow::refreshEntryList(int row, int blockRow)
 {
     const QSignalBlocker blocker(entries.archiveList);
     entries.archiveList->clear();
@@ -74,7 +74,7 @@ void MainWindow::refreshEntryList(int row)
         row = keepFiltered(entries.archiveList, entries.archiveFilter->text(), row);
         entries.archiveList->setCurrentRow(row);
     }
-    showEntry(row);
+    showEntry(row, blockRow);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

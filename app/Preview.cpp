@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <exception>
 
 void MainWindow::resetPreview()
@@ -28,7 +29,7 @@ void MainWindow::showPreviewPage(PreviewPage page)
     models.modelBar->setVisible(page == PreviewPage::View);
 }
 
-void MainWindow::showEntry(int index)
+void MainWindow::showEntry(int index, int blockRow)
 {
     // What belongs to the previous entry goes first: the alignment reference, the package and
     // its conversions, the block pane.
@@ -54,7 +55,7 @@ void MainWindow::showEntry(int index)
         return;
     }
 
-    const ImgEntry& entry = document.archive.entries[index];
+    const ImgEntry& entry = document.archive.entries.at(index);
     const QString where = document.archive.archivePath.isEmpty()
         ? QStringLiteral("Standalone")
         : QStringLiteral("Entry %1 of %2").arg(index + 1).arg(document.archive.entries.size());
@@ -70,7 +71,7 @@ void MainWindow::showEntry(int index)
             if (bytes.startsWith("ANP3"))
                 statusBar()->showMessage(QStringLiteral("ANP3 input • Edited or exported clips use Vice City ANPK."));
             blocks.blockPane->show();
-            refreshBlockPanel(document.package.blocks.isEmpty() ? -1 : 0);
+            refreshBlockPanel(std::min(blockRow, int(document.package.blocks.size()) - 1));
         } else if (kind == QLatin1String("dff")) {
             loadModelVariants(entry.name, readEntryData(document.archive, index));
             showPreviewPage(PreviewPage::View);

@@ -44,7 +44,7 @@ void MainWindow::save()
             saveAs();
         return;
     }
-    setModified(false);
+    markClean();
     statusBar()->showMessage(QStringLiteral("Saved ") + document.documentPath);
 }
 
@@ -98,5 +98,5 @@ void MainWindow::saveAs()
                                  + path);
     }
     setWindowTitle(QFileInfo(document.documentPath).fileName() + QStringLiteral(" [*] — KLVN"));
-    setModified(false);
+    markClean();
 }

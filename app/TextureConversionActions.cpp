@@ -2,13 +2,15 @@
 
 #include "textures/TextureConversion.h"
 
+#include <QAction>
 #include <QListWidget>
 #include <QStatusBar>
 
 void MainWindow::convertShownDictionary(TargetPlatform target)
 {
     const BlockList converted = convertDictionary(document.package, target);
-    storePackage(converted, blocks.blockList->currentRow());
+    const QAction* action = target == TargetPlatform::SanAndreas ? header.toSanAndreasAction : header.toViceCityAction;
+    storePackage(action->text(), converted, blocks.blockList->currentRow());
     const QString platform = target == TargetPlatform::SanAndreas ? QStringLiteral("San Andreas PC (D3D9)")
                                                                   : QStringLiteral("Vice City PC (D3D8)");
     const QString next = document.archive.archivePath.isEmpty()

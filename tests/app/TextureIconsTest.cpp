@@ -120,7 +120,7 @@ TEST(TextureIcons, RefreshOrAnotherEntryDropsThePendingIcons)
     BlockList edited = w.document.package;
     for (qsizetype i = 0; i < edited.blocks.size(); ++i)
         edited.blocks[i].data = cubeMapNative(edited.blocks[i].name.toLatin1());
-    w.storePackage(edited, 10);
+    w.storePackage("Edit", edited, 10);
     ASSERT_EQ(list->count(), Rows);
     EXPECT_EQ(iconCount(list), 0);
     EXPECT_EQ(list->currentRow(), 10);
