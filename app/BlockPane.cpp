@@ -1,6 +1,7 @@
 #include "app/BlockPane.h"
 
 #include "app/FilteredList.h"
+#include "app/TextureIcons.h"
 #include "app/WidgetFactory.h"
 
 #include <QBoxLayout>
@@ -19,7 +20,7 @@ BlockPane buildBlockPane()
     const FilteredList lists = addFilteredList(layout, QStringLiteral("Filter entries"));
     pane.blockFilter = lists.filter;
     pane.blockList = lists.list;
-    pane.blockList->setIconSize(QSize(42, 42));
+    pane.blockList->setIconSize(QSize(TextureIconSide, TextureIconSide));
     const QList<QPushButton*> imports = addButtonRow(layout, {QStringLiteral("Import"), QStringLiteral("Replace")});
     pane.importButton = imports[0];
     pane.replaceButton = imports[1];

@@ -1,31 +1,22 @@
 #include "app/MainWindow.h"
 
 #include "app/FilteredList.h"
-#include "app/TextureBackdrop.h"
 #include "textures/DictionaryGame.h"
-#include "textures/TextureImage.h"
 
 #include <QAction>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
-
-namespace {
-
-const QSize IconSize(42, 42);
-
-} // namespace
 
 void MainWindow::refreshBlockPanel(int row)
 {
     const BlockList& package = document.package;
     // No selection handler may run against a half-built list.
     const QSignalBlocker blocker(blocks.blockList);
+    cancelIcons(icons);
     blocks.blockList->clear();
 
     const bool dictionary = package.isDictionary();
@@ -37,23 +28,16 @@ void MainWindow::refreshBlockPanel(int row)
     header.toSanAndreasAction->setEnabled(dictionary);
     blocks.renameBlockButton->setVisible(!dictionary);
 
-    for (const AssetBlock& block : package.blocks) {
-        auto* item = new QListWidgetItem(block.name, blocks.blockList);
-        if (!dictionary)
-            continue;
-        try {
-            const QImage image = textureToImage(block.data);
-            item->setIcon(QIcon(squareIcon(image, IconSize.width())));
-        } catch (const std::exception&) {
-            // One bad texture must not hide the others.
-            item->setToolTip(QStringLiteral("Unsupported image"));
-        }
-    }
+    for (const AssetBlock& block : package.blocks)
+        blocks.blockList->addItem(block.name);
 
     // The filter typed stays through edits; a row it hides is not shown.
     row = keepFiltered(blocks.blockList, blocks.blockFilter->text(), row);
     blocks.blockList->setCurrentRow(row);
+    // The selected texture shows before any icon is made.
     showBlock(row);
+    if (dictionary)
+        queueIcons(icons, package.blocks);
 }
 
 void MainWindow::showBlock(int row)

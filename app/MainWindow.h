@@ -13,6 +13,7 @@
 #include "app/ModelBar.h"
 #include "app/PlayerBar.h"
 #include "app/PreviewArea.h"
+#include "app/TextureIcons.h"
 #include "models/Model.h"
 
 #include <QHash>
@@ -197,6 +198,8 @@ public:
     QString modelName;
     QByteArray referenceBytes;
     QTimer* refreshTimer = nullptr;
+    // The block list's icons, made while the window is idle.
+    TextureIcons icons;
 
     HeaderBar header;
     ArchivePane entries;

@@ -34,6 +34,7 @@ void MainWindow::showEntry(int index, int blockRow)
     // What belongs to the previous entry goes first: the alignment reference, the package and
     // its conversions, the block pane.
     clearReference();
+    cancelIcons(icons);
     document.package = BlockList();
     header.toViceCityAction->setEnabled(false);
     header.toSanAndreasAction->setEnabled(false);

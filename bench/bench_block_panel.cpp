@@ -1,81 +1,236 @@
-// Time to refresh the block pane on a dictionary of 500 DXT1 textures of 256 × 256, against
-// the time to decode the same textures alone (the icons' share of the work is decoding).
+// Showing a large dictionary in the block pane (default 60 DXT1 textures of 4096 × 4096,
+// 480 MiB): time until the selected texture is on screen, time until every icon is made, and
+// the peak memory above the loaded dictionary. Three ways, each in a fresh child process:
+//   before   every icon first, each decoded to a pixel vector and copied into its image, then
+//            the preview (the old eager refresh, kept here as the baseline);
+//   eager    refreshBlockPanel, then every icon made at once with finishIcons;
+//   lazy     refreshBlockPanel alone shows the preview; the icons follow from the event loop.
+// Also the peak memory of one decode of the largest texture, copied into its image (before)
+// against textureToImage (after), in multiples of the texture's level data.
+//
+// Usage: bench_block_panel [TEXTURES [SIDE [ROUNDS]]]
 #include "Timing.h"
 #include "app/MainWindow.h"
+#include "app/TextureBackdrop.h"
 #include "archive/Package.h"
-#include "renderware/ChunkFraming.h"
-#include "renderware/ByteWriter.h"
+#include "support/TxdFixtures.h"
 #include "textures/TextureImage.h"
+#include "textures/raster.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
 #include <QRandomGenerator>
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
-constexpr int Textures = 500;
-constexpr int Side = 256;
-constexpr int Rounds = 5;
+enum class Mode { Before, Eager, Lazy, DecodeCopied, DecodeInPlace };
+const char* const ModeNames[] = {"before", "eager", "lazy", "decode copied", "decode in place"};
 
-QByteArray dxt1Native(int index, QRandomGenerator& random)
-{
-    QByteArray level(Side * Side / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < level.size(); i += 4) {
-        const quint32 word = random.generate();
-        std::copy_n(reinterpret_cast<const char*>(&word), 4, level.data() + i);
-    }
-    QByteArray body;
-    appendU32(body, 8);
-    appendU32(body, 0x1102);
-    body.append(fixedName(QStringLiteral("tex%1").arg(index), 32));
-    body.append(QByteArray(32, '\0'));
-    appendU32(body, 0x0200);
-    appendU32(body, 0);
-    appendU16(body, Side);
-    appendU16(body, Side);
-    body.append(char(16)).append(char(1)).append(char(4)).append(char(1));
-    appendU32(body, std::uint32_t(level.size()));
-    body.append(level);
-    return makeChunk(ChunkId::TextureNative, vcVersionStamp,
-                     makeChunk(ChunkId::Struct, vcVersionStamp, body) + makeChunk(ChunkId::Extension, vcVersionStamp, QByteArray()));
-}
+struct Figures {
+    double previewMs = 0; // until the selected texture is on screen
+    double iconsMs = 0;   // until every icon is made
+    double peakMiB = 0;   // above the loaded dictionary
+};
 
-BlockList dictionary()
+BlockList dictionary(int textures, int side)
 {
     QRandomGenerator random(5);
-    QByteArray dictionaryStruct;
-    appendU16(dictionaryStruct, Textures);
-    appendU16(dictionaryStruct, 0);
-    QByteArray body = makeChunk(ChunkId::Struct, vcVersionStamp, dictionaryStruct);
-    for (int i = 0; i < Textures; ++i)
-        body.append(dxt1Native(i, random));
-    body.append(makeChunk(ChunkId::Extension, vcVersionStamp, QByteArray()));
-    return splitPackage(makeChunk(ChunkId::TextureDictionary, vcVersionStamp, body));
+    QList<QByteArray> natives;
+    for (int i = 0; i < textures; ++i) {
+        NativeFields f;
+        f.name = "tex" + QByteArray::number(i);
+        f.rasterFormat = 0x0200;
+        f.depth = 16;
+        f.compressionOrFlags = 1; // DXT1
+        f.width = f.height = std::uint16_t(side);
+        QByteArray level(qsizetype(side) * side / 2, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32*>(level.data()), level.size() / 4);
+        f.levels = {level};
+        natives.append(textureNativeChunk(f));
+    }
+    return splitPackage(dictionaryChunk(natives));
+}
+
+// Resident and peak resident size of this process, in KiB.
+long statusKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read /proc/self/status");
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLong();
+    throw std::runtime_error("no resident size in /proc/self/status");
+}
+
+// From here on the peak resident size counts from the present one.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        throw std::runtime_error("cannot reset the peak resident size");
+}
+
+// The image as the decoder used to hand it over: a pixel vector, then a copy into the image.
+QImage copiedImage(const QByteArray& block)
+{
+    const int structStart = 24; // native header, struct header
+    const DecodedRaster raster =
+        decodeRaster(reinterpret_cast<const std::uint8_t*>(block.constData() + structStart), std::size_t(block.size() - structStart));
+    return QImage(reinterpret_cast<const uchar*>(raster.pixels.data()), raster.width, raster.height, QImage::Format_ARGB32)
+        .copy();
+}
+
+void eagerBefore(MainWindow& window)
+{
+    QListWidget* list = window.blocks.blockList;
+    list->clear();
+    for (const AssetBlock& block : window.document.package.blocks) {
+        auto* item = new QListWidgetItem(block.name, list);
+        item->setIcon(QIcon(squareIcon(copiedImage(block.data), TextureIconSide)));
+    }
+    list->setCurrentRow(0);
+}
+
+Figures measure(Mode mode, int textures, int side)
+{
+    int argc = 1;
+    char name[] = "bench_block_panel";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    MainWindow window;
+    window.document.package = dictionary(textures, side);
+    window.blocks.blockPane->show();
+    window.show();
+    QApplication::processEvents();
+    const QByteArray largest = window.document.package.blocks.value(0).data;
+
+    // What the loading freed goes back to the system, so the work cannot reuse it unseen.
+    malloc_trim(0);
+    resetPeak();
+    const long startKiB = statusKiB("VmRSS:");
+    Figures figures;
+    const auto start = BenchClock::now();
+    switch (mode) {
+    case Mode::Before:
+        eagerBefore(window); // selection signals show the preview once the icons are made
+        figures.previewMs = figures.iconsMs = secondsSince(start) * 1000;
+        break;
+    case Mode::Eager:
+        window.refreshBlockPanel(0);
+        finishIcons(window.icons);
+        figures.previewMs = figures.iconsMs = secondsSince(start) * 1000;
+        break;
+    case Mode::Lazy:
+        window.refreshBlockPanel(0);
+        figures.previewMs = secondsSince(start) * 1000;
+        while (window.icons.pending)
+            QApplication::processEvents();
+        figures.iconsMs = secondsSince(start) * 1000;
+        break;
+    case Mode::DecodeCopied:
+        window.previewImage = copiedImage(largest);
+        break;
+    case Mode::DecodeInPlace:
+        window.previewImage = textureToImage(largest);
+        break;
+    }
+    if (window.previewImage.isNull())
+        throw std::runtime_error("nothing decoded");
+    figures.peakMiB = (statusKiB("VmHWM:") - startKiB) / 1024.0;
+    return figures;
+}
+
+// One measurement in a fresh process, so no heap or page cache state carries over.
+Figures inChild(Mode mode, int textures, int side)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        // A fixed threshold: every large buffer is mapped on its own and unmapped when freed,
+        // so the resident size follows the buffers alive.
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toLocal8Bit());
+        try {
+            const Figures figures = measure(mode, textures, side);
+            _exit(write(pipeEnds[1], &figures, sizeof figures) == sizeof figures ? 0 : 3);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s: %s\n", ModeNames[int(mode)], error.what());
+            _exit(2);
+        }
+    }
+    close(pipeEnds[1]);
+    Figures figures;
+    const bool read = child > 0 && ::read(pipeEnds[0], &figures, sizeof figures) == sizeof figures;
+    close(pipeEnds[0]);
+    int status = 0;
+    if (!read || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("measurement failed");
+    return figures;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const BlockList list = dictionary();
+    const int textures = argc > 1 ? std::atoi(argv[1]) : 60;
+    const int side = argc > 2 ? std::atoi(argv[2]) : 4096;
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+    if (textures < 1 || side < 4 || side > 4096 || side % 4 || rounds < 1)
+        return 1;
+    const double levelMiB = double(side) * side / 2 / 1048576.0;
 
-    qint64 decodedPixels = 0;
-    const double decodeMs = medianMs([&] {
-        for (const AssetBlock& block : list.blocks)
-            decodedPixels += textureToImage(block.data).width();
-    }, Rounds);
+    try {
+        const Mode modes[] = {Mode::Before, Mode::Eager, Mode::Lazy, Mode::DecodeCopied, Mode::DecodeInPlace};
+        std::vector<double> preview[5], icons[5], peak[5];
+        for (int round = 0; round < rounds; ++round)
+            for (Mode mode : modes) {
+                const Figures f = inChild(mode, textures, side);
+                preview[int(mode)].push_back(f.previewMs);
+                icons[int(mode)].push_back(f.iconsMs);
+                peak[int(mode)].push_back(f.peakMiB);
+            }
 
-    MainWindow window;
-    window.document.package = list;
-    const double refreshMs = medianMs([&] { window.refreshBlockPanel(0); }, Rounds);
-
-    std::printf("refreshBlockPanel, %d DXT1 textures of %d x %d: %.1f ms\n", Textures, Side, Side, refreshMs);
-    std::printf("decoding the same textures alone:            %.1f ms\n", decodeMs);
-    std::printf("ratio refresh / decode: %.2f\n", refreshMs / decodeMs);
-    return decodedPixels > 0 ? 0 : 1;
+        std::printf("%d DXT1 textures of %d x %d (%.0f MiB of level data), median of %d runs each:\n", textures, side,
+                    side, textures * levelMiB, rounds);
+        const double basePreview = median(preview[0]), baseIcons = median(icons[0]), basePeak = median(peak[0]);
+        for (Mode mode : {Mode::Before, Mode::Eager, Mode::Lazy}) {
+            const int m = int(mode);
+            std::printf("  %-7s first preview %8.1f ms (%.3f of before)   all icons %8.1f ms (%.2f)   "
+                        "peak above loaded %7.1f MiB (%.2f)\n",
+                        ModeNames[m], median(preview[m]), median(preview[m]) / basePreview, median(icons[m]),
+                        median(icons[m]) / baseIcons, median(peak[m]), median(peak[m]) / basePeak);
+        }
+        const double copied = median(peak[int(Mode::DecodeCopied)]), inPlace = median(peak[int(Mode::DecodeInPlace)]);
+        std::printf("one %d x %d decode, peak above loaded: copied into the image %.1f MiB (%.1f x the level data), "
+                    "textureToImage %.1f MiB (%.1f x), ratio %.2f\n",
+                    side, side, copied, copied / levelMiB, inPlace, inPlace / levelMiB, inPlace / copied);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
 }

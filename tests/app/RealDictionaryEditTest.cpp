@@ -36,6 +36,7 @@ TEST(RealDictionary, ConvertEditSaveAndReopen)
     w.open(path);
     ASSERT_EQ(w.document.package.blocks.size(), 35);
     EXPECT_EQ(w.blocks.blockTitle->text(), "TEXTURES  •  VC / D3D8  /  35");
+    finishIcons(w.icons);
     for (int i = 0; i < w.blocks.blockList->count(); ++i)
         EXPECT_FALSE(w.blocks.blockList->item(i)->icon().isNull()) << i;
     const QList<QImage> before = decodedTextures(w.document.package);

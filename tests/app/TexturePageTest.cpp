@@ -29,6 +29,7 @@ TEST(TexturePage, ListsEveryTextureAndShowsTheFirst)
     EXPECT_TRUE(w.blocks.renameBlockButton->isHidden());
 
     // A texture that cannot be decoded stays in the list, without icon.
+    finishIcons(w.icons);
     EXPECT_FALSE(w.blocks.blockList->item(0)->icon().isNull());
     EXPECT_TRUE(w.blocks.blockList->item(0)->toolTip().isEmpty());
     EXPECT_TRUE(w.blocks.blockList->item(1)->icon().isNull());
@@ -122,6 +123,7 @@ TEST(TexturePage, AnimationPackageShowsItsInternalName)
     EXPECT_FALSE(w.header.toViceCityAction->isEnabled());
     EXPECT_FALSE(w.header.toSanAndreasAction->isEnabled());
     EXPECT_FALSE(w.blocks.renameBlockButton->isHidden());
+    finishIcons(w.icons);
     EXPECT_TRUE(w.blocks.blockList->item(0)->icon().isNull());
     EXPECT_TRUE(w.blocks.blockList->item(0)->toolTip().isEmpty());
     EXPECT_EQ(w.preview.infoLabel->text(), "walks.ifp   /   walk");
