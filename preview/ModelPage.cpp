@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QStatusBar>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>

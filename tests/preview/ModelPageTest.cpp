@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QStackedWidget>
 
 namespace {
