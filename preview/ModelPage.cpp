@@ -15,12 +15,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QStatusBar>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStatusBar>
 
 namespace {
 
