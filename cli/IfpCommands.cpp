@@ -1,34 +1,21 @@
 #include "cli/Command.h"
 
 #include "animations/AnimationClip.h"
-#include "archive/AssetFile.h"
+#include "archive/Package.h"
+#include "cli/CommonOptions.h"
 #include "cli/Console.h"
 #include "cli/InputFile.h"
 #include "cli/OutputFolder.h"
-#include "archive/Package.h"
-#include "renderware/Require.h"
+#include "cli/PackageInput.h"
 
 #include <QJsonArray>
 
 namespace {
 
-const OptionSpec JsonOption{QStringLiteral("--json")};
-const OptionSpec OutputOption{QStringLiteral("-o"), true, QStringLiteral("--output")};
-const OptionSpec ForceOption{QStringLiteral("--force")};
-
-BlockList readPackage(const InputFile& input)
-{
-    return concerning(input.label, [&] {
-        BlockList list = splitPackage(input.bytes);
-        require(!list.isDictionary(), QStringLiteral("Choose an IFP"));
-        return list;
-    });
-}
-
 void list(const Arguments& args)
 {
     const InputFile input = readInput(args.positional[0]);
-    const BlockList package = readPackage(input);
+    const BlockList package = readAnimationPackage(input);
     const QString layout = input.bytes.startsWith("ANP3") ? QStringLiteral("ANP3") : QStringLiteral("ANPK");
     QJsonArray clips;
     QStringList lines;
@@ -59,10 +46,10 @@ void convert(const Arguments& args)
 {
     const InputFile input = readInput(args.positional[0]);
     const QString out = requiredValue(args, OutputOption.name);
-    const BlockList package = readPackage(input);
+    const BlockList package = readAnimationPackage(input);
     const QByteArray bytes = concerning(input.label, [&] { return serialisePackage(package); });
     refuseExisting(out, args.has(ForceOption.name));
-    concerning(out, [&] { writeAssetFile(out, bytes); });
+    writeOutputFile(out, bytes);
     printLine(QStringLiteral("%1: ANPK package %2, %3 clips").arg(out, package.name).arg(package.blocks.size()));
 }
 

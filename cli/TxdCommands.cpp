@@ -3,12 +3,14 @@
 #include "archive/AssetFile.h"
 #include "archive/EntryImport.h"
 #include "archive/NameRules.h"
+#include "archive/Package.h"
 #include "archive/StagedSave.h"
+#include "cli/CommonOptions.h"
 #include "cli/Console.h"
 #include "cli/InputFile.h"
 #include "cli/OutputFolder.h"
+#include "cli/PackageInput.h"
 #include "cli/Parallel.h"
-#include "archive/Package.h"
 #include "renderware/Require.h"
 #include "textures/DictionaryGame.h"
 #include "textures/TextureConversion.h"
@@ -23,11 +25,7 @@
 
 namespace {
 
-const OptionSpec JsonOption{QStringLiteral("--json")};
-const OptionSpec OutputOption{QStringLiteral("-o"), true, QStringLiteral("--output")};
-const OptionSpec ForceOption{QStringLiteral("--force")};
 const OptionSpec InPlaceOption{QStringLiteral("--in-place")};
-const QStringList Games = {QStringLiteral("vc"), QStringLiteral("sa")};
 
 TargetPlatform targetOf(const QString& game)
 {
@@ -38,15 +36,6 @@ QString targetText(TargetPlatform target)
 {
     return target == TargetPlatform::SanAndreas ? QStringLiteral("San Andreas PC (D3D9)")
                                                 : QStringLiteral("Vice City PC (D3D8)");
-}
-
-BlockList readDictionary(const InputFile& input)
-{
-    return concerning(input.label, [&] {
-        BlockList list = splitPackage(input.bytes);
-        require(list.isDictionary(), QStringLiteral("Select a PC TXD"));
-        return list;
-    });
 }
 
 QString formatName(const TextureNativeInfo& info)
@@ -137,7 +126,7 @@ void exportPngs(const Arguments& args)
     failIfAny(failures);
     folder.create();
     for (qsizetype i = 0; i < pngs.size(); ++i)
-        concerning(targets[i], [&] { writeAssetFile(targets[i], pngs[i].value); });
+        writeOutputFile(targets[i], pngs[i].value);
     printLine(QStringLiteral("Exported %1 textures").arg(pngs.size()));
 }
 
@@ -146,7 +135,7 @@ void convert(const Arguments& args)
     const bool inPlace = args.has(InPlaceOption.name);
     if (inPlace == args.has(OutputOption.name))
         throw UsageError(QStringLiteral("give either -o DIR or --in-place"));
-    const TargetPlatform target = targetOf(choice(args, QStringLiteral("--to"), Games, true));
+    const TargetPlatform target = targetOf(choice(args, QStringLiteral("--to"), GameChoices, true));
     const int jobs = jobCount(args);
 
     QList<InputFile> inputs;
@@ -180,7 +169,7 @@ void convert(const Arguments& args)
     if (!inPlace) {
         folder.create();
         for (qsizetype i = 0; i < inputs.size(); ++i)
-            concerning(targets[i], [&] { writeAssetFile(targets[i], converted[i].value); });
+            writeOutputFile(targets[i], converted[i].value);
     } else {
         // Plain files through a save file each; entries of one archive in one staged save.
         QStringList archives;
@@ -225,7 +214,7 @@ TextureFormat formatOf(const QString& name)
 void build(const Arguments& args)
 {
     const QString out = requiredValue(args, OutputOption.name);
-    const TargetPlatform target = targetOf(choice(args, QStringLiteral("--game"), Games, true));
+    const TargetPlatform target = targetOf(choice(args, QStringLiteral("--game"), GameChoices, true));
     const TextureFormat format = formatOf(choice(args, QStringLiteral("--format"),
                                                  {"auto", "dxt1", "dxt3", "dxt5", "8888", "888"}, false));
     const bool mipmaps = args.has(QStringLiteral("--mipmaps"));
@@ -264,7 +253,7 @@ void build(const Arguments& args)
     }
     failIfAny(failures);
     const QByteArray bytes = concerning(out, [&] { return serialisePackage(dictionary); });
-    concerning(out, [&] { writeAssetFile(out, bytes); });
+    writeOutputFile(out, bytes);
     printLine(QStringLiteral("%1: %2 textures for %3").arg(out).arg(dictionary.blocks.size()).arg(targetText(target)));
 }
 
