@@ -2,6 +2,7 @@
 
 #include "animations/AnimationClip.h"
 #include "archive/Package.h"
+#include "cli/BlockListing.h"
 #include "cli/CommonOptions.h"
 #include "cli/Console.h"
 #include "cli/InputFile.h"
@@ -17,28 +18,19 @@ void list(const Arguments& args)
     const InputFile input = readInput(args.positional[0]);
     const BlockList package = readAnimationPackage(input);
     const QString layout = input.bytes.startsWith("ANP3") ? QStringLiteral("ANP3") : QStringLiteral("ANPK");
-    QJsonArray clips;
-    QStringList lines;
-    for (const AssetBlock& block : package.blocks) {
-        try {
-            const AnimationClip clip = readClip(block.data);
-            clips.append(QJsonObject{{"name", block.name},
-                                     {"tracks", int(clip.tracks.size())},
-                                     {"duration", double(clip.duration)},
-                                     {"skippedEndpointKeys", clip.skippedEndpointKeys}});
-            lines.append(QStringLiteral("%1 %2 tracks %3 s").arg(block.name, -24).arg(clip.tracks.size(), 3)
-                             .arg(clip.duration, 0, 'f', 3));
-        } catch (const std::exception& error) {
-            clips.append(QJsonObject{{"name", block.name}, {"error", QString::fromUtf8(error.what())}});
-            lines.append(QStringLiteral("%1 %2").arg(block.name, -24).arg(QString::fromUtf8(error.what())));
-        }
-    }
+    const BlockListing clips = listBlocks(package, 24, [](const QByteArray& data) {
+        const AnimationClip clip = readClip(data);
+        return BlockDescription{{{"tracks", int(clip.tracks.size())},
+                                 {"duration", double(clip.duration)},
+                                 {"skippedEndpointKeys", clip.skippedEndpointKeys}},
+                                QStringLiteral("%1 tracks %2 s").arg(clip.tracks.size(), 3).arg(clip.duration, 0, 'f', 3)};
+    });
     if (args.has(JsonOption.name)) {
-        printJson({{"file", input.label}, {"layout", layout}, {"name", package.name}, {"clips", clips}});
+        printJson({{"file", input.label}, {"layout", layout}, {"name", package.name}, {"clips", clips.items}});
         return;
     }
     printLine(QStringLiteral("%1: %2 package %3, %4 clips").arg(input.label, layout, package.name).arg(package.blocks.size()));
-    for (const QString& line : lines)
+    for (const QString& line : clips.lines)
         printLine(line);
 }
 

@@ -5,6 +5,7 @@
 #include "archive/NameRules.h"
 #include "archive/Package.h"
 #include "archive/StagedSave.h"
+#include "cli/BlockListing.h"
 #include "cli/CommonOptions.h"
 #include "cli/Console.h"
 #include "cli/InputFile.h"
@@ -61,38 +62,29 @@ void list(const Arguments& args)
     const InputFile input = readInput(args.positional[0]);
     const BlockList dictionary = readDictionary(input);
     const bool sanAndreas = concerning(input.label, [&] { return isSanAndreasDictionary(dictionary); });
-    QJsonArray textures;
-    QStringList lines;
-    for (const AssetBlock& block : dictionary.blocks) {
-        try {
-            const TextureNativeInfo info = inspectTextureNative(block.data);
-            textures.append(QJsonObject{{"name", block.name},
-                                        {"platform", int(info.platform)},
-                                        {"format", formatName(info)},
-                                        {"width", info.width},
-                                        {"height", info.height},
-                                        {"levels", info.levelCount},
-                                        {"alpha", info.hasAlpha}});
-            lines.append(QStringLiteral("%1 %2 %3 %4 %5 %6")
-                             .arg(block.name, -32)
-                             .arg(formatName(info), -5)
-                             .arg(QStringLiteral("%1x%2").arg(info.width).arg(info.height), -10)
-                             .arg(QStringLiteral("%1 levels").arg(info.levelCount), -10)
-                             .arg(info.hasAlpha ? QStringLiteral("alpha") : QStringLiteral("opaque"), -6)
-                             .arg(info.platform == 9 ? QStringLiteral("D3D9") : QStringLiteral("D3D8")));
-        } catch (const std::exception& error) {
-            textures.append(QJsonObject{{"name", block.name}, {"error", QString::fromUtf8(error.what())}});
-            lines.append(QStringLiteral("%1 %2").arg(block.name, -32).arg(QString::fromUtf8(error.what())));
-        }
-    }
+    const BlockListing textures = listBlocks(dictionary, 32, [](const QByteArray& data) {
+        const TextureNativeInfo info = inspectTextureNative(data);
+        return BlockDescription{{{"platform", int(info.platform)},
+                                 {"format", formatName(info)},
+                                 {"width", info.width},
+                                 {"height", info.height},
+                                 {"levels", info.levelCount},
+                                 {"alpha", info.hasAlpha}},
+                                QStringLiteral("%1 %2 %3 %4 %5")
+                                    .arg(formatName(info), -5)
+                                    .arg(QStringLiteral("%1x%2").arg(info.width).arg(info.height), -10)
+                                    .arg(QStringLiteral("%1 levels").arg(info.levelCount), -10)
+                                    .arg(info.hasAlpha ? QStringLiteral("alpha") : QStringLiteral("opaque"), -6)
+                                    .arg(info.platform == 9 ? QStringLiteral("D3D9") : QStringLiteral("D3D8"))};
+    });
     if (args.has(JsonOption.name)) {
-        printJson({{"file", input.label}, {"game", sanAndreas ? "sa" : "vc"}, {"textures", textures}});
+        printJson({{"file", input.label}, {"game", sanAndreas ? "sa" : "vc"}, {"textures", textures.items}});
         return;
     }
     printLine(QStringLiteral("%1: %2 dictionary, %3 textures")
                   .arg(input.label, sanAndreas ? QStringLiteral("San Andreas") : QStringLiteral("Vice City"))
                   .arg(dictionary.blocks.size()));
-    for (const QString& line : lines)
+    for (const QString& line : textures.lines)
         printLine(line);
 }
 
