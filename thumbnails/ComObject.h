@@ -32,3 +32,15 @@ ULONG dropReference(std::atomic<ULONG>& references, Destroy&& destroy)
         destroy();
     return left;
 }
+
+// Hands out a newly made object (holding one reference, or null when memory ran out) as the
+// interface riid. Dropping the creation reference destroys it again when the query failed.
+template <class Object>
+HRESULT handOutNew(Object* made, REFIID riid, void** ppv)
+{
+    if (!made)
+        return E_OUTOFMEMORY;
+    const HRESULT result = made->QueryInterface(riid, ppv);
+    made->Release();
+    return result;
+}

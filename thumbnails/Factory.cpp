@@ -43,12 +43,7 @@ HRESULT STDMETHODCALLTYPE Factory::CreateInstance(IUnknown* outer, REFIID riid, 
     *ppv = nullptr;
     if (outer)
         return CLASS_E_NOAGGREGATION;
-    Provider* provider = Provider::create();
-    if (!provider)
-        return E_OUTOFMEMORY;
-    const HRESULT result = provider->QueryInterface(riid, ppv);
-    provider->Release();
-    return result;
+    return handOutNew(Provider::create(), riid, ppv);
 }
 
 HRESULT STDMETHODCALLTYPE Factory::LockServer(BOOL lock)
