@@ -1,14 +1,14 @@
 #include "cli/Command.h"
 
 #include "animations/AnimationClip.h"
-#include "archive/AssetFile.h"
+#include "cli/CommonOptions.h"
 #include "cli/Console.h"
 #include "cli/InputFile.h"
 #include "cli/OutputFolder.h"
+#include "cli/PackageInput.h"
 #include "models/ModelVariants.h"
 #include "models/ObjExport.h"
 #include "models/Pose.h"
-#include "archive/Package.h"
 #include "renderware/ChunkFraming.h"
 #include "renderware/Require.h"
 #include "rig/Alignment.h"
@@ -20,10 +20,6 @@
 #include <cmath>
 
 namespace {
-
-const OptionSpec JsonOption{QStringLiteral("--json")};
-const OptionSpec OutputOption{QStringLiteral("-o"), true, QStringLiteral("--output")};
-const OptionSpec ForceOption{QStringLiteral("--force")};
 
 // The window's San Andreas test: the file's first chunk is stamped RW 3.6.
 bool isSanAndreasDff(const QByteArray& bytes)
@@ -112,9 +108,8 @@ AnimationClip readClipArgument(const QString& argument)
         throw UsageError(QStringLiteral("--clip needs PACKAGE.ifp:CLIP"));
     const InputFile input = readInput(argument.left(colon));
     const QString clipName = argument.mid(colon + 1);
+    const BlockList package = readAnimationPackage(input);
     return concerning(input.label, [&] {
-        const BlockList package = splitPackage(input.bytes);
-        require(!package.isDictionary(), QStringLiteral("Choose an IFP"));
         for (const AssetBlock& block : package.blocks)
             if (block.name.compare(clipName, Qt::CaseInsensitive) == 0)
                 return readClip(block.data);
@@ -144,7 +139,7 @@ void obj(const Arguments& args)
                           : bindPose(model);
     const QByteArray text = exportObj(model, pose);
     refuseExisting(out, args.has(ForceOption.name));
-    concerning(out, [&] { writeAssetFile(out, text); });
+    writeOutputFile(out, text);
     printLine(QStringLiteral("%1: %2 meshes").arg(out).arg(model.geometries.size()));
 }
 
@@ -177,7 +172,7 @@ void transfer(const Arguments& args)
         return alignToReference(source, reference, arms, legs, true, matchHeight);
     });
     const QByteArray bytes = concerning(pair, [&] { return transferToVc(source, referenceInput.bytes, aligned); });
-    concerning(out, [&] { writeAssetFile(out, bytes); });
+    writeOutputFile(out, bytes);
     printLine(aboutFile(out, QStringLiteral("Saved 24-bone DFF • Test with VC ped.ifp using Choose DFF… • Convert the source TXD separately.")));
 }
 

@@ -1,57 +1,36 @@
 #include "cli/Command.h"
 
 #include "animations/AnimationClip.h"
-#include "archive/AssetFile.h"
+#include "archive/Package.h"
+#include "cli/BlockListing.h"
+#include "cli/CommonOptions.h"
 #include "cli/Console.h"
 #include "cli/InputFile.h"
 #include "cli/OutputFolder.h"
-#include "archive/Package.h"
-#include "renderware/Require.h"
+#include "cli/PackageInput.h"
 
 #include <QJsonArray>
 
 namespace {
 
-const OptionSpec JsonOption{QStringLiteral("--json")};
-const OptionSpec OutputOption{QStringLiteral("-o"), true, QStringLiteral("--output")};
-const OptionSpec ForceOption{QStringLiteral("--force")};
-
-BlockList readPackage(const InputFile& input)
-{
-    return concerning(input.label, [&] {
-        BlockList list = splitPackage(input.bytes);
-        require(!list.isDictionary(), QStringLiteral("Choose an IFP"));
-        return list;
-    });
-}
-
 void list(const Arguments& args)
 {
     const InputFile input = readInput(args.positional[0]);
-    const BlockList package = readPackage(input);
+    const BlockList package = readAnimationPackage(input);
     const QString layout = input.bytes.startsWith("ANP3") ? QStringLiteral("ANP3") : QStringLiteral("ANPK");
-    QJsonArray clips;
-    QStringList lines;
-    for (const AssetBlock& block : package.blocks) {
-        try {
-            const AnimationClip clip = readClip(block.data);
-            clips.append(QJsonObject{{"name", block.name},
-                                     {"tracks", int(clip.tracks.size())},
-                                     {"duration", double(clip.duration)},
-                                     {"skippedEndpointKeys", clip.skippedEndpointKeys}});
-            lines.append(QStringLiteral("%1 %2 tracks %3 s").arg(block.name, -24).arg(clip.tracks.size(), 3)
-                             .arg(clip.duration, 0, 'f', 3));
-        } catch (const std::exception& error) {
-            clips.append(QJsonObject{{"name", block.name}, {"error", QString::fromUtf8(error.what())}});
-            lines.append(QStringLiteral("%1 %2").arg(block.name, -24).arg(QString::fromUtf8(error.what())));
-        }
-    }
+    const BlockListing clips = listBlocks(package, 24, [](const QByteArray& data) {
+        const AnimationClip clip = readClip(data);
+        return BlockDescription{{{"tracks", int(clip.tracks.size())},
+                                 {"duration", double(clip.duration)},
+                                 {"skippedEndpointKeys", clip.skippedEndpointKeys}},
+                                QStringLiteral("%1 tracks %2 s").arg(clip.tracks.size(), 3).arg(clip.duration, 0, 'f', 3)};
+    });
     if (args.has(JsonOption.name)) {
-        printJson({{"file", input.label}, {"layout", layout}, {"name", package.name}, {"clips", clips}});
+        printJson({{"file", input.label}, {"layout", layout}, {"name", package.name}, {"clips", clips.items}});
         return;
     }
     printLine(QStringLiteral("%1: %2 package %3, %4 clips").arg(input.label, layout, package.name).arg(package.blocks.size()));
-    for (const QString& line : lines)
+    for (const QString& line : clips.lines)
         printLine(line);
 }
 
@@ -59,10 +38,10 @@ void convert(const Arguments& args)
 {
     const InputFile input = readInput(args.positional[0]);
     const QString out = requiredValue(args, OutputOption.name);
-    const BlockList package = readPackage(input);
+    const BlockList package = readAnimationPackage(input);
     const QByteArray bytes = concerning(input.label, [&] { return serialisePackage(package); });
     refuseExisting(out, args.has(ForceOption.name));
-    concerning(out, [&] { writeAssetFile(out, bytes); });
+    writeOutputFile(out, bytes);
     printLine(QStringLiteral("%1: ANPK package %2, %3 clips").arg(out, package.name).arg(package.blocks.size()));
 }
 

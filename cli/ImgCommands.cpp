@@ -1,10 +1,10 @@
 #include "cli/Command.h"
 
-#include "archive/AssetFile.h"
 #include "archive/EntryImport.h"
 #include "archive/ImgWriter.h"
 #include "archive/NameRules.h"
 #include "archive/StagedSave.h"
+#include "cli/CommonOptions.h"
 #include "cli/Console.h"
 #include "cli/InputFile.h"
 #include "cli/OutputFolder.h"
@@ -16,11 +16,6 @@
 #include <QSet>
 
 namespace {
-
-const OptionSpec JsonOption{QStringLiteral("--json")};
-const OptionSpec OutputOption{QStringLiteral("-o"), true, QStringLiteral("--output")};
-const OptionSpec ForceOption{QStringLiteral("--force")};
-const QStringList Games = {QStringLiteral("vc"), QStringLiteral("sa")};
 
 ArchiveKind kindOf(const QString& game)
 {
@@ -100,7 +95,7 @@ void extract(const Arguments& args)
     Progress progress(QStringLiteral("Extracting"), int(indices.size()));
     for (qsizetype i = 0; i < indices.size(); ++i) {
         const QByteArray bytes = concerning(path, [&] { return readEntryData(archive, indices[i]); });
-        concerning(targets[i], [&] { writeAssetFile(targets[i], bytes); });
+        writeOutputFile(targets[i], bytes);
         progress.step();
     }
     printLine(QStringLiteral("Extracted %1 files").arg(indices.size()));
@@ -169,7 +164,7 @@ void create(const Arguments& args)
 {
     const QString path = args.positional[0];
     ImgArchive archive;
-    archive.kind = kindOf(choice(args, QStringLiteral("--game"), Games, true));
+    archive.kind = kindOf(choice(args, QStringLiteral("--game"), GameChoices, true));
     archive.entries = readNewEntries(args.positional.mid(1));
     concerning(path, [&] { writeImgArchive(archive, path); });
     printLine(QStringLiteral("%1: %2 with %3 entries").arg(path, layoutText(archive.kind)).arg(archive.entries.size()));
@@ -182,7 +177,7 @@ void convert(const Arguments& args)
     ImgArchive archive = openArchive(path);
     if (QFileInfo(out) == QFileInfo(path))
         throw UsageError(QStringLiteral("-o must name another archive than ") + path);
-    archive.kind = kindOf(choice(args, QStringLiteral("--to"), Games, true));
+    archive.kind = kindOf(choice(args, QStringLiteral("--to"), GameChoices, true));
     const bool force = args.has(ForceOption.name);
     refuseExisting(out, force);
     if (archive.kind == ArchiveKind::ImgDir)

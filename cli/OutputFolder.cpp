@@ -1,5 +1,6 @@
 #include "cli/OutputFolder.h"
 
+#include "archive/AssetFile.h"
 #include "cli/Console.h"
 
 #include <QDir>
@@ -32,4 +33,9 @@ void refuseExisting(const QString& path, bool force)
 {
     if (!force && QFileInfo::exists(path))
         failAbout(path, QStringLiteral("Already exists (--force replaces it)"));
+}
+
+void writeOutputFile(const QString& path, const QByteArray& bytes)
+{
+    concerning(path, [&] { writeAssetFile(path, bytes); });
 }

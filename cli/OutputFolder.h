@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSet>
 #include <QString>
 
@@ -22,3 +23,6 @@ private:
 
 // Refuses an existing output file unless force is set.
 void refuseExisting(const QString& path, bool force);
+
+// Writes one output file whole; a failure names the file.
+void writeOutputFile(const QString& path, const QByteArray& bytes);

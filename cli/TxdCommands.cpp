@@ -3,12 +3,15 @@
 #include "archive/AssetFile.h"
 #include "archive/EntryImport.h"
 #include "archive/NameRules.h"
+#include "archive/Package.h"
 #include "archive/StagedSave.h"
+#include "cli/BlockListing.h"
+#include "cli/CommonOptions.h"
 #include "cli/Console.h"
 #include "cli/InputFile.h"
 #include "cli/OutputFolder.h"
+#include "cli/PackageInput.h"
 #include "cli/Parallel.h"
-#include "archive/Package.h"
 #include "renderware/Require.h"
 #include "textures/DictionaryGame.h"
 #include "textures/TextureConversion.h"
@@ -23,11 +26,7 @@
 
 namespace {
 
-const OptionSpec JsonOption{QStringLiteral("--json")};
-const OptionSpec OutputOption{QStringLiteral("-o"), true, QStringLiteral("--output")};
-const OptionSpec ForceOption{QStringLiteral("--force")};
 const OptionSpec InPlaceOption{QStringLiteral("--in-place")};
-const QStringList Games = {QStringLiteral("vc"), QStringLiteral("sa")};
 
 TargetPlatform targetOf(const QString& game)
 {
@@ -38,15 +37,6 @@ QString targetText(TargetPlatform target)
 {
     return target == TargetPlatform::SanAndreas ? QStringLiteral("San Andreas PC (D3D9)")
                                                 : QStringLiteral("Vice City PC (D3D8)");
-}
-
-BlockList readDictionary(const InputFile& input)
-{
-    return concerning(input.label, [&] {
-        BlockList list = splitPackage(input.bytes);
-        require(list.isDictionary(), QStringLiteral("Select a PC TXD"));
-        return list;
-    });
 }
 
 QString formatName(const TextureNativeInfo& info)
@@ -72,38 +62,29 @@ void list(const Arguments& args)
     const InputFile input = readInput(args.positional[0]);
     const BlockList dictionary = readDictionary(input);
     const bool sanAndreas = concerning(input.label, [&] { return isSanAndreasDictionary(dictionary); });
-    QJsonArray textures;
-    QStringList lines;
-    for (const AssetBlock& block : dictionary.blocks) {
-        try {
-            const TextureNativeInfo info = inspectTextureNative(block.data);
-            textures.append(QJsonObject{{"name", block.name},
-                                        {"platform", int(info.platform)},
-                                        {"format", formatName(info)},
-                                        {"width", info.width},
-                                        {"height", info.height},
-                                        {"levels", info.levelCount},
-                                        {"alpha", info.hasAlpha}});
-            lines.append(QStringLiteral("%1 %2 %3 %4 %5 %6")
-                             .arg(block.name, -32)
-                             .arg(formatName(info), -5)
-                             .arg(QStringLiteral("%1x%2").arg(info.width).arg(info.height), -10)
-                             .arg(QStringLiteral("%1 levels").arg(info.levelCount), -10)
-                             .arg(info.hasAlpha ? QStringLiteral("alpha") : QStringLiteral("opaque"), -6)
-                             .arg(info.platform == 9 ? QStringLiteral("D3D9") : QStringLiteral("D3D8")));
-        } catch (const std::exception& error) {
-            textures.append(QJsonObject{{"name", block.name}, {"error", QString::fromUtf8(error.what())}});
-            lines.append(QStringLiteral("%1 %2").arg(block.name, -32).arg(QString::fromUtf8(error.what())));
-        }
-    }
+    const BlockListing textures = listBlocks(dictionary, 32, [](const QByteArray& data) {
+        const TextureNativeInfo info = inspectTextureNative(data);
+        return BlockDescription{{{"platform", int(info.platform)},
+                                 {"format", formatName(info)},
+                                 {"width", info.width},
+                                 {"height", info.height},
+                                 {"levels", info.levelCount},
+                                 {"alpha", info.hasAlpha}},
+                                QStringLiteral("%1 %2 %3 %4 %5")
+                                    .arg(formatName(info), -5)
+                                    .arg(QStringLiteral("%1x%2").arg(info.width).arg(info.height), -10)
+                                    .arg(QStringLiteral("%1 levels").arg(info.levelCount), -10)
+                                    .arg(info.hasAlpha ? QStringLiteral("alpha") : QStringLiteral("opaque"), -6)
+                                    .arg(info.platform == 9 ? QStringLiteral("D3D9") : QStringLiteral("D3D8"))};
+    });
     if (args.has(JsonOption.name)) {
-        printJson({{"file", input.label}, {"game", sanAndreas ? "sa" : "vc"}, {"textures", textures}});
+        printJson({{"file", input.label}, {"game", sanAndreas ? "sa" : "vc"}, {"textures", textures.items}});
         return;
     }
     printLine(QStringLiteral("%1: %2 dictionary, %3 textures")
                   .arg(input.label, sanAndreas ? QStringLiteral("San Andreas") : QStringLiteral("Vice City"))
                   .arg(dictionary.blocks.size()));
-    for (const QString& line : lines)
+    for (const QString& line : textures.lines)
         printLine(line);
 }
 
@@ -137,7 +118,7 @@ void exportPngs(const Arguments& args)
     failIfAny(failures);
     folder.create();
     for (qsizetype i = 0; i < pngs.size(); ++i)
-        concerning(targets[i], [&] { writeAssetFile(targets[i], pngs[i].value); });
+        writeOutputFile(targets[i], pngs[i].value);
     printLine(QStringLiteral("Exported %1 textures").arg(pngs.size()));
 }
 
@@ -146,7 +127,7 @@ void convert(const Arguments& args)
     const bool inPlace = args.has(InPlaceOption.name);
     if (inPlace == args.has(OutputOption.name))
         throw UsageError(QStringLiteral("give either -o DIR or --in-place"));
-    const TargetPlatform target = targetOf(choice(args, QStringLiteral("--to"), Games, true));
+    const TargetPlatform target = targetOf(choice(args, QStringLiteral("--to"), GameChoices, true));
     const int jobs = jobCount(args);
 
     QList<InputFile> inputs;
@@ -180,7 +161,7 @@ void convert(const Arguments& args)
     if (!inPlace) {
         folder.create();
         for (qsizetype i = 0; i < inputs.size(); ++i)
-            concerning(targets[i], [&] { writeAssetFile(targets[i], converted[i].value); });
+            writeOutputFile(targets[i], converted[i].value);
     } else {
         // Plain files through a save file each; entries of one archive in one staged save.
         QStringList archives;
@@ -225,7 +206,7 @@ TextureFormat formatOf(const QString& name)
 void build(const Arguments& args)
 {
     const QString out = requiredValue(args, OutputOption.name);
-    const TargetPlatform target = targetOf(choice(args, QStringLiteral("--game"), Games, true));
+    const TargetPlatform target = targetOf(choice(args, QStringLiteral("--game"), GameChoices, true));
     const TextureFormat format = formatOf(choice(args, QStringLiteral("--format"),
                                                  {"auto", "dxt1", "dxt3", "dxt5", "8888", "888"}, false));
     const bool mipmaps = args.has(QStringLiteral("--mipmaps"));
@@ -264,7 +245,7 @@ void build(const Arguments& args)
     }
     failIfAny(failures);
     const QByteArray bytes = concerning(out, [&] { return serialisePackage(dictionary); });
-    concerning(out, [&] { writeAssetFile(out, bytes); });
+    writeOutputFile(out, bytes);
     printLine(QStringLiteral("%1: %2 textures for %3").arg(out).arg(dictionary.blocks.size()).arg(targetText(target)));
 }
 

@@ -1,10 +1,8 @@
+#include "ScratchFolder.h"
 #include "archive/ImgArchive.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,18 +13,6 @@
 // the number of whole sectors (0 to 16) in it; the rest is the .dir (Vice City) or what
 // follows "VER2" in the .img (San Andreas: count, records, then data).
 namespace {
-
-// One folder per process, rewritten by every run and removed at exit; in memory where
-// the system offers it, so runs are not held up by the disk.
-QString folder()
-{
-    static const QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
-                                       ? QStringLiteral("/dev/shm/klvn-fuzz-img-XXXXXX")
-                                       : QDir::tempPath() + QStringLiteral("/klvn-fuzz-img-XXXXXX"));
-    if (!dir.isValid())
-        std::abort();
-    return dir.path();
-}
 
 void put(const QString& path, const QByteArray& bytes)
 {
@@ -52,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     const QByteArray dataBytes = pattern.left(fill);
 
-    const QString img = folder() + "/x.img";
-    const QString dir = folder() + "/x.dir";
+    const QString img = scratchFolder(QStringLiteral("img")) + "/x.img";
+    const QString dir = scratchFolder(QStringLiteral("img")) + "/x.dir";
     if (ver2) {
         put(img, QByteArray("VER2") + rest + dataBytes);
         QFile::remove(dir);

@@ -1,10 +1,8 @@
+#include "ScratchFolder.h"
 #include "archive/ImgArchive.h"
 #include "archive/ImgWriter.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -14,20 +12,6 @@
 // Input: byte 0 picks the layout (bit 0); then entries, each a name length (byte, 1 to 24
 // used), the name, a data length (two bytes, little-endian) and the data. Writing the
 // archive and reading it back must give the same entries, each padded to whole sectors.
-namespace {
-
-QString folder()
-{
-    static const QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
-                                       ? QStringLiteral("/dev/shm/klvn-fuzz-imgw-XXXXXX")
-                                       : QDir::tempPath() + QStringLiteral("/klvn-fuzz-imgw-XXXXXX"));
-    if (!dir.isValid())
-        std::abort();
-    return dir.path();
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 1)
@@ -57,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (archive.entries.isEmpty())
         return 0;
 
-    const QString img = folder() + "/x.img";
+    const QString img = scratchFolder(QStringLiteral("imgw")) + "/x.img";
     QFile::remove(img);
-    QFile::remove(folder() + "/x.dir");
+    QFile::remove(scratchFolder(QStringLiteral("imgw")) + "/x.dir");
     writeImgArchive(archive, img); // every entry here is writable: a failure is a fault
     {
         // Vice City data that begins with the VER2 signature reads as the other layout; the

@@ -5,27 +5,9 @@
 
 namespace {
 
-// Widths of the geometry Struct's parts.
-constexpr std::int64_t SurfacePropertiesBytes = 12;
-constexpr std::int64_t PrelitColourBytes = 4;
-constexpr std::int64_t TexCoordBytes = 8;
-constexpr std::int64_t TriangleBytes = 8;
-constexpr std::int64_t BoundingSphereBytes = 16;
-constexpr std::int64_t PositionBytes = 12;
-// Skin PLG: bone count, used-bone count, maximum weights, padding.
-constexpr std::int64_t SkinHeaderBytes = 4;
+// The older skin layout puts a marker before each inverse bind matrix.
 constexpr std::int64_t SkinMarkerBytes = 4;
 constexpr float MaxSkinWeight = 1.01f;
-
-std::int64_t texCoordSets(std::uint32_t flags)
-{
-    const std::uint32_t explicitSets = (flags >> 16) & 0xFF;
-    if (explicitSets != 0)
-        return explicitSets;
-    if (flags & GeometryTextured2Flag)
-        return 2;
-    return (flags & GeometryTexturedFlag) ? 1 : 0;
-}
 
 } // namespace
 
@@ -50,7 +32,7 @@ Geometry readGeometry(ByteCursor& cursor, std::int32_t bodyOffset)
         data.skip(SurfacePropertiesBytes);
     if (flags & GeometryPrelitFlag)
         data.skip(std::int64_t(vertexCount) * PrelitColourBytes);
-    data.skip(std::int64_t(vertexCount) * texCoordSets(flags) * TexCoordBytes);
+    data.skip(std::int64_t(vertexCount) * geometryUvSets(flags) * TexCoordBytes);
 
     // Counts come from the file: check the bytes are there before reserving for them.
     data.need(std::int64_t(triangleCount) * TriangleBytes);

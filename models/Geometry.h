@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/GeometryLayout.h"
 #include "renderware/ByteCursor.h"
 
 #include <QByteArray>
@@ -32,16 +33,8 @@ struct Geometry {
     std::int32_t usedBoneCount = 0; // the Skin PLG's used-bone count
 };
 
-// Geometry Struct format flags.
-inline constexpr std::uint32_t GeometryTexturedFlag = 0x04;
-inline constexpr std::uint32_t GeometryPrelitFlag = 0x08;
-inline constexpr std::uint32_t GeometryTextured2Flag = 0x80;
-inline constexpr std::uint32_t GeometryNativeFlag = 0x01000000;
-
 inline constexpr std::uint32_t MaxGeometryVertices = 65536;
 inline constexpr std::uint32_t MaxGeometryTriangles = 500000;
-// Geometry Structs of library versions below this carry surface properties.
-inline constexpr std::uint32_t SurfacePropertiesBelowVersion = 0x34000;
 
 // Reads a Geometry chunk body; bodyOffset is the body's absolute offset in the DFF file.
 Geometry readGeometry(ByteCursor& cursor, std::int32_t bodyOffset);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "renderware/LittleEndian.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -30,10 +32,3 @@ struct ByteCursor {
     void skip(std::int64_t n);
     QString readFixedString(std::int64_t n);
 };
-
-// Little-endian loads from raw bytes the caller has already bounds-checked.
-inline std::uint16_t loadU16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-inline std::uint32_t loadU32(const unsigned char* p)
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
-}

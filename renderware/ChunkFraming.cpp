@@ -13,14 +13,6 @@ Chunk readChunk(ByteCursor& cursor)
     return chunk;
 }
 
-QByteArray expectChunk(ByteCursor& cursor, ChunkId type)
-{
-    require(cursor.readU32() == chunkType(type), QStringLiteral("Unexpected RenderWare chunk"));
-    const std::uint32_t size = cursor.readU32();
-    cursor.skip(4);
-    return cursor.take(size);
-}
-
 std::int64_t enterChunk(ByteCursor& cursor, ChunkId type)
 {
     require(cursor.readU32() == chunkType(type), QStringLiteral("Unexpected RenderWare chunk"));
@@ -28,6 +20,11 @@ std::int64_t enterChunk(ByteCursor& cursor, ChunkId type)
     cursor.skip(4);
     cursor.need(size);
     return size;
+}
+
+QByteArray expectChunk(ByteCursor& cursor, ChunkId type)
+{
+    return cursor.take(enterChunk(cursor, type));
 }
 
 QByteArray expectSection(ByteCursor& cursor, const char (&tag)[5])

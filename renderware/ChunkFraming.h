@@ -1,6 +1,7 @@
 #pragma once
 
 #include "renderware/ByteCursor.h"
+#include "renderware/ChunkHeaderLayout.h"
 #include "renderware/ChunkId.h"
 #include "renderware/VersionStamp.h"
 
@@ -21,9 +22,6 @@ struct Chunk {
     QByteArray body;
 };
 
-inline constexpr std::int64_t ChunkHeaderBytes = 12;
-inline constexpr std::int64_t ChunkSizeOffset = 4;
-inline constexpr std::int64_t ChunkStampOffset = 8;
 inline constexpr std::int64_t SectionTagBytes = 4;
 
 Chunk readChunk(ByteCursor& cursor);

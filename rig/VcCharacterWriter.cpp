@@ -1,5 +1,6 @@
 #include "rig/VcCharacterWriter.h"
 
+#include "models/GeometryLayout.h"
 #include "renderware/ByteWriter.h"
 #include "renderware/ChunkFraming.h"
 #include "renderware/Require.h"
@@ -10,26 +11,14 @@
 
 namespace {
 
-constexpr std::uint32_t GeometryStripFlag = 0x01;
-constexpr int GeometryNormalsBit = 4;
 // Flags from this value on mean more than two UV sets or native data.
 constexpr std::uint32_t FirstUnsupportedFlags = 0x30000;
-constexpr int UvSetShift = 16;
-constexpr std::uint32_t UvSetMask = 0xFF;
-constexpr std::int64_t SurfacePropertiesOffset = 16;
-constexpr std::int64_t SurfacePropertiesBytes = 12;
-constexpr std::int64_t BoundingSphereBytes = 16;
-constexpr std::int64_t PrelitBytesPerVertex = 4;
-constexpr std::int64_t UvBytesPerVertex = 8;
-constexpr std::int64_t TriangleBytes = 8;
-constexpr std::int64_t VectorBytes = 12;
 constexpr std::uint32_t MaxMaterials = 65536;
 constexpr std::uint32_t MaxMeshes = 65536;
 constexpr int MaxMaterialDepth = 3;
 constexpr float BoundingSphereMargin = 0.001f;
 // Skin PLG: per-vertex bytes before the matrices, and the two matrix layouts of a 24-bone skin
 // (68-byte matrices with a marker, or 64-byte matrices followed by 12 bytes of split data).
-constexpr std::int64_t SkinHeaderBytes = 4;
 constexpr std::int64_t SkinBytesPerVertex = 20;
 constexpr std::int64_t MarkedMatricesBytes = 24 * 68;
 constexpr std::int64_t PlainMatricesAndSplitBytes = 24 * 64 + 12;
@@ -46,16 +35,6 @@ void appendVector(QByteArray& out, const QVector3D& v)
         requireFinite(v[axis]);
         appendFloat(out, v[axis]);
     }
-}
-
-std::uint32_t uvSetCount(std::uint32_t flags)
-{
-    const std::uint32_t stored = (flags >> UvSetShift) & UvSetMask;
-    if (stored != 0)
-        return stored;
-    if (flags & GeometryTextured2Flag)
-        return 2;
-    return (flags & GeometryTexturedFlag) ? 1 : 0;
 }
 
 // Checks a Bin Mesh PLG body against the geometry it groups.
@@ -178,15 +157,15 @@ QByteArray writeVcGeometry(const Model& source, const Model& reference, const Po
     require(morphTargets == 1 && flags < FirstUnsupportedFlags,
             QStringLiteral("Expected one morph target and up to two UV sets"));
     // In 64 bits: a 32-bit product could wrap and pass an impossible layout.
-    const std::int64_t perVertex = ((flags & GeometryPrelitFlag) ? PrelitBytesPerVertex : 0)
-        + UvBytesPerVertex * uvSetCount(flags);
+    const std::int64_t perVertex = ((flags & GeometryPrelitFlag) ? PrelitColourBytes : 0)
+        + TexCoordBytes * geometryUvSets(flags);
     const QByteArray verbatim = geometry.take(perVertex * vertexCount + TriangleBytes * triangleCount);
     geometry.skip(BoundingSphereBytes);
     const std::uint32_t hasPositions = geometry.readU32();
     const std::uint32_t hasNormals = geometry.readU32();
-    require(hasPositions == 1 && hasNormals == ((flags >> GeometryNormalsBit) & 1),
+    require(hasPositions == 1 && hasNormals == ((flags & GeometryNormalsFlag) ? 1u : 0u),
             QStringLiteral("Unsupported morph data"));
-    geometry.skip(VectorBytes * vertexCount);
+    geometry.skip(PositionBytes * vertexCount);
     // The new data must describe the same vertices as the layout it is written into.
     require(std::int64_t(convertedPositions.size()) == vertexCount && std::int64_t(skin.size()) == vertexCount
                 && (hasNormals == 0 || std::int64_t(mesh.skinVertices.size()) == vertexCount),

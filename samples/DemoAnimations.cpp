@@ -1,8 +1,9 @@
 #include "samples/DemoAssets.h"
 
+#include "archive/EntryImport.h"
 #include "archive/Package.h"
-#include "renderware/ChunkFraming.h"
 #include "renderware/ByteWriter.h"
+#include "renderware/ChunkFraming.h"
 
 #include <QQuaternion>
 #include <QVector3D>
@@ -206,13 +207,13 @@ QByteArray anp3Package(const QString& name, const QList<Clip>& clips)
 
 const bool registered = registerDemoAssets(QStringLiteral("animations"), [](DemoGame game) {
     if (game == DemoGame::ViceCity) {
-        return QList<ImgEntry>{demoEntry(
+        return QList<ImgEntry>{inMemoryEntry(
             QStringLiteral("demo_ped.ifp"),
             anpkPackage(QStringLiteral("demoped"), {walkCycle(QStringLiteral("walk_civi"), 1.0f, 1.0f),
                                                     idle(QStringLiteral("idle_stance")),
                                                     waveHand(QStringLiteral("wave_hello"))}))};
     }
-    return QList<ImgEntry>{demoEntry(
+    return QList<ImgEntry>{inMemoryEntry(
         QStringLiteral("demo_sa_ped.ifp"),
         anp3Package(QStringLiteral("demosaped"), {walkCycle(QStringLiteral("walk_player"), 1.0f, 1.0f),
                                                   walkCycle(QStringLiteral("run_player"), 0.6f, 1.6f),

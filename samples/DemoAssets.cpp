@@ -35,14 +35,6 @@ bool registerDemoAssets(const QString& kind, DemoAssetSource source)
     return true;
 }
 
-ImgEntry demoEntry(const QString& name, const QByteArray& bytes)
-{
-    ImgEntry entry;
-    entry.name = name;
-    entry.data = bytes;
-    return entry;
-}
-
 QList<ImgEntry> demoEntries(DemoGame game)
 {
     QList<ImgEntry> entries;

@@ -15,9 +15,6 @@ enum class DemoGame { ViceCity, SanAndreas };
 using DemoAssetSource = std::function<QList<ImgEntry>(DemoGame game)>;
 bool registerDemoAssets(const QString& kind, DemoAssetSource source);
 
-// An entry held in memory, ready for writeImgArchive.
-ImgEntry demoEntry(const QString& name, const QByteArray& bytes);
-
 // Every registered kind's entries, kinds in name order so the archives are reproducible.
 QList<ImgEntry> demoEntries(DemoGame game);
 

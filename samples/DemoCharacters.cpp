@@ -2,6 +2,7 @@
 #include "samples/DemoDff.h"
 #include "samples/DemoShapes.h"
 
+#include "archive/EntryImport.h"
 #include "renderware/ChunkFraming.h"
 
 #include <QMap>
@@ -342,8 +343,8 @@ const bool registered = registerDemoAssets(QStringLiteral("characters"), [](Demo
     const Character vc = viceCityCharacter(ViceCityBody);
     const Character sa = sanAndreasCharacter(SanAndreasBody);
     return QList<ImgEntry>{
-        demoEntry(QStringLiteral("demo_vc_ped.dff"), characterDff(vc, ViceCityBody, 0.022f, {})),
-        demoEntry(QStringLiteral("demo_sa_ped.dff"),
+        inMemoryEntry(QStringLiteral("demo_vc_ped.dff"), characterDff(vc, ViceCityBody, 0.022f, {})),
+        inMemoryEntry(QStringLiteral("demo_sa_ped.dff"),
                   characterDff(sa, SanAndreasBody, 0.018f, [&](ShapeMesh& shape) { sanAndreasExtras(shape, sa); })),
     };
 });

@@ -1,5 +1,6 @@
 #include "samples/DemoDff.h"
 
+#include "models/GeometryLayout.h"
 #include "renderware/ByteWriter.h"
 #include "renderware/ChunkFraming.h"
 
@@ -8,16 +9,6 @@
 namespace demo {
 namespace {
 
-// Geometry format flags.
-constexpr std::uint32_t PositionsFlag = 0x02;
-constexpr std::uint32_t TexturedFlag = 0x04;
-constexpr std::uint32_t PrelitFlag = 0x08;
-constexpr std::uint32_t NormalsFlag = 0x10;
-constexpr std::uint32_t LightFlag = 0x20;
-constexpr std::uint32_t ModulateColourFlag = 0x40;
-constexpr int UvSetCountShift = 16;
-// Geometry structs of library versions below this carry ambient, specular and diffuse.
-constexpr std::uint32_t SurfacePropertiesBelowVersion = 0x34000;
 constexpr std::uint32_t HAnimVersion = 0x100;
 constexpr std::uint32_t HAnimKeyFrameBytes = 36;
 // The older skin layout puts this before each inverse bind matrix.
@@ -78,13 +69,13 @@ QByteArray frameList(const QList<DffFrame>& frames, std::uint32_t stamp)
 
 QByteArray geometryStruct(const DffMesh& mesh, std::uint32_t stamp)
 {
-    std::uint32_t flags = PositionsFlag | LightFlag | ModulateColourFlag;
+    std::uint32_t flags = GeometryPositionsFlag | GeometryLightFlag | GeometryModulateColourFlag;
     if (!mesh.uvs.isEmpty())
-        flags |= TexturedFlag | (1u << UvSetCountShift);
+        flags |= GeometryTexturedFlag | (1u << GeometryUvSetShift);
     if (!mesh.prelit.isEmpty())
-        flags |= PrelitFlag;
+        flags |= GeometryPrelitFlag;
     if (!mesh.normals.isEmpty())
-        flags |= NormalsFlag;
+        flags |= GeometryNormalsFlag;
 
     QByteArray s;
     appendU32(s, flags);

@@ -2,6 +2,7 @@
 #include "samples/DemoDff.h"
 #include "samples/DemoShapes.h"
 
+#include "archive/EntryImport.h"
 #include "renderware/ChunkFraming.h"
 
 #include <cmath>
@@ -107,8 +108,8 @@ const bool registered = registerDemoAssets(QStringLiteral("objects"), [](DemoGam
     const bool vc = game == DemoGame::ViceCity;
     const std::uint32_t stamp = vc ? vcVersionStamp : saVersionStamp;
     return QList<ImgEntry>{
-        demoEntry(QStringLiteral("demo_car.dff"), carClump(stamp) + carLodClump(stamp)),
-        demoEntry(QStringLiteral("demo_barrel.dff"), barrel(vc ? ViceCityOlderStamp : saVersionStamp)),
+        inMemoryEntry(QStringLiteral("demo_car.dff"), carClump(stamp) + carLodClump(stamp)),
+        inMemoryEntry(QStringLiteral("demo_barrel.dff"), barrel(vc ? ViceCityOlderStamp : saVersionStamp)),
     };
 });
 

@@ -1,8 +1,9 @@
 #include "samples/DemoAssets.h"
 
+#include "archive/EntryImport.h"
 #include "archive/Package.h"
-#include "renderware/ChunkFraming.h"
 #include "renderware/ByteWriter.h"
+#include "renderware/ChunkFraming.h"
 #include "textures/TextureConversion.h"
 #include "textures/TextureImport.h"
 
@@ -208,9 +209,9 @@ const bool registered = registerDemoAssets(QStringLiteral("textures"), [](DemoGa
     const BlockList vc = viceCityDictionary();
     if (game == DemoGame::SanAndreas)
         return QList<ImgEntry>{
-            demoEntry("textures.txd", serialisePackage(convertDictionary(vc, TargetPlatform::SanAndreas)))};
-    return QList<ImgEntry>{demoEntry("textures.txd", serialisePackage(vc)),
-                           demoEntry("rgb24.txd", serialisePackage(rgb24Dictionary()))};
+            inMemoryEntry("textures.txd", serialisePackage(convertDictionary(vc, TargetPlatform::SanAndreas)))};
+    return QList<ImgEntry>{inMemoryEntry("textures.txd", serialisePackage(vc)),
+                           inMemoryEntry("rgb24.txd", serialisePackage(rgb24Dictionary()))};
 });
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "samples/DemoAssets.h"
 
+#include "archive/EntryImport.h"
+
 // A few plain files, so every demo archive has entries that are not previewed specially.
 namespace {
 const bool registered = registerDemoAssets(QStringLiteral("plain"), [](DemoGame game) {
@@ -11,9 +13,9 @@ const bool registered = registerDemoAssets(QStringLiteral("plain"), [](DemoGame 
     for (int i = 0; i < 3000; ++i)
         table += QByteArray::number(i) + (i % 16 == 15 ? '\n' : ' ');
     return QList<ImgEntry>{
-        demoEntry(QStringLiteral("readme.txt"), readme),
-        demoEntry(QStringLiteral("numbers.dat"), table), // spans several sectors
-        demoEntry(vc ? QStringLiteral("vice.ide") : QStringLiteral("andreas.ide"),
+        inMemoryEntry(QStringLiteral("readme.txt"), readme),
+        inMemoryEntry(QStringLiteral("numbers.dat"), table), // spans several sectors
+        inMemoryEntry(vc ? QStringLiteral("vice.ide") : QStringLiteral("andreas.ide"),
                   QByteArrayLiteral("objs\n1000, demo_object, demo_txd, 100, 0\nend\n")),
     };
 });

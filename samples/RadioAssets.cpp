@@ -2,6 +2,7 @@
 
 #include "app/Adf.h"
 #include "archive/AssetFile.h"
+#include "archive/EntryImport.h"
 #include "renderware/Require.h"
 
 #include <QDataStream>
@@ -73,8 +74,8 @@ QByteArray encodeMp3(const QByteArray& wav)
 const bool registered = registerDemoAssets(QStringLiteral("radio"), [](DemoGame) {
     static const QByteArray mp3 = encodeMp3(wavFile(jinglePcm()));
     return QList<ImgEntry>{
-        demoEntry(QStringLiteral("radio.mp3"), mp3),
-        demoEntry(QStringLiteral("radio.adf"), decodeAdf(mp3)), // XOR both ways
+        inMemoryEntry(QStringLiteral("radio.mp3"), mp3),
+        inMemoryEntry(QStringLiteral("radio.adf"), decodeAdf(mp3)), // XOR both ways
     };
 });
 

@@ -1,5 +1,6 @@
 #include "textures/raster.h"
 
+#include "renderware/LittleEndian.h"
 #include "textures/TextureNativeLayout.h"
 
 #include <array>
@@ -16,17 +17,6 @@ namespace {
 [[noreturn]] void fail(const char* message)
 {
     throw std::runtime_error(message);
-}
-
-std::uint16_t u16At(const std::uint8_t* p)
-{
-    return std::uint16_t(p[0] | (p[1] << 8));
-}
-
-std::uint32_t u32At(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
 }
 
 constexpr std::uint32_t argb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b)
@@ -106,7 +96,7 @@ void decodeUncompressed(const RasterPlan& plan, std::uint32_t* pixels)
                 dst[x] = argb(255, src[x], src[x], src[x]);
         } else if (plan.depth == 16) {
             for (std::size_t x = 0; x < width; ++x) {
-                const std::uint32_t c = u16At(src + 2 * x);
+                const std::uint32_t c = loadU16(src + 2 * x);
                 if (pixelFormat == RasterC565)
                     dst[x] = argb(255, expand5[c >> 11], expand6[(c >> 5) & 63], expand5[c & 31]);
                 else if (pixelFormat == RasterC4444)
@@ -297,17 +287,17 @@ RasterPlan planRaster(const std::uint8_t* bytes, std::size_t length)
 {
     if (length < NativeField::Platform.width)
         fail("Incomplete raster");
-    const std::uint32_t platform = u32At(bytes + NativeField::Platform.offset);
+    const std::uint32_t platform = loadU32(bytes + NativeField::Platform.offset);
     if (platform != PlatformD3d8 && platform != PlatformD3d9)
         fail("Expected PC TXD");
     if (length < NativeFixedBytes)
         fail("Incomplete raster");
 
     RasterPlan plan;
-    const std::uint32_t rasterFormat = u32At(bytes + NativeField::RasterFormat.offset);
-    const std::uint32_t format = u32At(bytes + NativeField::AlphaOrFormat.offset);
-    plan.width = u16At(bytes + NativeField::Width.offset);
-    plan.height = u16At(bytes + NativeField::Height.offset);
+    const std::uint32_t rasterFormat = loadU32(bytes + NativeField::RasterFormat.offset);
+    const std::uint32_t format = loadU32(bytes + NativeField::AlphaOrFormat.offset);
+    plan.width = loadU16(bytes + NativeField::Width.offset);
+    plan.height = loadU16(bytes + NativeField::Height.offset);
     plan.depth = bytes[NativeField::Depth.offset];
     plan.pixelFormat = rasterFormat & PixelFormatMask;
     const std::uint8_t last = bytes[NativeField::CompressionOrFlags.offset];
@@ -340,7 +330,7 @@ RasterPlan planRaster(const std::uint8_t* bytes, std::size_t length)
 
     if (length - position < 4)
         fail("Incomplete raster");
-    plan.levelSize = u32At(bytes + position);
+    plan.levelSize = loadU32(bytes + position);
     position += 4;
     if (length - position < plan.levelSize)
         fail("Incomplete raster");

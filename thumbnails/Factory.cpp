@@ -1,5 +1,6 @@
 #include "thumbnails/Factory.h"
 
+#include "thumbnails/ComObject.h"
 #include "thumbnails/Module.h"
 #include "thumbnails/Provider.h"
 
@@ -22,15 +23,7 @@ Factory::~Factory()
 
 HRESULT STDMETHODCALLTYPE Factory::QueryInterface(REFIID riid, void** ppv)
 {
-    if (!ppv)
-        return E_POINTER;
-    if (sameId(riid, UnknownIid) || sameId(riid, ClassFactoryIid)) {
-        *ppv = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    return querySingleInterface(static_cast<IClassFactory*>(this), ClassFactoryIid, riid, ppv);
 }
 
 ULONG STDMETHODCALLTYPE Factory::AddRef()
@@ -40,10 +33,7 @@ ULONG STDMETHODCALLTYPE Factory::AddRef()
 
 ULONG STDMETHODCALLTYPE Factory::Release()
 {
-    const ULONG left = --references;
-    if (left == 0)
-        delete this;
-    return left;
+    return dropReference(references, [this] { delete this; });
 }
 
 HRESULT STDMETHODCALLTYPE Factory::CreateInstance(IUnknown* outer, REFIID riid, void** ppv)
@@ -53,12 +43,7 @@ HRESULT STDMETHODCALLTYPE Factory::CreateInstance(IUnknown* outer, REFIID riid, 
     *ppv = nullptr;
     if (outer)
         return CLASS_E_NOAGGREGATION;
-    Provider* provider = Provider::create();
-    if (!provider)
-        return E_OUTOFMEMORY;
-    const HRESULT result = provider->QueryInterface(riid, ppv);
-    provider->Release();
-    return result;
+    return handOutNew(Provider::create(), riid, ppv);
 }
 
 HRESULT STDMETHODCALLTYPE Factory::LockServer(BOOL lock)

@@ -1,6 +1,6 @@
 #include "thumbnails/FileStream.h"
 
-#include "thumbnails/ClassIds.h"
+#include "thumbnails/ComObject.h"
 
 #include <QFileInfo>
 
@@ -19,14 +19,7 @@ FileStream* FileStream::open(const QString& path)
 
 HRESULT STDMETHODCALLTYPE FileStream::QueryInterface(REFIID riid, void** ppv)
 {
-    if (!ppv)
-        return E_POINTER;
-    *ppv = nullptr;
-    if (!sameId(riid, UnknownIid) && !sameId(riid, StreamIid))
-        return E_NOINTERFACE;
-    *ppv = static_cast<IStream*>(this);
-    AddRef();
-    return S_OK;
+    return querySingleInterface(static_cast<IStream*>(this), StreamIid, riid, ppv);
 }
 
 ULONG STDMETHODCALLTYPE FileStream::AddRef()
@@ -36,10 +29,7 @@ ULONG STDMETHODCALLTYPE FileStream::AddRef()
 
 ULONG STDMETHODCALLTYPE FileStream::Release()
 {
-    const ULONG left = --references;
-    if (left == 0)
-        delete this;
-    return left;
+    return dropReference(references, [this] { delete this; });
 }
 
 HRESULT STDMETHODCALLTYPE FileStream::Read(void* pv, ULONG cb, ULONG* pcbRead)

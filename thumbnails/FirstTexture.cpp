@@ -1,6 +1,8 @@
 #include "thumbnails/FirstTexture.h"
 
+#include "renderware/ChunkHeaderLayout.h"
 #include "renderware/ChunkId.h"
+#include "renderware/LittleEndian.h"
 #include "textures/TextureNativeLayout.h"
 
 #include <cstdint>
@@ -9,10 +11,6 @@
 
 namespace {
 
-// A chunk header: type, body size, version stamp.
-constexpr std::size_t ChunkHeaderBytes = 12;
-constexpr std::size_t ChunkTypeAt = 0;
-constexpr std::size_t ChunkSizeAt = 4;
 constexpr std::uint32_t DictionaryStructBytes = 4;
 
 // The head of a dictionary whose first child is a texture native: the dictionary's header, its
@@ -35,17 +33,6 @@ constexpr std::uint32_t MaxNativeStructBytes = 0x6000000;
     throw std::runtime_error("Incomplete raster");
 }
 
-std::uint32_t u32At(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
-}
-
-std::uint16_t u16At(const std::uint8_t* p)
-{
-    return std::uint16_t(p[0] | (p[1] << 8));
-}
-
 // Reads exactly size bytes in one call.
 void readExactly(IStream* stream, void* into, ULONG size)
 {
@@ -65,18 +52,18 @@ DecodedRaster readFirstTexture(IStream* stream)
 
     std::uint8_t head[HeadBytes];
     readExactly(stream, head, HeadBytes);
-    const std::uint64_t dictionarySize = u32At(head + DictionaryAt + ChunkSizeAt);
-    const std::uint64_t nativeSize = u32At(head + NativeAt + ChunkSizeAt);
-    const std::uint32_t structSize = u32At(head + NativeStructAt + ChunkSizeAt);
+    const std::uint64_t dictionarySize = loadU32(head + DictionaryAt + ChunkSizeOffset);
+    const std::uint64_t nativeSize = loadU32(head + NativeAt + ChunkSizeOffset);
+    const std::uint32_t structSize = loadU32(head + NativeStructAt + ChunkSizeOffset);
     // Sizes are compared in 64 bits, so a size near 4 GiB cannot wrap past a check.
-    if (u32At(head + DictionaryAt + ChunkTypeAt) != chunkType(ChunkId::TextureDictionary) ||
+    if (loadU32(head + DictionaryAt + ChunkTypeOffset) != chunkType(ChunkId::TextureDictionary) ||
         dictionarySize < nativeSize + ChunkHeaderBytes + DictionaryStructBytes + ChunkHeaderBytes ||
-        u32At(head + DictionaryStructAt + ChunkTypeAt) != chunkType(ChunkId::Struct) ||
-        u32At(head + DictionaryStructAt + ChunkSizeAt) != DictionaryStructBytes ||
-        u16At(head + DictionaryStructBodyAt + DictionaryField::TextureCount.offset) == 0 ||
-        u32At(head + NativeAt + ChunkTypeAt) != chunkType(ChunkId::TextureNative) ||
+        loadU32(head + DictionaryStructAt + ChunkTypeOffset) != chunkType(ChunkId::Struct) ||
+        loadU32(head + DictionaryStructAt + ChunkSizeOffset) != DictionaryStructBytes ||
+        loadU16(head + DictionaryStructBodyAt + DictionaryField::TextureCount.offset) == 0 ||
+        loadU32(head + NativeAt + ChunkTypeOffset) != chunkType(ChunkId::TextureNative) ||
         nativeSize < std::uint64_t(structSize) + ChunkHeaderBytes ||
-        u32At(head + NativeStructAt + ChunkTypeAt) != chunkType(ChunkId::Struct) ||
+        loadU32(head + NativeStructAt + ChunkTypeOffset) != chunkType(ChunkId::Struct) ||
         structSize < MinNativeStructBytes || structSize > MaxNativeStructBytes)
         incomplete();
 

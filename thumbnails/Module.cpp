@@ -1,5 +1,6 @@
 #include "thumbnails/Module.h"
 
+#include "thumbnails/ComObject.h"
 #include "thumbnails/Factory.h"
 
 std::atomic<std::int32_t> moduleLockCount{0};
@@ -11,13 +12,7 @@ STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv)
     *ppv = nullptr;
     if (!sameId(rclsid, ProviderClsid))
         return CLASS_E_CLASSNOTAVAILABLE;
-    Factory* factory = Factory::create();
-    if (!factory)
-        return E_OUTOFMEMORY;
-    // Dropping the creation reference destroys the factory again when the query failed.
-    const HRESULT result = factory->QueryInterface(riid, ppv);
-    factory->Release();
-    return result;
+    return handOutNew(Factory::create(), riid, ppv);
 }
 
 STDAPI DllCanUnloadNow()

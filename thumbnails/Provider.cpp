@@ -1,5 +1,6 @@
 #include "thumbnails/Provider.h"
 
+#include "thumbnails/ComObject.h"
 #include "thumbnails/FirstTexture.h"
 #include "thumbnails/Module.h"
 #include "thumbnails/Thumbnail.h"
@@ -52,10 +53,7 @@ ULONG STDMETHODCALLTYPE Provider::AddRef()
 
 ULONG STDMETHODCALLTYPE Provider::Release()
 {
-    const ULONG left = --references;
-    if (left == 0)
-        delete this;
-    return left;
+    return dropReference(references, [this] { delete this; });
 }
 
 HRESULT STDMETHODCALLTYPE Provider::Initialize(IStream* given, DWORD)

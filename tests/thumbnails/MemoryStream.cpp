@@ -1,28 +1,18 @@
 #include "tests/thumbnails/MemoryStream.h"
 
-#include "thumbnails/ClassIds.h"
+#include "thumbnails/ComObject.h"
 
 #include <algorithm>
 #include <cstring>
 
 HRESULT STDMETHODCALLTYPE MemoryStream::QueryInterface(REFIID riid, void** ppv)
 {
-    if (!ppv)
-        return E_POINTER;
-    *ppv = nullptr;
-    if (!sameId(riid, UnknownIid) && !sameId(riid, StreamIid))
-        return E_NOINTERFACE;
-    *ppv = static_cast<IStream*>(this);
-    AddRef();
-    return S_OK;
+    return querySingleInterface(static_cast<IStream*>(this), StreamIid, riid, ppv);
 }
 
 ULONG STDMETHODCALLTYPE MemoryStream::Release()
 {
-    const ULONG left = --references;
-    if (left == 0)
-        delete this;
-    return left;
+    return dropReference(references, [this] { delete this; });
 }
 
 HRESULT STDMETHODCALLTYPE MemoryStream::Read(void* pv, ULONG cb, ULONG* pcbRead)

@@ -1,0 +1,25 @@
+#include "cli/BlockListing.h"
+
+#include <stdexcept>
+
+BlockListing listBlocks(const BlockList& list, int nameWidth,
+                        const std::function<BlockDescription(const QByteArray&)>& describe)
+{
+    BlockListing listing;
+    for (const AssetBlock& block : list.blocks) {
+        QJsonObject item;
+        QString text;
+        try {
+            const BlockDescription description = describe(block.data);
+            item = description.fields;
+            text = description.text;
+        } catch (const std::exception& error) {
+            text = QString::fromUtf8(error.what());
+            item = {{"error", text}};
+        }
+        item.insert("name", block.name);
+        listing.items.append(item);
+        listing.lines.append(QStringLiteral("%1 %2").arg(block.name, -nameWidth).arg(text));
+    }
+    return listing;
+}
