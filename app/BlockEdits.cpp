@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "animations/PackageNames.h"
 #include "app/NamePrompt.h"
 #include "archive/NameRules.h"
 #include "archive/Package.h"
@@ -44,7 +45,7 @@ void MainWindow::renamePackage()
 {
     const std::optional<QString> name =
         askValidName(dialogs(), this, QStringLiteral("Rename"), QStringLiteral("Internal block name"),
-                     document.package.name, [](const QString& typed) { validateName(typed, 19); });
+                     document.package.name, [](const QString& typed) { validateName(typed, PackageNameLongest); });
     if (!name)
         return;
     BlockList edited = document.package;

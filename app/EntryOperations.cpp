@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "archive/EntryImport.h"
+#include "archive/ImgArchive.h"
 #include "archive/NameRules.h"
 #include "archive/AssetFile.h"
 #include "renderware/Require.h"
@@ -36,7 +37,7 @@ void MainWindow::addEntries()
     for (const QString& path : paths) {
         const QString name = QFileInfo(path).fileName();
         try {
-            validateName(name, 23);
+            validateName(name, ImgNameLongest);
         } catch (const std::runtime_error& error) {
             // Among several chosen files the message alone would not say which one.
             fail(name + QStringLiteral(": ") + errorMessage(error));

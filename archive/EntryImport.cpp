@@ -3,10 +3,15 @@
 #include "archive/AssetFile.h"
 #include "renderware/Require.h"
 
+void requireImportable(const QByteArray& bytes)
+{
+    require(!bytes.isEmpty(), QStringLiteral("Cannot import an empty file"));
+}
+
 QByteArray readImport(const QString& path)
 {
     QByteArray bytes = readAssetFile(path);
-    require(!bytes.isEmpty(), QStringLiteral("Cannot import an empty file"));
+    requireImportable(bytes);
     return bytes;
 }
 

@@ -12,8 +12,7 @@
 
 namespace {
 
-constexpr std::int64_t RecordBytes = 32;
-constexpr std::int64_t MaxDirectoryBytes = MaxImgEntries * RecordBytes;
+constexpr std::int64_t MaxDirectoryBytes = MaxImgEntries * ImgRecordBytes;
 
 ImgEntry readRecord(ByteCursor& cursor, ArchiveKind kind, std::int64_t directoryEnd, std::int64_t fileSize)
 {
@@ -30,10 +29,10 @@ ImgEntry readRecord(ByteCursor& cursor, ArchiveKind kind, std::int64_t directory
         entry.size = std::int64_t(cursor.readU32()) * SectorBytes;
     }
     // Decoded in place: one copy fewer per record matters for archives of many thousands.
-    cursor.need(24);
+    cursor.need(ImgNameBytes);
     const char* name = cursor.data.constData() + cursor.position;
-    entry.name = QString::fromLatin1(name, qsizetype(qstrnlen(name, 24)));
-    cursor.skip(24);
+    entry.name = QString::fromLatin1(name, qsizetype(qstrnlen(name, ImgNameBytes)));
+    cursor.skip(ImgNameBytes);
     // Thrown directly: building the message for every record would cost more than the read.
     if (entry.name.isEmpty() || entry.offset + entry.size > fileSize)
         throw std::runtime_error((QStringLiteral("DIR entry outside IMG: ") + entry.name).toStdString());
@@ -71,20 +70,20 @@ ImgArchive readImgArchive(const QString& path)
         const QByteArray count = file->read(4);
         require(count.size() == 4, InvalidAssetMessage);
         const std::int64_t n = ByteCursor(count).readU32();
-        directoryEnd = RecordBytes * n + 8;
+        directoryEnd = ImgVer2HeaderBytes + ImgRecordBytes * n;
         require(n <= MaxImgEntries && fileSize >= directoryEnd, QStringLiteral("Invalid San Andreas IMG directory"));
-        directory = file->read(RecordBytes * n);
-        require(directory.size() == RecordBytes * n, QStringLiteral("Incomplete IMG directory"));
+        directory = file->read(ImgRecordBytes * n);
+        require(directory.size() == ImgRecordBytes * n, QStringLiteral("Incomplete IMG directory"));
     } else {
         const QString dirPath = companionDirPath(archive.archivePath);
         archive.dirIdentity = fileIdentity(dirPath);
         directory = readAssetFile(dirPath);
     }
-    require(directory.size() % RecordBytes == 0 && directory.size() <= MaxDirectoryBytes,
+    require(directory.size() % ImgRecordBytes == 0 && directory.size() <= MaxDirectoryBytes,
             QStringLiteral("Invalid Vice City DIR"));
 
     ByteCursor cursor(directory);
-    archive.entries.reserve(directory.size() / RecordBytes);
+    archive.entries.reserve(directory.size() / ImgRecordBytes);
     while (!cursor.atEnd())
         archive.entries.append(readRecord(cursor, archive.kind, directoryEnd, fileSize));
     archive.device = file;

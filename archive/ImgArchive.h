@@ -14,6 +14,15 @@
 inline constexpr std::int64_t SectorBytes = 2048;
 inline constexpr std::int64_t MaxImgEntries = 1000000;
 
+// A San Andreas archive starts with "VER2" and the u32 entry count, then its directory.
+inline constexpr std::int64_t ImgVer2HeaderBytes = 8;
+// A directory record is this many bytes and ends in the entry's name, NUL-padded to
+// ImgNameBytes.
+inline constexpr std::int64_t ImgRecordBytes = 32;
+inline constexpr std::int64_t ImgNameBytes = 24;
+// New names leave room for the NUL the game expects after them.
+inline constexpr int ImgNameLongest = int(ImgNameBytes) - 1;
+
 enum class ArchiveKind : std::uint8_t {
     ImgDir = 0,  // Vice City: data-only .img plus companion .dir
     ImgVer2 = 1, // San Andreas: one .img starting with "VER2" and its own directory

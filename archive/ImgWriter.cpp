@@ -76,18 +76,18 @@ void writeEntries(const ImgArchive& archive, QFile& img, QFile* dir)
 {
     const bool ver2 = archive.kind == ArchiveKind::ImgVer2;
     const std::int64_t count = archive.entries.size();
-    // Both directories are collected in memory (32 bytes an entry) and written in one go.
+    // Both directories are collected in memory (one record an entry) and written in one go.
     QByteArray directory;
     std::int64_t position = 0;
     if (ver2) {
         require(count <= MaxImgEntries, QStringLiteral("Too many IMG entries"));
         directory = QByteArrayLiteral("VER2");
-        directory.reserve(8 + 32 * count);
+        directory.reserve(ImgVer2HeaderBytes + ImgRecordBytes * count);
         appendU32(directory, std::uint32_t(count));
-        position = (8 + 32 * count + SectorBytes - 1) / SectorBytes * SectorBytes;
+        position = (ImgVer2HeaderBytes + ImgRecordBytes * count + SectorBytes - 1) / SectorBytes * SectorBytes;
         requireDone(writeZeros(img, position), QStringLiteral("Cannot reserve IMG directory"), img);
     } else {
-        directory.reserve(32 * count);
+        directory.reserve(ImgRecordBytes * count);
     }
 
     for (qsizetype i = 0; i < count; ++i) {
@@ -95,7 +95,7 @@ void writeEntries(const ImgArchive& archive, QFile& img, QFile* dir)
         const QByteArray data = readEntryData(archive, i);
         const QByteArray name = entry.name.toLatin1();
         // An empty entry becomes a record of zero sectors; real archives hold such entries.
-        require(name.size() <= 24 && position < MaxDataStart, QStringLiteral("Invalid entry: ") + entry.name);
+        require(name.size() <= ImgNameBytes && position < MaxDataStart, QStringLiteral("Invalid entry: ") + entry.name);
         const std::int64_t sectors = (data.size() + SectorBytes - 1) / SectorBytes;
         const std::int64_t padding = sectors * SectorBytes - data.size();
 
@@ -109,7 +109,7 @@ void writeEntries(const ImgArchive& archive, QFile& img, QFile* dir)
         } else {
             appendU32(record, std::uint32_t(sectors));
         }
-        record += fixedName(entry.name, 24);
+        record += fixedName(entry.name, int(ImgNameBytes));
 
         directory += record;
         // The padding goes out separately so a large entry is never copied to grow it.

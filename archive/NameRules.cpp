@@ -1,7 +1,9 @@
 #include "archive/NameRules.h"
 
-#include "renderware/Require.h"
+#include "animations/PackageNames.h"
 #include "renderware/BlockList.h"
+#include "renderware/Require.h"
+#include "textures/TextureNativeLayout.h"
 
 #include <QRegularExpression>
 
@@ -24,7 +26,7 @@ void validateName(const QString& name, int longest)
 
 void validateBlockName(const BlockList& package, const QString& name, int index)
 {
-    validateName(name, package.isDictionary() ? 31 : 23);
+    validateName(name, package.isDictionary() ? NativeNameLongest : ClipNameLongest);
     for (int other = 0; other < package.blocks.size(); ++other)
         require(other == index || package.blocks[other].name.compare(name, Qt::CaseInsensitive) != 0,
                 QStringLiteral("This name already exists."));

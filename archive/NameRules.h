@@ -15,6 +15,6 @@ QString sanitiseFileName(const QString& name);
 // longest characters, no white space at either end, ASCII only.
 void validateName(const QString& name, int longest);
 
-// The rules for a new name of block index: 31 characters in a texture dictionary, 23 in an
-// animation package, and no other block of that name in any letter case.
+// The rules for a new name of block index: no longer than a texture or clip name may be,
+// and no other block of that name in any letter case.
 void validateBlockName(const BlockList& package, const QString& name, int index);

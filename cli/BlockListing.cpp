@@ -19,7 +19,7 @@ BlockListing listBlocks(const BlockList& list, int nameWidth,
         }
         item.insert("name", block.name);
         listing.items.append(item);
-        listing.lines.append(QStringLiteral("%1 %2").arg(block.name, -nameWidth).arg(text));
+        listing.lines.append(block.name.leftJustified(nameWidth) + QLatin1Char(' ') + text);
     }
     return listing;
 }

@@ -68,15 +68,16 @@ void info(const Arguments& args)
         printJson({{"file", input.label}, {"sanAndreas", sanAndreas}, {"variants", list}});
         return;
     }
-    printLine(QStringLiteral("%1: %2 variants%3").arg(input.label).arg(variants.size())
-                  .arg(sanAndreas ? QStringLiteral(", SA / RW 3.6") : QString()));
+    printLine(QStringLiteral("%1: %2 variants%3")
+                  .arg(input.label, QString::number(variants.size()), sanAndreas ? QStringLiteral(", SA / RW 3.6") : QString()));
     for (qsizetype v = 0; v < variants.size(); ++v) {
         const Model& model = variants[v];
         printLine(QStringLiteral("Variant %1: %2 frames, %3 meshes, %4 skin bones")
                       .arg(v + 1).arg(model.frames.size()).arg(model.geometries.size()).arg(model.boneFrames.size()));
         for (qsizetype bone = 0; bone < model.boneFrames.size(); ++bone) {
             const Frame& frame = model.frames[model.boneFrames[bone]];
-            printLine(QStringLiteral("  bone %1 %2 tag %3").arg(bone, 2).arg(frame.name, -24).arg(frame.boneId));
+            printLine(QStringLiteral("  bone %1 ").arg(bone, 2) + frame.name.leftJustified(24)
+                      + QStringLiteral(" tag %1").arg(frame.boneId));
         }
         for (qsizetype g = 0; g < model.geometries.size(); ++g) {
             const Geometry& geometry = model.geometries[g];
@@ -140,7 +141,7 @@ void obj(const Arguments& args)
     const QByteArray text = exportObj(model, pose);
     refuseExisting(out, args.has(ForceOption.name));
     writeOutputFile(out, text);
-    printLine(QStringLiteral("%1: %2 meshes").arg(out).arg(model.geometries.size()));
+    printLine(QStringLiteral("%1: %2 meshes").arg(out, QString::number(model.geometries.size())));
 }
 
 void transfer(const Arguments& args)

@@ -1,6 +1,7 @@
 #include "cli/Command.h"
 
 #include "animations/AnimationClip.h"
+#include "animations/PackageNames.h"
 #include "archive/Package.h"
 #include "cli/BlockListing.h"
 #include "cli/CommonOptions.h"
@@ -18,7 +19,7 @@ void list(const Arguments& args)
     const InputFile input = readInput(args.positional[0]);
     const BlockList package = readAnimationPackage(input);
     const QString layout = input.bytes.startsWith("ANP3") ? QStringLiteral("ANP3") : QStringLiteral("ANPK");
-    const BlockListing clips = listBlocks(package, 24, [](const QByteArray& data) {
+    const BlockListing clips = listBlocks(package, Anp3NameBytes, [](const QByteArray& data) {
         const AnimationClip clip = readClip(data);
         return BlockDescription{{{"tracks", int(clip.tracks.size())},
                                  {"duration", double(clip.duration)},
@@ -29,7 +30,7 @@ void list(const Arguments& args)
         printJson({{"file", input.label}, {"layout", layout}, {"name", package.name}, {"clips", clips.items}});
         return;
     }
-    printLine(QStringLiteral("%1: %2 package %3, %4 clips").arg(input.label, layout, package.name).arg(package.blocks.size()));
+    printLine(QStringLiteral("%1: %2 package %3, %4 clips").arg(input.label, layout, package.name, QString::number(package.blocks.size())));
     for (const QString& line : clips.lines)
         printLine(line);
 }
@@ -42,7 +43,7 @@ void convert(const Arguments& args)
     const QByteArray bytes = concerning(input.label, [&] { return serialisePackage(package); });
     refuseExisting(out, args.has(ForceOption.name));
     writeOutputFile(out, bytes);
-    printLine(QStringLiteral("%1: ANPK package %2, %3 clips").arg(out, package.name).arg(package.blocks.size()));
+    printLine(QStringLiteral("%1: ANPK package %2, %3 clips").arg(out, package.name, QString::number(package.blocks.size())));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "cli/Command.h"
 
 #include "archive/EntryImport.h"
+#include "archive/ImgArchive.h"
 #include "archive/ImgWriter.h"
 #include "archive/NameRules.h"
 #include "archive/StagedSave.h"
@@ -69,9 +70,9 @@ void list(const Arguments& args)
                    {"entries", entries}});
         return;
     }
-    printLine(QStringLiteral("%1: %2, %3 entries").arg(path, layoutText(archive.kind)).arg(archive.entries.size()));
+    printLine(QStringLiteral("%1: %2, %3 entries").arg(path, layoutText(archive.kind), QString::number(archive.entries.size())));
     for (const ImgEntry& entry : archive.entries)
-        printLine(QStringLiteral("%1 %2 %3").arg(entry.name, -24).arg(entry.size, 10).arg(entry.offset, 12));
+        printLine(entry.name.leftJustified(ImgNameBytes) + QStringLiteral(" %1 %2").arg(entry.size, 10).arg(entry.offset, 12));
 }
 
 void extract(const Arguments& args)
@@ -113,9 +114,9 @@ QList<ImgEntry> readNewEntries(const QStringList& files)
             const InputFile input = readInput(file);
             const QString name = input.fileName;
             concerning(file, [&] {
-                validateName(name, 23);
+                validateName(name, ImgNameLongest);
                 require(!given.contains(name.toLower()), QStringLiteral("Named twice: ") + name);
-                require(!input.bytes.isEmpty(), QStringLiteral("Cannot import an empty file"));
+                requireImportable(input.bytes);
             });
             given.insert(name.toLower());
             entries.append(inMemoryEntry(name, input.bytes));
@@ -145,7 +146,8 @@ void add(const Arguments& args)
         replaced.append(archive.entries[found.first()].name);
     }
     saveStaged(archive, path);
-    printLine(QStringLiteral("%1: added %2, replaced %3").arg(path).arg(added.size()).arg(replaced.size()));
+    printLine(QStringLiteral("%1: added %2, replaced %3")
+                  .arg(path, QString::number(added.size()), QString::number(replaced.size())));
 }
 
 void removeEntries(const Arguments& args)
@@ -157,7 +159,7 @@ void removeEntries(const Arguments& args)
     for (qsizetype index : indices)
         archive.entries.removeAt(index);
     saveStaged(archive, path);
-    printLine(QStringLiteral("%1: removed %2 entries").arg(path).arg(indices.size()));
+    printLine(QStringLiteral("%1: removed %2 entries").arg(path, QString::number(indices.size())));
 }
 
 void create(const Arguments& args)
@@ -167,7 +169,7 @@ void create(const Arguments& args)
     archive.kind = kindOf(choice(args, QStringLiteral("--game"), GameChoices, true));
     archive.entries = readNewEntries(args.positional.mid(1));
     concerning(path, [&] { writeImgArchive(archive, path); });
-    printLine(QStringLiteral("%1: %2 with %3 entries").arg(path, layoutText(archive.kind)).arg(archive.entries.size()));
+    printLine(QStringLiteral("%1: %2 with %3 entries").arg(path, layoutText(archive.kind), QString::number(archive.entries.size())));
 }
 
 void convert(const Arguments& args)
@@ -183,7 +185,7 @@ void convert(const Arguments& args)
     if (archive.kind == ArchiveKind::ImgDir)
         refuseExisting(companionDirPath(out), force);
     saveStaged(archive, out, out);
-    printLine(QStringLiteral("%1: %2 with %3 entries").arg(out, layoutText(archive.kind)).arg(archive.entries.size()));
+    printLine(QStringLiteral("%1: %2 with %3 entries").arg(out, layoutText(archive.kind), QString::number(archive.entries.size())));
 }
 
 } // namespace
@@ -206,7 +208,8 @@ QList<Command> imgCommands()
          "--force  replace files that already exist; without it nothing is written when one does",
          {OutputOption, ForceOption}, 1, -1, extract},
         {"img", "add", "ARCHIVE FILE...", "Add files as entries, replacing entries of the same name",
-         "Each FILE becomes the entry named by its file name (1 to 23 ASCII characters); an entry of the\n"
+         "Each FILE becomes the entry named by its file name (1 to " + QString::number(ImgNameLongest)
+             + " ASCII characters); an entry of the\n"
          "same name, ignoring case, gets the file's bytes and keeps its own name. A FILE may be\n"
          "OTHER.img:ENTRY. Every file is read before anything changes.\n" + stagedSave,
          {}, 2, -1, add},
@@ -216,7 +219,8 @@ QList<Command> imgCommands()
         {"img", "new", "ARCHIVE --game vc|sa FILE...", "Make a new archive from files",
          "--game vc  Vice City layout: ARCHIVE plus its companion .dir\n"
          "--game sa  San Andreas layout: one VER2 file\n"
-         "Entries are named by the files' names (1 to 23 ASCII characters, each once); a FILE may be\n"
+         "Entries are named by the files' names (1 to " + QString::number(ImgNameLongest)
+             + " ASCII characters, each once); a FILE may be\n"
          "OTHER.img:ENTRY. An existing ARCHIVE is never replaced.",
          {{"--game", true}}, 2, -1, create},
         {"img", "convert", "ARCHIVE --to vc|sa -o OUT [--force]", "Write an archive in the other game's layout",

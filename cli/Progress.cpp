@@ -36,7 +36,7 @@ void Progress::step()
     ++done;
     if (!shown || total == 0)
         return;
-    write(QStringLiteral("\r%1 %2/%3").arg(label).arg(done).arg(total));
+    write(QStringLiteral("\r%1 %2/%3").arg(label, QString::number(done), QString::number(total)));
     lineOpen = done < total;
     if (!lineOpen)
         write(QStringLiteral("\n"));

@@ -62,7 +62,7 @@ void list(const Arguments& args)
     const InputFile input = readInput(args.positional[0]);
     const BlockList dictionary = readDictionary(input);
     const bool sanAndreas = concerning(input.label, [&] { return isSanAndreasDictionary(dictionary); });
-    const BlockListing textures = listBlocks(dictionary, 32, [](const QByteArray& data) {
+    const BlockListing textures = listBlocks(dictionary, int(NativeField::Name.width), [](const QByteArray& data) {
         const TextureNativeInfo info = inspectTextureNative(data);
         return BlockDescription{{{"platform", int(info.platform)},
                                  {"format", formatName(info)},
@@ -75,15 +75,15 @@ void list(const Arguments& args)
                                     .arg(QStringLiteral("%1x%2").arg(info.width).arg(info.height), -10)
                                     .arg(QStringLiteral("%1 levels").arg(info.levelCount), -10)
                                     .arg(info.hasAlpha ? QStringLiteral("alpha") : QStringLiteral("opaque"), -6)
-                                    .arg(info.platform == 9 ? QStringLiteral("D3D9") : QStringLiteral("D3D8"))};
+                                    .arg(info.platform == PlatformD3d9 ? QStringLiteral("D3D9") : QStringLiteral("D3D8"))};
     });
     if (args.has(JsonOption.name)) {
         printJson({{"file", input.label}, {"game", sanAndreas ? "sa" : "vc"}, {"textures", textures.items}});
         return;
     }
     printLine(QStringLiteral("%1: %2 dictionary, %3 textures")
-                  .arg(input.label, sanAndreas ? QStringLiteral("San Andreas") : QStringLiteral("Vice City"))
-                  .arg(dictionary.blocks.size()));
+                  .arg(input.label, sanAndreas ? QStringLiteral("San Andreas") : QStringLiteral("Vice City"),
+                       QString::number(dictionary.blocks.size())));
     for (const QString& line : textures.lines)
         printLine(line);
 }
@@ -212,7 +212,7 @@ void build(const Arguments& args)
     const bool mipmaps = args.has(QStringLiteral("--mipmaps"));
     const int jobs = jobCount(args);
 
-    // Names as the window's Import gives them: the file's base name, 31 characters, each once.
+    // Names as the window's Import gives them: the file's base name, as long as a texture name may be, each once.
     BlockList dictionary = emptyDictionary(target);
     QList<InputFile> inputs;
     QStringList failures;
@@ -246,7 +246,7 @@ void build(const Arguments& args)
     failIfAny(failures);
     const QByteArray bytes = concerning(out, [&] { return serialisePackage(dictionary); });
     writeOutputFile(out, bytes);
-    printLine(QStringLiteral("%1: %2 textures for %3").arg(out).arg(dictionary.blocks.size()).arg(targetText(target)));
+    printLine(QStringLiteral("%1: %2 textures for %3").arg(out, QString::number(dictionary.blocks.size()), targetText(target)));
 }
 
 } // namespace
@@ -276,7 +276,8 @@ QList<Command> txdCommands()
         {"txd", "build",
          "-o OUT.txd --game vc|sa [--format auto|dxt1|dxt3|dxt5|8888|888] [--mipmaps] [--force] [--jobs N] IMAGE...",
          "Make a new dictionary from PNG, BMP or JPEG images",
-         "Texture names are the images' base names (1 to 31 ASCII characters, each once).\n"
+         "Texture names are the images' base names (1 to " + QString::number(NativeNameLongest)
+             + " ASCII characters, each once).\n"
          "--format auto  DXT1 for opaque images, DXT5 for images with alpha (the default)\n"
          "--format dxt1|dxt3|dxt5  libsquish at its best quality, perceptual colour weights\n"
          "--format 8888|888        32-bit with or without alpha, uncompressed\n"

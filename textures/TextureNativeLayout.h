@@ -31,6 +31,9 @@ inline constexpr LayoutField RasterType{86, 1};
 inline constexpr LayoutField CompressionOrFlags{87, 1}; // D3D8: DXT number; D3D9: flag bits
 } // namespace NativeField
 
+// A texture's name fills the Name field with at least one NUL after it.
+inline constexpr int NativeNameLongest = int(NativeField::Name.width) - 1;
+
 // The fixed part ends here; the palette, when there is one, follows, then the levels, each
 // a u32 byte size and that many bytes.
 inline constexpr std::size_t NativeFixedBytes = 88;

@@ -1,5 +1,9 @@
 #include "tests/cli/CliTesting.h"
 
+#include "support/DffFixtures.h"
+#include "support/IfpFixtures.h"
+#include "support/TxdFixtures.h"
+
 #include <QJsonDocument>
 
 namespace {
@@ -80,6 +84,45 @@ TEST(CliFailures, NameTheFileAndExitWithOne)
         EXPECT_TRUE(run.err.startsWith(c.message)) << run.err.toStdString();
     }
     EXPECT_EQ(snapshot(folder.path), before);
+}
+
+// File, entry, texture, clip and package names are the user's text: a "%1" in one is printed
+// as it stands, never filled with the line's next field.
+TEST(CliListings, PrintNamesHoldingPlaceholdersAsGiven)
+{
+    CliFolder folder;
+    NativeFields texture;
+    texture.name = "t%1";
+    writeFile(folder.file("a%1.txd"), dictionaryChunk({textureNativeChunk(texture)}));
+    writeFile(folder.file("p%2.ifp"), anpkFile("pk%1", {{"c%1", dganBody({AnpkObject{.keys = {AnpkKey{}}}})}}));
+    writeFile(folder.file("e%2.dat"), "entry");
+    DffClump model = dffBoneChainClump(false);
+    model.frames[1].name = "b%1";
+    writeFile(folder.file("m%1.dff"), dffClump(model));
+
+    const struct {
+        QStringList call;
+        QStringList lineStarts; // each starts one line of the output
+    } cases[] = {
+        {{"img", "new", "x%1.img", "--game", "sa", "e%2.dat"}, {"x%1.img: San Andreas IMG v2 with 1 entries"}},
+        {{"img", "list", "x%1.img"}, {"x%1.img: San Andreas IMG v2, 1 entries", "e%2.dat "}},
+        {{"img", "add", "x%1.img", "a%1.txd"}, {"x%1.img: added 1, replaced 0"}},
+        {{"img", "remove", "x%1.img", "a%1.txd"}, {"x%1.img: removed 1 entries"}},
+        {{"img", "convert", "x%1.img", "--to", "vc", "-o", "y%1.img"}, {"y%1.img: Vice City IMG + DIR with 1 entries"}},
+        {{"txd", "list", "a%1.txd"}, {"a%1.txd: Vice City dictionary, 1 textures", "t%1 "}},
+        {{"ifp", "list", "p%2.ifp"}, {"p%2.ifp: ANPK package pk%1, 1 clips", "c%1 "}},
+        {{"ifp", "convert", "p%2.ifp", "-o", "q%1.ifp"}, {"q%1.ifp: ANPK package pk%1, 1 clips"}},
+        {{"dff", "info", "m%1.dff"}, {"m%1.dff: 1 variants, SA / RW 3.6", "  bone  0 b%1 "}},
+        {{"dff", "obj", "m%1.dff", "-o", "n%1.obj"}, {"n%1.obj: 1 meshes"}},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = folder.run(c.call);
+        ASSERT_EQ(run.status, 0) << c.call.join(' ').toStdString() << "\n" << run.err.toStdString();
+        const QStringList lines = run.out.split('\n');
+        for (const QString& start : c.lineStarts)
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.startsWith(start); }))
+                << start.toStdString() << " in\n" << run.out.toStdString();
+    }
 }
 
 TEST(CliProgress, StaysOffWhenStderrIsNotATerminal)
