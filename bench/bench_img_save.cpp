@@ -38,7 +38,7 @@ constexpr std::int64_t TotalBytes = (LargeSectors + (Entries - 1) * EntrySectors
 bool makeArchive(const QString& path, ArchiveKind kind)
 {
     QByteArray directory;
-    const std::int64_t first = kind == ArchiveKind::ImgVer2 ? (8 + 32 * Entries + SectorBytes - 1) / SectorBytes : 0;
+    const std::int64_t first = kind == ArchiveKind::ImgVer2 ? (ImgVer2HeaderBytes + ImgRecordBytes * Entries + SectorBytes - 1) / SectorBytes : 0;
     if (kind == ArchiveKind::ImgVer2) {
         directory = "VER2";
         appendU32(directory, Entries);
@@ -51,7 +51,7 @@ bool makeArchive(const QString& path, ArchiveKind kind)
         } else {
             appendU32(directory, std::uint32_t(sectorsOf(int(i))));
         }
-        directory += fixedName(QStringLiteral("entry%1.dff").arg(i), 24);
+        directory += fixedName(QStringLiteral("entry%1.dff").arg(i), int(ImgNameBytes));
     }
     QFile img(path);
     if (!img.open(QIODevice::WriteOnly))

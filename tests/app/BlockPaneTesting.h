@@ -5,6 +5,7 @@
 #include "support/ByteBuilder.h"
 #include "support/IfpFixtures.h"
 #include "support/ImgBuilder.h"
+#include "support/U32At.h"
 #include "support/RasterFixtures.h"
 #include "support/TxdFixtures.h"
 
@@ -92,6 +93,5 @@ inline std::uint8_t structByte(const QByteArray& block, int offset)
 
 inline std::uint32_t structU32(const QByteArray& block, int offset)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(block.constData() + 24 + offset);
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+    return u32At(block, 24 + offset);
 }

@@ -3,6 +3,7 @@
 #include "support/ByteBuilder.h"
 #include "support/DffFixtures.h"
 #include "support/ErrorMessage.h"
+#include "support/U32At.h"
 
 #include <gtest/gtest.h>
 
@@ -196,8 +197,8 @@ TEST(ReadGeometry, ChunksOutOfPlaceAreUnexpected)
             readGeometry(cursor, 0);
         });
     };
-    const qsizetype structSize = 12 + qsizetype(loadU32(reinterpret_cast<const unsigned char*>(body.constData() + 4)));
-    const qsizetype listSize = 12 + qsizetype(loadU32(reinterpret_cast<const unsigned char*>(body.constData() + structSize + 4)));
+    const qsizetype structSize = 12 + qsizetype(u32At(body, 4));
+    const qsizetype listSize = 12 + qsizetype(u32At(body, structSize + 4));
     QByteArray noStruct = body;
     noStruct[0] = 0x08;
     EXPECT_EQ(failureOf(noStruct), Unexpected);

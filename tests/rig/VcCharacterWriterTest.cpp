@@ -5,16 +5,11 @@
 #include "support/ByteBuilder.h"
 #include "support/ChunkTree.h"
 #include "support/ErrorMessage.h"
+#include "support/U32At.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::uint32_t u32At(const QByteArray& bytes, qsizetype at)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + at;
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 // The chunks laid end to end in body, headers included.
 QList<QByteArray> children(const QByteArray& body)

@@ -1,14 +1,10 @@
 #include "support/ChunkTree.h"
 
+#include "support/U32At.h"
+
 #include <cstdint>
 
 namespace {
-
-std::uint32_t u32At(const QByteArray& bytes, qsizetype at)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + at;
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 // Clump, frame list, geometry list, geometry, material list, material, texture, atomic and
 // extension bodies are sequences of chunks; struct, string and plugin bodies are data.

@@ -1,6 +1,7 @@
 #include "tests/thumbnails/ModuleCases.h"
 
 #include "support/PlainTxd.h"
+#include "support/U32At.h"
 #include "thumbnails/ClassIds.h"
 
 #include <algorithm>
@@ -134,12 +135,6 @@ constexpr std::size_t NativeStructTypeAt = 40;
 constexpr std::size_t NativeStructSizeAt = 44;
 constexpr std::size_t StructBodyAt = 52;
 constexpr std::size_t WidthAt = StructBodyAt + 80;
-
-std::uint32_t u32At(const PlainBytes& b, std::size_t at)
-{
-    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
-           std::uint32_t(b[at + 3]) << 24;
-}
 
 // The box rule worked by hand: alpha is the mean alpha, each colour the mean of colour times
 // alpha over 255, all truncated.
