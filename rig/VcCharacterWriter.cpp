@@ -1,12 +1,12 @@
 #include "rig/VcCharacterWriter.h"
 
 #include "models/GeometryLayout.h"
+#include "models/GeometryWriting.h"
 #include "renderware/ByteWriter.h"
 #include "renderware/ChunkFraming.h"
 #include "renderware/Require.h"
 #include "rig/SurfaceTransfer.h"
 
-#include <cmath>
 #include <set>
 
 namespace {
@@ -23,19 +23,6 @@ constexpr std::int64_t SkinBytesPerVertex = 20;
 constexpr std::int64_t MarkedMatricesBytes = 24 * 68;
 constexpr std::int64_t PlainMatricesAndSplitBytes = 24 * 64 + 12;
 constexpr std::int64_t SplitDataBytes = 12;
-
-void requireFinite(float value)
-{
-    require(std::isfinite(value), QStringLiteral("Non-finite rig data"));
-}
-
-void appendVector(QByteArray& out, const QVector3D& v)
-{
-    for (int axis = 0; axis < 3; ++axis) {
-        requireFinite(v[axis]);
-        appendFloat(out, v[axis]);
-    }
-}
 
 // Checks a Bin Mesh PLG body against the geometry it groups.
 void checkBinMesh(const QByteArray& body, std::uint32_t flags, std::uint32_t vertexCount, std::uint32_t materialCount)
@@ -110,10 +97,8 @@ QByteArray buildVcSkin(const Geometry& reference, const QList<SkinVertex>& skin,
         for (std::uint8_t bone : vertex.bones)
             body.append(char(bone));
     for (const SkinVertex& vertex : skin)
-        for (float weight : vertex.weights) {
-            requireFinite(weight);
-            appendFloat(body, weight);
-        }
+        for (float weight : vertex.weights)
+            appendFiniteFloat(body, weight);
 
     ByteCursor geometry(reference.rawChunk);
     expectChunk(geometry, ChunkId::Struct);
@@ -184,16 +169,7 @@ QByteArray writeVcGeometry(const Model& source, const Model& reference, const Po
     }
     body += verbatim;
 
-    QVector3D centre;
-    for (const QVector3D& p : convertedPositions)
-        centre += p;
-    centre = centre / float(vertexCount);
-    float radius = 0;
-    for (const QVector3D& p : convertedPositions)
-        radius = std::max(radius, centre.distanceToPoint(p));
-    appendVector(body, centre);
-    requireFinite(radius + BoundingSphereMargin);
-    appendFloat(body, radius + BoundingSphereMargin);
+    appendBoundingSphere(body, convertedPositions, BoundingSphereMargin);
     appendU32(body, hasPositions);
     appendU32(body, hasNormals);
     for (const QVector3D& p : convertedPositions)

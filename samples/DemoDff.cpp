@@ -1,6 +1,7 @@
 #include "samples/DemoDff.h"
 
 #include "models/GeometryLayout.h"
+#include "models/GeometryWriting.h"
 #include "renderware/ByteWriter.h"
 #include "renderware/ChunkFraming.h"
 
@@ -16,13 +17,6 @@ constexpr std::uint32_t SkinMatrixMarker = 0xDEADDEAD;
 constexpr std::uint32_t AtomicRenderFlags = 0x05;
 // Texture filtering (linear mip-mapped) and wrap addressing on both axes.
 constexpr std::uint32_t TextureFilterAndAddressing = 0x1106;
-
-void appendVector(QByteArray& bytes, const QVector3D& v)
-{
-    appendFloat(bytes, v.x());
-    appendFloat(bytes, v.y());
-    appendFloat(bytes, v.z());
-}
 
 // A String chunk body: the text, a NUL, padding to four bytes.
 QByteArray stringBody(const QString& text)
@@ -102,15 +96,7 @@ QByteArray geometryStruct(const DffMesh& mesh, std::uint32_t stamp)
         appendU16(s, 0);
         appendU16(s, std::uint16_t(t[2]));
     }
-    QVector3D centre;
-    for (const QVector3D& p : mesh.positions)
-        centre += p;
-    centre /= float(std::max<qsizetype>(1, mesh.positions.size()));
-    float radius = 0.0f;
-    for (const QVector3D& p : mesh.positions)
-        radius = std::max(radius, (p - centre).length());
-    appendVector(s, centre);
-    appendFloat(s, radius);
+    appendBoundingSphere(s, mesh.positions, 0.0f);
     appendU32(s, 1); // has positions
     appendU32(s, mesh.normals.isEmpty() ? 0 : 1);
     for (const QVector3D& p : mesh.positions)
