@@ -30,7 +30,7 @@ bool validEndpoint(const ByteCursor& keys, bool hasTranslation)
         return false;
     if (hasTranslation) {
         for (int i = 4; i < 7; ++i) {
-            if (!(std::fabs(key.readFloat()) < 1e10f))
+            if (!isUsableFloat(key.readFloat()))
                 return false;
         }
     }

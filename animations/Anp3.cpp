@@ -1,10 +1,11 @@
 #include "animations/Anp3.h"
 
-#include "renderware/Require.h"
+#include "renderware/ByteCursor.h"
 #include "renderware/ChunkFraming.h"
-#include "renderware/ByteWriter.h"
+#include "renderware/LittleEndian.h"
+#include "renderware/Require.h"
 
-#include <bit>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -14,75 +15,120 @@ constexpr float RotationScale = 0.000244140625f;    // 1/4096
 constexpr float TranslationScale = 0.0009765625f;   // 1/1024
 constexpr float TicksPerSecond = 60.0f;
 
-float component(ByteCursor& cursor, bool compressed, float scale)
+constexpr std::uint32_t MaxAnimations = 8192;
+constexpr std::uint32_t MaxObjects = 256;
+constexpr std::uint32_t MaxFrames = 32767;
+
+// ANP3 layout.
+constexpr std::int64_t NameBytes = 24;
+constexpr std::int64_t AnimationHeaderBytes = NameBytes + 3 * 4;  // name, object count, key size, flag
+constexpr std::int64_t ObjectHeaderBytes = 36;
+constexpr int FrameTypeOffset = 24;
+constexpr int FrameCountOffset = 28;
+constexpr int BoneIdOffset = 32;
+// Key fields by index, the same in both packings: rotation x, y, z, w, time, translation x, y, z.
+constexpr int TimeField = 4;
+constexpr int TranslationField = 5;
+
+// ANPK layout.
+constexpr std::uint32_t SectionHeaderBytes = SectionTagBytes + 4;
+constexpr std::uint32_t ClipInfoBytes = 8;  // object count, a zero
+constexpr std::uint32_t AnimNameBytes = 28;
+constexpr std::uint32_t AnimBodyBytes = AnimNameBytes + 4 * 4;  // name, frame count, zero, last frame, bone id
+// What each object takes besides its keys: CPAN, ANIM and key section headers and the ANIM body.
+constexpr std::uint32_t ObjectFrameBytes = 3 * SectionHeaderBytes + AnimBodyBytes;
+
+unsigned char* putSectionHeader(unsigned char* out, const char (&tag)[5], std::uint32_t bodySize)
 {
-    return compressed ? float(cursor.readI16()) * scale : cursor.readFiniteFloat();
+    std::memcpy(out, tag, SectionTagBytes);
+    putU32(out + SectionTagBytes, bodySize);
+    return out + SectionHeaderBytes;
 }
 
-// Sections are written in place: the tag and a size patched once the body is there, so no
-// object's bytes are copied through intermediate arrays.
-qsizetype openSection(QByteArray& out, const char (&tag)[5])
+template <bool Compressed>
+float field(const unsigned char* key, int index, float scale)
 {
-    out.append(tag, 4);
-    appendU32(out, 0);
-    return out.size();
+    if constexpr (Compressed)
+        return float(std::int16_t(loadU16(key + 2 * index))) * scale;
+    else
+        return loadFloat(key + 4 * index);
 }
 
-void closeSection(QByteArray& out, qsizetype bodyStart)
+// count keys of keyBytes each from in, written as KR00 or (with translation) KRT0 keys to out.
+// False when a key is unusable: a float out of range, or a rotation far from unit length.
+template <bool Compressed>
+bool convertKeys(const unsigned char* in, std::uint32_t count, int keyBytes, bool hasTranslation, unsigned char* out)
 {
-    const qsizetype size = out.size() - bodyStart;
-    storeU32(out, bodyStart - 4, std::uint32_t(size));
-    out.append((4 - size % 4) % 4, '\0');
+    bool usable = true;
+    for (std::uint32_t k = 0; k < count; ++k, in += keyBytes) {
+        if constexpr (!Compressed) {
+            for (int i = 0; i < keyBytes / 4; ++i)
+                usable &= isUsableFloat(loadFloat(in + 4 * i));
+        }
+        const float x = field<Compressed>(in, 0, RotationScale);
+        const float y = field<Compressed>(in, 1, RotationScale);
+        const float z = field<Compressed>(in, 2, RotationScale);
+        const float w = field<Compressed>(in, 3, RotationScale);
+        const float lengthSquared = x * x + y * y + z * z + w * w;
+        usable &= lengthSquared > 0.01f && lengthSquared < 4.0f;
+        const float s = std::sqrt(lengthSquared);
+        // ANPK stores the conjugate of the rotation ANP3 stores.
+        putFloat(out, -x / s);
+        putFloat(out + 4, -y / s);
+        putFloat(out + 8, -z / s);
+        putFloat(out + 12, w / s);
+        out += 16;
+        if (hasTranslation) {
+            for (int i = 0; i < 3; ++i, out += 4)
+                putFloat(out, field<Compressed>(in, TranslationField + i, TranslationScale));
+        }
+        if constexpr (Compressed)
+            putFloat(out, float(loadU16(in + 2 * TimeField)) / TicksPerSecond);
+        else
+            putFloat(out, loadFloat(in + 4 * TimeField));
+        out += 4;
+    }
+    return usable;
 }
 
-// One object: its ANIM header and keys appended to out as an ANPK CPAN section.
+// One object, read once: its ANIM header and keys appended to out as an ANPK CPAN section.
 void convertObject(ByteCursor& cursor, bool compressed, QByteArray& out)
 {
-    const QString name = cursor.readFixedString(24);
-    const std::uint32_t frameType = cursor.readU32();
-    const std::uint32_t frameCount = cursor.readU32();
-    const QByteArray boneId = cursor.take(4);
-    require(frameType >= 1 && frameType <= 4 && (frameType > 2) == compressed && frameCount <= 32767, InvalidAssetMessage);
+    const unsigned char* header = cursor.consume(ObjectHeaderBytes);
+    const std::uint32_t frameType = loadU32(header + FrameTypeOffset);
+    const std::uint32_t frameCount = loadU32(header + FrameCountOffset);
+    require(frameType >= 1 && frameType <= 4 && (frameType > 2) == compressed && frameCount <= MaxFrames,
+            InvalidAssetMessage);
     const bool hasTranslation = frameType == 2 || frameType == 4;
-    const int keySize = hasTranslation ? 32 : 20;
+    const int inKeyBytes = compressed ? (hasTranslation ? 16 : 10) : (hasTranslation ? 32 : 20);
+    const std::uint32_t outKeyBytes = hasTranslation ? 32 : 20;
+    const unsigned char* keys = cursor.consume(std::int64_t(frameCount) * inKeyBytes);
 
-    const qsizetype cpan = openSection(out, "CPAN");
-    const qsizetype anim = openSection(out, "ANIM");
-    out.append(fixedName(name, 28));
-    appendU32(out, frameCount);
-    appendU32(out, 0);
-    appendU32(out, frameCount == 0 ? 0 : frameCount - 1);
-    out.append(boneId);
-    closeSection(out, anim);
-    if (frameCount > 0) {
-        const qsizetype keys = openSection(out, hasTranslation ? "KRT0" : "KR00");
-        // The keys go into space made for all of them at once: byte-wise appends dominate
-        // the time of opening large packages otherwise.
-        out.resize(keys + qsizetype(frameCount) * keySize);
-        char* key = out.data() + keys;
-        for (std::uint32_t k = 0; k < frameCount; ++k, key += keySize) {
-            const float x = component(cursor, compressed, RotationScale);
-            const float y = component(cursor, compressed, RotationScale);
-            const float z = component(cursor, compressed, RotationScale);
-            const float w = component(cursor, compressed, RotationScale);
-            const float lengthSquared = x * x + y * y + z * z + w * w;
-            require(lengthSquared > 0.01f && lengthSquared < 4.0f, InvalidAssetMessage);
-            const float s = std::sqrt(lengthSquared);
-            const float time = compressed ? float(cursor.readU16()) / TicksPerSecond : cursor.readFiniteFloat();
-            // ANPK stores the conjugate of the rotation ANP3 stores.
-            float values[8] = {-x / s, -y / s, -z / s, w / s};
-            int count = 4;
-            if (hasTranslation) {
-                for (int i = 0; i < 3; ++i)
-                    values[count++] = component(cursor, compressed, TranslationScale);
-            }
-            values[count++] = time;
-            static_assert(std::endian::native == std::endian::little); // floats are stored as they lie
-            std::memcpy(key, values, std::size_t(count) * 4);
-        }
-        closeSection(out, keys);
-    }
-    closeSection(out, cpan);
+    // Every size is known from the header and a multiple of 4, so no section needs padding.
+    const std::uint32_t keySection = frameCount == 0 ? 0 : SectionHeaderBytes + frameCount * outKeyBytes;
+    const std::uint32_t cpanBody = SectionHeaderBytes + AnimBodyBytes + keySection;
+    const qsizetype start = out.size();
+    out.resize(start + SectionHeaderBytes + cpanBody);
+    unsigned char* o = reinterpret_cast<unsigned char*>(out.data()) + start;
+    o = putSectionHeader(o, "CPAN", cpanBody);
+    o = putSectionHeader(o, "ANIM", AnimBodyBytes);
+    // The name up to its NUL: bytes after it are not part of it.
+    const auto* nul = static_cast<const unsigned char*>(std::memchr(header, 0, NameBytes));
+    const std::size_t nameLength = nul ? std::size_t(nul - header) : std::size_t(NameBytes);
+    std::memcpy(o, header, nameLength);
+    std::memset(o + nameLength, 0, AnimNameBytes - nameLength);
+    o += AnimNameBytes;
+    putU32(o, frameCount);
+    putU32(o + 4, 0);
+    putU32(o + 8, frameCount == 0 ? 0 : frameCount - 1);
+    std::memcpy(o + 12, header + BoneIdOffset, 4);
+    o += 16;
+    if (frameCount == 0)
+        return;
+    o = putSectionHeader(o, hasTranslation ? "KRT0" : "KR00", frameCount * outKeyBytes);
+    const bool usable = compressed ? convertKeys<true>(keys, frameCount, inKeyBytes, hasTranslation, o)
+                                   : convertKeys<false>(keys, frameCount, inKeyBytes, hasTranslation, o);
+    require(usable, InvalidAssetMessage);
 }
 
 } // namespace
@@ -90,33 +136,37 @@ void convertObject(ByteCursor& cursor, bool compressed, QByteArray& out)
 BlockList readAnp3(ByteCursor& cursor)
 {
     BlockList list;
-    list.name = cursor.readFixedString(24);
+    list.name = cursor.readFixedString(NameBytes);
     const std::uint32_t animationCount = cursor.readU32();
-    require(animationCount <= 8192, InvalidAssetMessage);
+    require(animationCount <= MaxAnimations, InvalidAssetMessage);
+    list.blocks.reserve(qsizetype(std::min<std::int64_t>(animationCount, cursor.remaining() / AnimationHeaderBytes)));
 
     for (std::uint32_t a = 0; a < animationCount; ++a) {
         AssetBlock block;
-        block.name = cursor.readFixedString(24);
+        block.name = cursor.readFixedString(NameBytes);
         const std::uint32_t objectCount = cursor.readU32();
         const std::uint32_t keyDataSize = cursor.readU32();
         const std::uint32_t compressed = cursor.readU32();
-        require(objectCount <= 256 && compressed <= 1, QStringLiteral("Unsupported ANP3 layout"));
+        require(objectCount <= MaxObjects && compressed <= 1, QStringLiteral("Unsupported ANP3 layout"));
 
-        // About what the converted clip takes; the declared key size is trusted no further
-        // than the bytes that are there.
-        block.data.reserve(qsizetype(16 + objectCount * 96 + std::min<std::int64_t>(keyDataSize, cursor.remaining()) * 2));
-        const qsizetype info = openSection(block.data, "INFO");
-        appendU32(block.data, objectCount);
-        appendU32(block.data, 0);
-        closeSection(block.data, info);
+        // Exact when the declared key size is (packed keys double in size); the declared size
+        // is trusted no further than the bytes that are there.
+        const std::int64_t keyBytes = std::min<std::int64_t>(keyDataSize, cursor.remaining()) * (compressed ? 2 : 1);
+        block.data.reserve(qsizetype(SectionHeaderBytes + ClipInfoBytes + objectCount * ObjectFrameBytes + keyBytes));
+        block.data.resize(SectionHeaderBytes + ClipInfoBytes);
+        unsigned char* info = putSectionHeader(reinterpret_cast<unsigned char*>(block.data.data()), "INFO", ClipInfoBytes);
+        putU32(info, objectCount);
+        putU32(info + 4, 0);
+
         const std::int64_t start = cursor.position;
         for (std::uint32_t o = 0; o < objectCount; ++o)
             convertObject(cursor, compressed == 1, block.data);
         // Objects delimit themselves by their frame counts. Editing tools leave the declared key
         // size stale when they add keys (real packages show it), so only a size promising more
         // bytes than the objects hold is refused: that means key data is missing.
-        require(cursor.position - start >= std::int64_t(objectCount) * 36 + keyDataSize, InvalidAssetMessage);
-        list.blocks.append(block);
+        require(cursor.position - start >= std::int64_t(objectCount) * ObjectHeaderBytes + keyDataSize,
+                InvalidAssetMessage);
+        list.blocks.append(std::move(block));
     }
     require(cursor.atEnd(), InvalidAssetMessage);
     return list;

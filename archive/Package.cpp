@@ -49,7 +49,9 @@ BlockList splitAnp3(const QByteArray& bytes)
 {
     ByteCursor file(bytes);
     file.skip(SectionTagBytes);
-    ByteCursor body(file.take(file.readU32()));
+    const std::uint32_t size = file.readU32();
+    // Read in place, not copied: bytes outlives the cursor, and every clip is built anew.
+    ByteCursor body(QByteArray::fromRawData(reinterpret_cast<const char*>(file.consume(size)), size));
     return readAnp3(body);
 }
 

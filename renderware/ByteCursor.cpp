@@ -2,8 +2,6 @@
 
 #include "renderware/Require.h"
 
-#include <cmath>
-#include <cstring>
 
 void ByteCursor::need(std::int64_t n) const
 {
@@ -39,17 +37,25 @@ std::uint32_t ByteCursor::peekU32() const
 
 float ByteCursor::readFloat()
 {
-    const std::uint32_t bits = readU32();
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
+    need(4);
+    const float value = loadFloat(reinterpret_cast<const unsigned char*>(data.constData() + position));
+    position += 4;
     return value;
 }
 
 float ByteCursor::readFiniteFloat()
 {
     const float value = readFloat();
-    require(std::isfinite(value) && std::fabs(value) < 1e10f, InvalidAssetMessage);
+    require(isUsableFloat(value), InvalidAssetMessage);
     return value;
+}
+
+const unsigned char* ByteCursor::consume(std::int64_t n)
+{
+    need(n);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData() + position);
+    position += n;
+    return bytes;
 }
 
 QByteArray ByteCursor::take(std::int64_t n)

@@ -5,7 +5,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
+
+// A float of this magnitude or more, an infinity or a NaN marks a corrupt asset.
+inline constexpr float UsableFloatLimit = 1e10f;
+
+inline bool isUsableFloat(float value) { return std::fabs(value) < UsableFloatLimit; }
 
 // Bounds-checked little-endian reader. Every read checks the remaining bytes first and
 // throws "Invalid or truncated asset" when they are too few.
@@ -29,6 +35,9 @@ struct ByteCursor {
     // The next little-endian u32 without moving the cursor.
     std::uint32_t peekU32() const;
     QByteArray take(std::int64_t n);
+    // The next n bytes in place, for readers of many fixed-size records: checked once, then
+    // loaded directly. The pointer lives as long as data.
+    const unsigned char* consume(std::int64_t n);
     void skip(std::int64_t n);
     QString readFixedString(std::int64_t n);
 };

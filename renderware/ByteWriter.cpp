@@ -1,5 +1,7 @@
 #include "renderware/ByteWriter.h"
 
+#include "renderware/LittleEndian.h"
+
 #include <cstring>
 
 QByteArray fixedName(const QString& name, int width)
@@ -17,16 +19,12 @@ void storeU16(QByteArray& bytes, std::int64_t offset, std::uint16_t value)
 
 void storeU32(QByteArray& bytes, std::int64_t offset, std::uint32_t value)
 {
-    char* out = bytes.data() + offset;
-    for (int i = 0; i < 4; ++i)
-        out[i] = char((value >> (8 * i)) & 0xFF);
+    putU32(reinterpret_cast<unsigned char*>(bytes.data() + offset), value);
 }
 
 void storeFloat(QByteArray& bytes, std::int64_t offset, float value)
 {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    storeU32(bytes, offset, bits);
+    putFloat(reinterpret_cast<unsigned char*>(bytes.data() + offset), value);
 }
 
 void appendU16(QByteArray& bytes, std::uint16_t value)

@@ -9,6 +9,7 @@
 #include "support/ByteBuilder.h"
 #include "support/IfpFixtures.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,33 @@ TEST(ReadAnp3, UncompressedKeysAreNormalisedAndKeepTheirTimes)
     EXPECT_EQ(list.blocks[0].data.toHex(), expected.toHex());
 }
 
+TEST(ReadAnp3, NamesAreCutAtTheirNulAndPaddedToTheAnimField)
+{
+    // Game files leave bytes after the NUL; a name may also fill all 24 bytes, and Latin-1
+    // letters above 127 pass through unchanged.
+    const QByteArray afterNul("Bip01\0\x7f\xff junk", 16);
+    const QByteArray full = "abcdefghijklmnopqrstuvwx";
+    const QByteArray latin1 = "R\xe9gion";
+    const QByteArray key = anp3Key1(0, 0, 0, 1, 0);
+    const BlockList list = openAnp3(anp3Body(
+        "p", {animation(QByteArray("clip\0old", 8), false,
+                        {anp3Object(afterNul, 1, 7, {key}), anp3Object(full, 1, 8, {key}), anp3Object(latin1, 1, 9, {})})}));
+    ASSERT_EQ(list.blocks.size(), 1);
+    EXPECT_EQ(list.blocks[0].name, "clip");
+    const QByteArray expected =
+        ByteBuilder()
+            .section("INFO", ByteBuilder().i32(3).i32(0))
+            .section("CPAN", ByteBuilder()
+                                 .section("ANIM", ByteBuilder().fixed("Bip01", 28).u32(1).u32(0).u32(0).i32(7))
+                                 .section("KR00", kr00(-0.0f, -0.0f, -0.0f, 1.0f, 0.0f)))
+            .section("CPAN", ByteBuilder()
+                                 .section("ANIM", ByteBuilder().fixed(full, 28).u32(1).u32(0).u32(0).i32(8))
+                                 .section("KR00", kr00(-0.0f, -0.0f, -0.0f, 1.0f, 0.0f)))
+            .section("CPAN", ByteBuilder().section("ANIM", ByteBuilder().fixed(latin1, 28).u32(0).u32(0).u32(0).i32(9)))
+            .build();
+    EXPECT_EQ(list.blocks[0].data.toHex(), expected.toHex());
+}
+
 TEST(ReadAnp3, Failures)
 {
     const QByteArray key3 = anp3Key3(0, 0, 0, 4096, 0);
@@ -156,6 +184,12 @@ TEST(ReadAnp3, Failures)
         {"type 2 compressed", one(animation("a", true, {anp3Object("b", 2, 0, {})})), "Invalid or truncated asset"},
         {"frame count 32768", one(animation("a", false, {tooManyFrames})), "Invalid or truncated asset"},
         {"zero rotation", one(animation("a", true, {anp3Object("b", 3, 0, {anp3Key3(0, 0, 0, 0, 0)})})),
+         "Invalid or truncated asset"},
+        {"zero rotation on a middle key",
+         one(animation("a", true, {anp3Object("b", 3, 0, {key3, anp3Key3(0, 0, 0, 0, 1), key3})})),
+         "Invalid or truncated asset"},
+        {"NaN time on the first of two keys",
+         one(animation("a", false, {anp3Object("b", 1, 0, {anp3Key1(0, 0, 0, 1, std::numeric_limits<float>::quiet_NaN()), key1})})),
          "Invalid or truncated asset"},
         {"rotation length 2", one(animation("a", true, {anp3Object("b", 3, 0, {anp3Key3(0, 0, 0, 8192, 0)})})),
          "Invalid or truncated asset"},
@@ -248,6 +282,14 @@ TEST(SplitAnp3, RealSampleOpens)
                 EXPECT_NEAR(key.rotation.length(), 1.0f, 1e-5);
         }
     }
+    // The converted clips, byte for byte, as this conversion has always written them.
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (const AssetBlock& block : list.blocks) {
+        digest.addData(block.name.toLatin1() + '\0');
+        digest.addData(block.data);
+    }
+    EXPECT_EQ(digest.result().toHex().toStdString(), "068f32c9927a523eda1190ef34161a1deb99918e82548de7b5eb702ff0e74858");
+
     const BlockList again = splitPackage(serialisePackage(list));
     ASSERT_EQ(again.blocks.size(), 3);
     for (int i = 0; i < 3; ++i) {
