@@ -1,5 +1,7 @@
 #include "animations/Anp3.h"
 
+#include "animations/PackageNames.h"
+
 #include "renderware/ByteCursor.h"
 #include "renderware/ChunkFraming.h"
 #include "renderware/LittleEndian.h"
@@ -20,7 +22,7 @@ constexpr std::uint32_t MaxObjects = 256;
 constexpr std::uint32_t MaxFrames = 32767;
 
 // ANP3 layout.
-constexpr std::int64_t NameBytes = 24;
+constexpr std::int64_t NameBytes = Anp3NameBytes;
 constexpr std::int64_t AnimationHeaderBytes = NameBytes + 3 * 4;  // name, object count, key size, flag
 constexpr std::int64_t ObjectHeaderBytes = 36;
 constexpr int FrameTypeOffset = 24;
