@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -131,10 +132,10 @@ QList<SkinVertex> surfaceTransfer(const Model& source, const Model& reference, Q
         const auto [entry, added] = groupOfKey.try_emplace(weldKey(mesh.positions[f]), int(groups.size()));
         if (added)
             groups.append(WeldGroup{});
-        const int t = entry->second;
-        groupOf.append(t);
-        groups[t].position += convertedPositions[f];
-        groups[t].count += 1;
+        WeldGroup& group = groups[entry->second];
+        groupOf.append(entry->second);
+        group.position += convertedPositions[f];
+        group.count += 1;
 
         BoneWeights carried{};
         const SkinVertex& own = mesh.skinVertices[f];
@@ -156,7 +157,7 @@ QList<SkinVertex> surfaceTransfer(const Model& source, const Model& reference, Q
         for (int k = 0; k < VcSkinBones; ++k) {
             if (carried[k] > 0)
                 carried[k] = carried[k] + (near[k] - carried[k]) * blend;
-            groups[t].weights[k] += carried[k];
+            group.weights[k] += carried[k];
         }
     }
     for (WeldGroup& group : groups) {
@@ -176,24 +177,33 @@ QList<SkinVertex> surfaceTransfer(const Model& source, const Model& reference, Q
             }
         }
     }
+    // A neighbour's share depends only on the fixed group positions: worked out once for all passes.
+    QList<QList<float>> shares(groups.size());
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        for (int l : std::as_const(neighbours[g]))
+            shares[g].append(1 / (groups[g].position.distanceToPoint(groups[l].position) + DistanceBias));
+    QList<BoneWeights> previous(groups.size());
     for (int pass = 0; pass < SmoothingPasses; ++pass) {
-        QList<BoneWeights> previous;
-        previous.reserve(groups.size());
-        for (const WeldGroup& group : groups)
-            previous.append(group.weights);
+        for (qsizetype g = 0; g < groups.size(); ++g)
+            previous[g] = groups[g].weights;
+        const QList<BoneWeights>& before = previous;
         for (qsizetype g = 0; g < groups.size(); ++g) {
+            const QList<int>& around = neighbours[g];
+            const QList<float>& share = shares[g];
             BoneWeights sum{};
             float sigma = 0;
-            for (int l : neighbours[g]) {
-                const float s = 1 / (groups[g].position.distanceToPoint(groups[l].position) + DistanceBias);
+            for (qsizetype n = 0; n < around.size(); ++n) {
+                const float s = share[n];
+                const BoneWeights& theirs = before[around[n]];
                 for (int k = 0; k < VcSkinBones; ++k)
-                    sum[k] += s * previous[l][k];
+                    sum[k] += s * theirs[k];
                 sigma += s;
             }
             if (sigma == 0)
                 continue;
+            BoneWeights& weights = groups[g].weights;
             for (int k = 0; k < VcSkinBones; ++k)
-                groups[g].weights[k] = NeighbourShare * sum[k] / sigma + OwnShare * previous[g][k];
+                weights[k] = NeighbourShare * sum[k] / sigma + OwnShare * before[g][k];
         }
     }
 
