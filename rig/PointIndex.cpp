@@ -155,3 +155,13 @@ int nearestPoint(const PointIndex& index, const QVector3D& point)
             return best;
     }
 }
+
+QList<int> nearestPoints(const QList<QVector3D>& points, const QList<QVector3D>& queries)
+{
+    const PointIndex index = buildPointIndex(points);
+    QList<int> nearest;
+    nearest.reserve(queries.size());
+    for (const QVector3D& query : queries)
+        nearest.append(nearestPoint(index, query));
+    return nearest;
+}

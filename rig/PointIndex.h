@@ -22,3 +22,5 @@ struct PointIndex {
 PointIndex buildPointIndex(const QList<QVector3D>& points);
 // Index of the nearest point; -1 when none lies nearer than the largest finite float.
 int nearestPoint(const PointIndex& index, const QVector3D& point);
+// The nearest of the points to each query, through one index.
+QList<int> nearestPoints(const QList<QVector3D>& points, const QList<QVector3D>& queries);
