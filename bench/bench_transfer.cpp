@@ -1,7 +1,8 @@
-// The rig tools' nearest searches with their spatial indexes against the scans they replace,
-// in the same run on the same data: surfaceTransfer for a 5,000-vertex source against a
-// 10,000-triangle reference, copyWeights for 5,000 × 5,000 vertices; outputs compared. Then
-// the whole transferToVc for the demo pair and the real pair (if the samples are present).
+// The rig tools with their spatial indexes against the same tools given the scans the indexes
+// replace, in the same run on the same data: surfaceTransfer for a 5,000-vertex source against
+// a 10,000-triangle reference, copyWeights for 5,000 × 5,000 vertices. Each is timed search
+// against search and whole against whole, and both outputs are compared. Then the whole
+// transferToVc for the demo pair and the real pair (if the samples are present).
 #include "Timing.h"
 #include "archive/AssetFile.h"
 #include "models/Pose.h"
@@ -100,6 +101,49 @@ void timeTransfer(const char* what, const QByteArray& sa, const QByteArray& vc)
                 qPrintable(outcome));
 }
 
+QList<NearestTriangle> scanTriangles(const Geometry& surface, const QList<QVector3D>& points)
+{
+    QList<NearestTriangle> nearest;
+    for (const QVector3D& q : points)
+        nearest.append(nearestTriangleByScan(surface.positions, surface.triangles, q));
+    return nearest;
+}
+
+QList<int> scanPoints(const QList<QVector3D>& points, const QList<QVector3D>& queries)
+{
+    QList<int> nearest;
+    for (const QVector3D& q : queries)
+        nearest.append(nearestPointByScan(points, q));
+    return nearest;
+}
+
+bool sameTriangles(const QList<NearestTriangle>& a, const QList<NearestTriangle>& b)
+{
+    bool same = a.size() == b.size();
+    for (qsizetype k = 0; same && k < a.size(); ++k)
+        same = a[k].triangle == b[k].triangle && a[k].point.distanceSquared == b[k].point.distanceSquared
+            && a[k].point.u == b[k].point.u && a[k].point.v == b[k].point.v && a[k].point.w == b[k].point.w;
+    return same;
+}
+
+bool sameSkin(const QList<SkinVertex>& a, const QList<SkinVertex>& b)
+{
+    bool same = a.size() == b.size();
+    for (qsizetype k = 0; same && k < a.size(); ++k)
+        same = a[k].bones == b[k].bones && a[k].weights == b[k].weights;
+    return same;
+}
+
+// Indexed and brute-force figures, medians of rounds run alternately.
+void report(const char* what, double indexedSearch, double scannedSearch, double indexedWhole, double scannedWhole,
+            bool sameSearch, bool sameWhole)
+{
+    std::printf("%s\n  search: indexed %.2f ms, brute force %.2f ms: %.1fx faster; identical winners: %s\n"
+                "  whole:  indexed %.2f ms, brute force %.2f ms: %.1fx faster; identical output: %s\n",
+                what, indexedSearch, scannedSearch, scannedSearch / indexedSearch, sameSearch ? "yes" : "NO",
+                indexedWhole, scannedWhole, scannedWhole / indexedWhole, sameWhole ? "yes" : "NO");
+}
+
 } // namespace
 
 int main()
@@ -110,41 +154,28 @@ int main()
     const Geometry& surface = reference.geometries[0];
     const QList<QVector3D>& queries = source.geometries[0].positions;
 
-    QList<SkinVertex> indexedSkin;
-    const double indexedTransfer = medianMs(
-        [&] {
-            QList<QVector3D> converted = queries;
-            indexedSkin = surfaceTransfer(source, reference, converted);
-        },
-        Rounds);
     QList<NearestTriangle> indexedNearest, scannedNearest;
-    const double indexedSearch = medianMs(
+    const auto [indexedSearch, scannedSearch] = interleavedMedianMs(
+        [&] { indexedNearest = nearestTriangles(surface, queries); },
+        [&] { scannedNearest = scanTriangles(surface, queries); }, Rounds);
+    QList<SkinVertex> indexedSkin, scannedSkin;
+    QList<QVector3D> indexedWelded, scannedWelded;
+    const auto [indexedTransfer, scannedTransfer] = interleavedMedianMs(
         [&] {
-            const TriangleIndex index = buildTriangleIndex(surface.positions, surface.triangles);
-            indexedNearest.clear();
-            for (const QVector3D& q : queries)
-                indexedNearest.append(nearestTriangle(index, q));
+            indexedWelded = queries;
+            indexedSkin = surfaceTransfer(source, reference, indexedWelded);
+        },
+        [&] {
+            scannedWelded = queries;
+            scannedSkin = surfaceTransfer(source, reference, scannedWelded, scanTriangles);
         },
         Rounds);
-    const double scannedSearch = medianMs(
-        [&] {
-            scannedNearest.clear();
-            for (const QVector3D& q : queries)
-                scannedNearest.append(nearestTriangleByScan(surface.positions, surface.triangles, q));
-        },
-        Rounds);
-    bool sameTriangles = indexedNearest.size() == scannedNearest.size();
-    for (qsizetype k = 0; sameTriangles && k < indexedNearest.size(); ++k)
-        sameTriangles = indexedNearest[k].triangle == scannedNearest[k].triangle
-            && indexedNearest[k].point.distanceSquared == scannedNearest[k].point.distanceSquared
-            && indexedNearest[k].point.u == scannedNearest[k].point.u
-            && indexedNearest[k].point.v == scannedNearest[k].point.v;
-    std::printf("surfaceTransfer, %lld vertices onto %lld triangles: indexed %.2f ms in all (search %.2f ms); "
-                "brute-force search alone %.2f ms: search %.1fx faster, whole transfer at least %.1fx; "
-                "identical winners: %s\n",
-                qint64(queries.size()), qint64(surface.triangles.size()), indexedTransfer, indexedSearch,
-                scannedSearch, scannedSearch / indexedSearch, scannedSearch / indexedTransfer,
-                sameTriangles ? "yes" : "NO");
+    const bool transferSame = sameTriangles(indexedNearest, scannedNearest);
+    const bool transferWholeSame = sameSkin(indexedSkin, scannedSkin) && indexedWelded == scannedWelded;
+    char title[160];
+    std::snprintf(title, sizeof title, "surfaceTransfer, %lld vertices onto %lld triangles:", qint64(queries.size()),
+                  qint64(surface.triangles.size()));
+    report(title, indexedSearch, scannedSearch, indexedTransfer, scannedTransfer, transferSame, transferWholeSame);
 
     // copyWeights: the destination's own bytes are irrelevant to the timing; a byte array of
     // the right length with the skin at offset 16 stands in.
@@ -153,26 +184,24 @@ int main()
     destination.geometries[0].inverseBindMatrices = QList<QMatrix4x4>(24);
     donor.geometries[0].inverseBindMatrices = QList<QMatrix4x4>(24);
     destination.geometries[0].skinIndexOffset = 16;
-    const QByteArray bytes(16 + 20 * destination.geometries[0].positions.size(), '\0');
-    QByteArray copied;
-    const double indexedCopy = medianMs([&] { copied = copyWeights(destination, bytes, donor); }, Rounds);
-    QList<int> scannedPoints, indexedPoints;
-    const double scannedCopy = medianMs(
-        [&] {
-            scannedPoints.clear();
-            for (const QVector3D& q : destination.geometries[0].positions)
-                scannedPoints.append(nearestPointByScan(donor.geometries[0].positions, q));
-        },
-        Rounds);
-    const PointIndex donorIndex = buildPointIndex(donor.geometries[0].positions);
-    for (const QVector3D& q : destination.geometries[0].positions)
-        indexedPoints.append(nearestPoint(donorIndex, q));
-    std::printf("copyWeights, %lld x %lld vertices: indexed %.2f ms in all; brute-force search alone %.2f ms: at "
-                "least %.1fx faster; identical winners: %s\n",
-                qint64(destination.geometries[0].positions.size()), qint64(donor.geometries[0].positions.size()),
-                indexedCopy, scannedCopy, scannedCopy / indexedCopy, indexedPoints == scannedPoints ? "yes" : "NO");
+    const QList<QVector3D>& targets = destination.geometries[0].positions;
+    const QList<QVector3D>& donors = donor.geometries[0].positions;
+    const QByteArray bytes(16 + 20 * targets.size(), '\0');
+    QList<int> indexedPoints, scannedPoints;
+    const auto [indexedPointSearch, scannedPointSearch] =
+        interleavedMedianMs([&] { indexedPoints = nearestPoints(donors, targets); },
+                            [&] { scannedPoints = scanPoints(donors, targets); }, Rounds);
+    QByteArray indexedCopy, scannedCopy;
+    const auto [indexedWhole, scannedWhole] =
+        interleavedMedianMs([&] { indexedCopy = copyWeights(destination, bytes, donor); },
+                            [&] { scannedCopy = copyWeights(destination, bytes, donor, scanPoints); }, Rounds);
+    const bool copySame = indexedPoints == scannedPoints;
+    const bool copyWholeSame = indexedCopy == scannedCopy;
+    std::snprintf(title, sizeof title, "copyWeights, %lld x %lld vertices:", qint64(targets.size()),
+                  qint64(donors.size()));
+    report(title, indexedPointSearch, scannedPointSearch, indexedWhole, scannedWhole, copySame, copyWholeSame);
 
     timeTransfer("demo pair", demoEntry(QStringLiteral("demo_sa_ped.dff")), demoEntry(QStringLiteral("demo_vc_ped.dff")));
     timeTransfer("real pair", sample("rwparser_wuzimu.dff"), sample("ics_player3.dff"));
-    return sameTriangles && indexedPoints == scannedPoints ? 0 : 1;
+    return transferSame && transferWholeSame && copySame && copyWholeSame ? 0 : 1;
 }

@@ -51,7 +51,8 @@ inline double boxDistanceSquared(const Box& box, const std::array<double, 3>& po
 
 // Visits the leaves nearer nodes first. prune(node, squared distance from point to the node's
 // box) decides whether a node can be skipped; it is asked again, with the current best, just
-// before a node is opened. visit(item) is called for every item of every opened leaf.
+// before a node is opened. visit(k) is called for every position k in `items` of every opened
+// leaf.
 template <class Prune, class Visit>
 void searchBoxTree(const BoxTree& tree, const std::array<double, 3>& point, Prune prune, Visit visit)
 {
@@ -71,7 +72,7 @@ void searchBoxTree(const BoxTree& tree, const std::array<double, 3>& point, Prun
         const BoxTree::Node& node = tree.nodes[top.node];
         if (node.count > 0) {
             for (int k = node.first; k < node.first + node.count; ++k)
-                visit(tree.items[k]);
+                visit(k);
             continue;
         }
         const Pending near{top.node + 1, boxDistanceSquared(tree.nodes[top.node + 1].box, point)};

@@ -1,7 +1,6 @@
 #include "rig/SurfaceTransfer.h"
 
 #include "renderware/Require.h"
-#include "rig/TriangleIndex.h"
 
 #include <array>
 #include <cfloat>
@@ -108,7 +107,8 @@ SkinVertex largestFour(BoneWeights weights)
 
 } // namespace
 
-QList<SkinVertex> surfaceTransfer(const Model& source, const Model& reference, QList<QVector3D>& convertedPositions)
+QList<SkinVertex> surfaceTransfer(const Model& source, const Model& reference, QList<QVector3D>& convertedPositions,
+                                  const SurfaceSearch& search)
 {
     require(!source.geometries.isEmpty() && !reference.geometries.isEmpty(),
             QStringLiteral("Transfer needs two single-mesh characters"));
@@ -121,7 +121,7 @@ QList<SkinVertex> surfaceTransfer(const Model& source, const Model& reference, Q
             QStringLiteral("Too many triangles for surface transfer"));
     const std::map<int, int> tags = referenceTagMap(reference);
     const QList<int> remap = boneRemap(source, tags);
-    const TriangleIndex surfaceIndex = buildTriangleIndex(surface.positions, surface.triangles);
+    const QList<NearestTriangle> nearestOf = search(surface, convertedPositions);
 
     std::map<WeldKey, int> groupOfKey;
     QList<WeldGroup> groups;
@@ -131,10 +131,10 @@ QList<SkinVertex> surfaceTransfer(const Model& source, const Model& reference, Q
         const auto [entry, added] = groupOfKey.try_emplace(weldKey(mesh.positions[f]), int(groups.size()));
         if (added)
             groups.append(WeldGroup{});
-        const int t = entry->second;
-        groupOf.append(t);
-        groups[t].position += convertedPositions[f];
-        groups[t].count += 1;
+        WeldGroup& group = groups[entry->second];
+        groupOf.append(entry->second);
+        group.position += convertedPositions[f];
+        group.count += 1;
 
         BoneWeights carried{};
         const SkinVertex& own = mesh.skinVertices[f];
@@ -146,7 +146,7 @@ QList<SkinVertex> surfaceTransfer(const Model& source, const Model& reference, Q
             carried[r] += own.weights[slot];
         }
 
-        const NearestTriangle nearest = nearestTriangle(surfaceIndex, convertedPositions[f]);
+        const NearestTriangle& nearest = nearestOf[f];
         const BoneWeights near = surfaceWeights(surface, nearest);
         const float distanceSquared = nearest.triangle < 0 ? FLT_MAX : nearest.point.distanceSquared;
         float agreement = 0;
@@ -156,7 +156,7 @@ QList<SkinVertex> surfaceTransfer(const Model& source, const Model& reference, Q
         for (int k = 0; k < VcSkinBones; ++k) {
             if (carried[k] > 0)
                 carried[k] = carried[k] + (near[k] - carried[k]) * blend;
-            groups[t].weights[k] += carried[k];
+            group.weights[k] += carried[k];
         }
     }
     for (WeldGroup& group : groups) {
@@ -165,35 +165,55 @@ QList<SkinVertex> surfaceTransfer(const Model& source, const Model& reference, Q
             w = w / float(group.count);
     }
 
-    QList<QList<int>> neighbours(groups.size());
-    for (const Triangle& triangle : mesh.triangles) {
-        for (int edge = 0; edge < 3; ++edge) {
-            const int a = groupOf[triangle.vertices[edge]];
-            const int b = groupOf[triangle.vertices[(edge + 1) % 3]];
-            if (a != b) {
-                neighbours[a].append(b);
-                neighbours[b].append(a);
+    // Each group's neighbours in the order the mesh edges list them, all in one list.
+    QList<int> neighbourStart(groups.size() + 1, 0);
+    const auto forEachEdge = [&](const auto& use) {
+        for (const Triangle& triangle : mesh.triangles) {
+            for (int edge = 0; edge < 3; ++edge) {
+                const int a = groupOf[triangle.vertices[edge]];
+                const int b = groupOf[triangle.vertices[(edge + 1) % 3]];
+                if (a != b) {
+                    use(a, b);
+                    use(b, a);
+                }
             }
         }
-    }
+    };
+    forEachEdge([&](int from, int) { ++neighbourStart[from + 1]; });
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        neighbourStart[g + 1] += neighbourStart[g];
+    QList<int> neighbours(neighbourStart.back());
+    QList<int> next(neighbourStart.begin(), neighbourStart.end() - 1);
+    forEachEdge([&](int from, int to) { neighbours[next[from]++] = to; });
+    // A neighbour's share depends only on the fixed group positions: worked out once for all passes.
+    QList<float> shares(neighbours.size());
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        for (int n = neighbourStart[g]; n < neighbourStart[g + 1]; ++n)
+            shares[n] = 1 / (groups[g].position.distanceToPoint(groups[neighbours[n]].position) + DistanceBias);
+    // Read-only views: a non-const QList checks for sharing on every element access.
+    const QList<int>& start = neighbourStart;
+    const QList<int>& around = neighbours;
+    const QList<float>& share = shares;
+    QList<BoneWeights> previous(groups.size());
     for (int pass = 0; pass < SmoothingPasses; ++pass) {
-        QList<BoneWeights> previous;
-        previous.reserve(groups.size());
-        for (const WeldGroup& group : groups)
-            previous.append(group.weights);
+        for (qsizetype g = 0; g < groups.size(); ++g)
+            previous[g] = groups[g].weights;
+        const QList<BoneWeights>& before = previous;
         for (qsizetype g = 0; g < groups.size(); ++g) {
             BoneWeights sum{};
             float sigma = 0;
-            for (int l : neighbours[g]) {
-                const float s = 1 / (groups[g].position.distanceToPoint(groups[l].position) + DistanceBias);
+            for (int n = start[g]; n < start[g + 1]; ++n) {
+                const float s = share[n];
+                const BoneWeights& theirs = before[around[n]];
                 for (int k = 0; k < VcSkinBones; ++k)
-                    sum[k] += s * previous[l][k];
+                    sum[k] += s * theirs[k];
                 sigma += s;
             }
             if (sigma == 0)
                 continue;
+            BoneWeights& weights = groups[g].weights;
             for (int k = 0; k < VcSkinBones; ++k)
-                groups[g].weights[k] = NeighbourShare * sum[k] / sigma + OwnShare * previous[g][k];
+                weights[k] = NeighbourShare * sum[k] / sigma + OwnShare * before[g][k];
         }
     }
 

@@ -37,13 +37,11 @@ bool better(const TrianglePoint& candidate, int triangle, const NearestTriangle&
         || (candidate.distanceSquared == best.point.distanceSquared && triangle < best.triangle);
 }
 
-void consider(const TriangleIndex& index, int triangle, const QVector3D& point, NearestTriangle& best)
+void consider(const TriangleIndex::Corners& corners, const QVector3D& point, NearestTriangle& best)
 {
-    const auto& corners = index.triangles[triangle].vertices;
-    const TrianglePoint candidate = closestPointOnTriangle(index.positions[corners[0]], index.positions[corners[1]],
-                                                           index.positions[corners[2]], point);
-    if (better(candidate, triangle, best))
-        best = {triangle, candidate};
+    const TrianglePoint candidate = closestPointOnTriangle(corners.at[0], corners.at[1], corners.at[2], point);
+    if (better(candidate, corners.triangle, best))
+        best = {corners.triangle, candidate};
 }
 
 } // namespace
@@ -51,8 +49,6 @@ void consider(const TriangleIndex& index, int triangle, const QVector3D& point, 
 TriangleIndex buildTriangleIndex(const QList<QVector3D>& positions, const QList<Triangle>& triangles)
 {
     TriangleIndex index;
-    index.positions = positions;
-    index.triangles = triangles;
     Box meshBox;
     for (qsizetype k = 0; k < positions.size(); ++k) {
         const Box point{toDouble(positions[k]), toDouble(positions[k])};
@@ -66,7 +62,7 @@ TriangleIndex buildTriangleIndex(const QList<QVector3D>& positions, const QList<
     const double boundedReach = BoundedReachInDiagonals * std::sqrt(meshDiagonal);
 
     QList<Box> boxes;
-    QList<int> indexed;
+    QList<TriangleIndex::Corners> indexed;
     QList<TriangleIndex::NodeError> triangleErrors;
     for (int t = 0; t < int(triangles.size()); ++t) {
         const auto& corners = triangles[t].vertices;
@@ -87,14 +83,14 @@ TriangleIndex buildTriangleIndex(const QList<QVector3D>& positions, const QList<
         const double thinness = (edge * edge / twiceArea) * (edge * edge / twiceArea);
         const double rho = DenominatorError * FloatEpsilon * (meshCoordinate + boundedReach + edge) * thinness / edge;
         if (!(twiceArea > 0) || !(rho < LargestDenominatorError)) {
-            index.slivers.append(t);
+            index.slivers.append({t, {a, b, c}});
             continue;
         }
         Box box{pa, pa};
         box = boxAround(box, Box{pb, pb});
         box = boxAround(box, Box{pc, pc});
         boxes.append(box);
-        indexed.append(t);
+        indexed.append({t, {a, b, c}});
         triangleErrors.append({edge, thinness, thinness / edge,
                                std::max({largestCoordinate(a), largestCoordinate(b), largestCoordinate(c)})});
     }
@@ -104,30 +100,31 @@ TriangleIndex buildTriangleIndex(const QList<QVector3D>& positions, const QList<
     for (int n = int(index.tree.nodes.size()) - 1; n >= 0; --n) {
         const BoxTree::Node& node = index.tree.nodes[n];
         TriangleIndex::NodeError& error = index.errors[n];
-        QList<const TriangleIndex::NodeError*> parts;
+        const auto include = [&error](const TriangleIndex::NodeError& part) {
+            error.longestEdge = std::max(error.longestEdge, part.longestEdge);
+            error.thinness = std::max(error.thinness, part.thinness);
+            error.thinnessPerEdge = std::max(error.thinnessPerEdge, part.thinnessPerEdge);
+            error.largestCoordinate = std::max(error.largestCoordinate, part.largestCoordinate);
+        };
         if (node.count > 0) {
             for (int k = node.first; k < node.first + node.count; ++k)
-                parts.append(&triangleErrors[index.tree.items[k]]);
+                include(triangleErrors[index.tree.items[k]]);
         } else {
-            parts = {&index.errors[n + 1], &index.errors[node.second]};
-        }
-        for (const TriangleIndex::NodeError* part : parts) {
-            error.longestEdge = std::max(error.longestEdge, part->longestEdge);
-            error.thinness = std::max(error.thinness, part->thinness);
-            error.thinnessPerEdge = std::max(error.thinnessPerEdge, part->thinnessPerEdge);
-            error.largestCoordinate = std::max(error.largestCoordinate, part->largestCoordinate);
+            include(index.errors[n + 1]);
+            include(index.errors[node.second]);
         }
     }
-    for (int& item : index.tree.items)
-        item = indexed[item];
+    index.items.reserve(index.tree.items.size());
+    for (int item : index.tree.items)
+        index.items.append(indexed[item]);
     return index;
 }
 
 NearestTriangle nearestTriangle(const TriangleIndex& index, const QVector3D& point)
 {
     NearestTriangle best;
-    for (int t : index.slivers)
-        consider(index, t, point, best);
+    for (const TriangleIndex::Corners& sliver : index.slivers)
+        consider(sliver, point, best);
     const std::array<double, 3> p = toDouble(point);
     const double pointCoordinate = largestCoordinate(point);
     const bool finite = std::isfinite(point.x()) && std::isfinite(point.y()) && std::isfinite(point.z());
@@ -158,6 +155,16 @@ NearestTriangle nearestTriangle(const TriangleIndex& index, const QVector3D& poi
             return false;
         return nearest * nearest * (1 - 16 * FloatEpsilon) > double(best.point.distanceSquared) + 1e-30;
     };
-    searchBoxTree(index.tree, p, prune, [&](int t) { consider(index, t, point, best); });
+    searchBoxTree(index.tree, p, prune, [&](int at) { consider(index.items[at], point, best); });
     return best;
+}
+
+QList<NearestTriangle> nearestTriangles(const Geometry& surface, const QList<QVector3D>& points)
+{
+    const TriangleIndex index = buildTriangleIndex(surface.positions, surface.triangles);
+    QList<NearestTriangle> nearest;
+    nearest.reserve(points.size());
+    for (const QVector3D& point : points)
+        nearest.append(nearestTriangle(index, point));
+    return nearest;
 }

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QVector3D>
 
+#include <array>
+
 // Nearest-triangle search over a fixed mesh that finds exactly the triangle a scan in stored
 // order finds: the smallest squared distance as computed by closestPointOnTriangle, the first
 // in stored order among equals.
@@ -20,11 +22,15 @@ struct TriangleIndex {
         double thinnessPerEdge = 0;
         double largestCoordinate = 0;
     };
-    QList<QVector3D> positions;
-    QList<Triangle> triangles;
+    // A triangle's number and corners, kept together so that a search reads them in one place.
+    struct Corners {
+        int triangle = 0;
+        std::array<QVector3D, 3> at;
+    };
     BoxTree tree;
+    QList<Corners> items; // the triangles of tree.items, in its order
     QList<NodeError> errors;
-    QList<int> slivers; // too thin to bound their rounding near the mesh: checked on every search
+    QList<Corners> slivers; // too thin to bound their rounding near the mesh: checked on every search
 };
 
 struct NearestTriangle {
@@ -34,3 +40,5 @@ struct NearestTriangle {
 
 TriangleIndex buildTriangleIndex(const QList<QVector3D>& positions, const QList<Triangle>& triangles);
 NearestTriangle nearestTriangle(const TriangleIndex& index, const QVector3D& point);
+// The nearest triangle of the surface to each point, through one index.
+QList<NearestTriangle> nearestTriangles(const Geometry& surface, const QList<QVector3D>& points);

@@ -2,7 +2,6 @@
 
 #include "renderware/ByteWriter.h"
 #include "renderware/Require.h"
-#include "rig/PointIndex.h"
 
 #include <algorithm>
 #include <set>
@@ -20,7 +19,8 @@ constexpr qint64 MaxWeightsBeforeTable = 2;
 
 } // namespace
 
-QByteArray copyWeights(const Model& destination, const QByteArray& destinationBytes, const Model& donor)
+QByteArray copyWeights(const Model& destination, const QByteArray& destinationBytes, const Model& donor,
+                       const VertexSearch& search)
 {
     require(destination.geometries.size() == 1 && donor.geometries.size() == 1,
             QStringLiteral("Transfer needs two single-mesh peds"));
@@ -50,10 +50,10 @@ QByteArray copyWeights(const Model& destination, const QByteArray& destinationBy
             InvalidAssetMessage);
 
     QByteArray out = destinationBytes;
-    const PointIndex donorPoints = buildPointIndex(source.positions);
+    const QList<int> nearestOf = search(source.positions, target.positions);
     std::set<int> usedBones;
     for (qint64 i = 0; i < vertexCount; ++i) {
-        const SkinVertex& nearest = source.skinVertices[nearestPoint(donorPoints, target.positions[i])];
+        const SkinVertex& nearest = source.skinVertices[nearestOf[i]];
         for (int slot = 0; slot < 4; ++slot) {
             out[indexOffset + IndexBytesPerVertex * i + slot] = char(nearest.bones[slot]);
             storeFloat(out, indexOffset + IndexBytesPerVertex * vertexCount + WeightBytesPerVertex * i + 4 * slot,

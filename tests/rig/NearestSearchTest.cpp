@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -138,6 +139,30 @@ TEST(NearestSearch, IndexedPointSearchMatchesTheScanWithTiesAndDuplicates)
         expectSamePoints(points, queries);
     }
     expectSamePoints({{0, 0, 0}}, {{5, 5, 5}});
+}
+
+TEST(NearestSearch, IndexedPointSearchMatchesTheScanOnFlatAndDegenerateSets)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    QRandomGenerator random(3);
+    QList<QVector3D> sheet, line, spread;
+    for (int k = 0; k < 300; ++k) {
+        sheet.append({float(random.bounded(2.0)), float(random.bounded(2.0)), 0});
+        line.append({0, float(k % 40) * 0.25f, 0});
+        spread.append(k % 50 == 0 ? QVector3D(1e20f, 0, -1e20f) : randomPoint(random, 1, false));
+    }
+    QList<QVector3D> unusable = {{nan, 0, 0}, {0, inf, 0}, {1, 1, 1}, {-inf, nan, 0}, {1, 1, 1}};
+    const QList<QVector3D> queries = {{0, 0, 0},   {1, 1, 0.5f}, {3, 5, 0},      {-40, 7, 2},  {0, 2.125f, 0},
+                                      {0, 20, -3}, {1e20f, 0, 0}, {1e30f, 1, 1}, {nan, 0, 0},  {inf, 0, 0},
+                                      {1, 1, 1}};
+    for (const QList<QVector3D>* points : {&sheet, &line, &spread, &unusable}) {
+        QList<QVector3D> all = queries;
+        for (int q = 0; q < 100; ++q)
+            all.append(randomPoint(random, 3, q % 2 == 0));
+        expectSamePoints(*points, all);
+    }
+    expectSamePoints({}, queries);
 }
 
 TEST(NearestSearch, IndexedSearchesMatchTheScanOnTheRealPedPair)
