@@ -126,7 +126,7 @@ TEST(ReadAnp3, NamesAreCutAtTheirNulAndPaddedToTheAnimField)
 {
     // Game files leave bytes after the NUL; a name may also fill all 24 bytes, and Latin-1
     // letters above 127 pass through unchanged.
-    const QByteArray afterNul("Bip01\0\x7f\xff junk", 16);
+    const QByteArray afterNul("Bip01\0\x7f\xff junk", 13);
     const QByteArray full = "abcdefghijklmnopqrstuvwx";
     const QByteArray latin1 = "R\xe9gion";
     const QByteArray key = anp3Key1(0, 0, 0, 1, 0);
