@@ -101,6 +101,17 @@ double numberOption(const Arguments& args, const QString& name, double fallback,
     return value;
 }
 
+int wholeNumberOption(const Arguments& args, const QString& name, int fallback, int lowest, int highest)
+{
+    if (!args.has(name))
+        return fallback;
+    bool ok = false;
+    const int value = args.value(name).toInt(&ok);
+    if (!ok || value < lowest || value > highest)
+        throw UsageError(QStringLiteral("option %1 needs a whole number from %2 to %3").arg(name).arg(lowest).arg(highest));
+    return value;
+}
+
 // PACKAGE:CLIP, where PACKAGE may itself be ARCHIVE.img:ENTRY; clip names never hold a colon.
 AnimationClip readClipArgument(const QString& argument)
 {
@@ -121,14 +132,13 @@ AnimationClip readClipArgument(const QString& argument)
 void obj(const Arguments& args)
 {
     const QString out = requiredValue(args, OutputOption.name);
-    const double variantNumber = numberOption(args, QStringLiteral("--variant"), 1, 1, MaxModelVariants);
+    const int variant = wholeNumberOption(args, QStringLiteral("--variant"), 1, 1, MaxModelVariants) - 1;
     if (args.has(QStringLiteral("--time")) && !args.has(QStringLiteral("--clip")))
         throw UsageError(QStringLiteral("--time needs --clip"));
     const float time = float(numberOption(args, QStringLiteral("--time"), 0, 0, 1e6));
 
     const InputFile input = readInput(args.positional[0]);
     const QList<Model> variants = readVariants(input);
-    const int variant = int(variantNumber) - 1;
     concerning(input.label, [&] {
         require(!variants[0].geometries.isEmpty(), QStringLiteral("This DFF contains no geometry."));
         require(variant < variants.size(), QStringLiteral("No variant %1: the file holds %2").arg(variant + 1).arg(variants.size()));

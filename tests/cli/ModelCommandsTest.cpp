@@ -93,6 +93,7 @@ TEST(CliDffObj, WritesTheRestOrClipPoseOfTheChosenVariant)
         {{"dff", "obj", "demo.img:demo_car.dff", "-o", "lod.obj"}, 1, "lod.obj: Already exists"},
         {{"dff", "obj", "demo.img:demo_car.dff", "--time", "1", "-o", "x.obj"}, 2, "kelvane dff obj: --time needs --clip"},
         {{"dff", "obj", "demo.img:demo_car.dff", "--variant", "0", "-o", "x.obj"}, 2, "kelvane dff obj: option --variant"},
+        {{"dff", "obj", "demo.img:demo_car.dff", "--variant", "1.5", "-o", "x.obj"}, 2, "kelvane dff obj: option --variant"},
     };
     for (const auto& c : cases) {
         run = folder.run(c.call);
