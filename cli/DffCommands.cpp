@@ -116,7 +116,9 @@ int wholeNumberOption(const Arguments& args, const QString& name, int fallback, 
 AnimationClip readClipArgument(const QString& argument)
 {
     const qsizetype colon = argument.lastIndexOf(QLatin1Char(':'));
-    if (colon <= 0 || colon == argument.size() - 1)
+    // ARCHIVE.img:ENTRY alone names the package and leaves the clip out.
+    if (colon <= 0 || colon == argument.size() - 1
+        || argument.left(colon).endsWith(QLatin1String(".img"), Qt::CaseInsensitive))
         throw UsageError(QStringLiteral("--clip needs PACKAGE.ifp:CLIP"));
     const InputFile input = readInput(argument.left(colon));
     const QString clipName = argument.mid(colon + 1);

@@ -94,6 +94,8 @@ TEST(CliDffObj, WritesTheRestOrClipPoseOfTheChosenVariant)
         {{"dff", "obj", "demo.img:demo_car.dff", "--time", "1", "-o", "x.obj"}, 2, "kelvane dff obj: --time needs --clip"},
         {{"dff", "obj", "demo.img:demo_car.dff", "--variant", "0", "-o", "x.obj"}, 2, "kelvane dff obj: option --variant"},
         {{"dff", "obj", "demo.img:demo_car.dff", "--variant", "1.5", "-o", "x.obj"}, 2, "kelvane dff obj: option --variant"},
+        {{"dff", "obj", "demo.img:demo_car.dff", "--clip", "demo.img:demo_ped.ifp", "-o", "x.obj"}, 2,
+         "kelvane dff obj: --clip needs PACKAGE.ifp:CLIP"},
     };
     for (const auto& c : cases) {
         run = folder.run(c.call);
