@@ -92,8 +92,6 @@ void MainWindow::extractEntries()
             return;
         rememberFolder(FileAction::Extract, path);
         writeAssetFile(path, readEntryData(document.archive, index));
-        statusBar()->showMessage(QStringLiteral("Extracted ") + QFileInfo(path).fileName() + QStringLiteral(" to ")
-                                 + QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
         return;
     }
 
@@ -109,8 +107,7 @@ void MainWindow::extractEntries()
             target = folder + QLatin1Char('/') + QString::number(n) + QLatin1Char('_') + fileName;
         writeAssetFile(target, readEntryData(document.archive, entries.archiveList->row(item)));
     }
-    statusBar()->showMessage(
-        QStringLiteral("Extracted %1 entries to %2").arg(selected.size()).arg(QDir::toNativeSeparators(folder)));
+    statusBar()->showMessage(QStringLiteral("Extracted %1 files").arg(selected.size()));
 }
 
 void MainWindow::removeEntry()
@@ -128,5 +125,4 @@ void MainWindow::removeEntry()
     // The entry that moves up into this row is another package: its blocks start unfiltered.
     blocks.blockFilter->clear();
     commitEntries(QStringLiteral("Remove entry"), edited, std::min(document.currentIndex, int(edited.size()) - 1));
-    statusBar()->showMessage(QStringLiteral("Removed ") + name);
 }

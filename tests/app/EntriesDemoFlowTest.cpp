@@ -65,7 +65,7 @@ TEST(EntriesDemoFlow, BothDemoArchivesKeepEveryEntryThroughEditsAndSaves)
         w.entries.archiveList->item(2)->setSelected(true);
         t.dialogs->answer("folder", out);
         pressButton(w.entries.archivePane, "Extract");
-        EXPECT_EQ(w.statusBar()->currentMessage(), "Extracted 2 entries to " + QDir::toNativeSeparators(out));
+        EXPECT_EQ(w.statusBar()->currentMessage(), "Extracted 2 files");
         EXPECT_EQ(readAssetFile(out + "/" + sanitiseFileName(expected[1].first)), expected[1].second);
         EXPECT_EQ(readAssetFile(out + "/" + sanitiseFileName(expected[2].first)), expected[2].second);
 

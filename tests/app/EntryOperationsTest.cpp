@@ -272,7 +272,7 @@ TEST(ExtractEntries, SeveralEntriesGetNumberedNamesBesideExistingFiles)
     EXPECT_EQ(o.dialogs->asked.back().title, "Extract selected files");
     EXPECT_EQ(o.dialogs->asked.back().text, QFileInfo(o.path).absolutePath()); // beside the archive
     EXPECT_TRUE(o.dialogs->warnings().isEmpty());
-    EXPECT_EQ(w.statusBar()->currentMessage(), "Extracted 4 entries to " + QDir::toNativeSeparators(folder));
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Extracted 4 files");
 
     EXPECT_EQ(readFixtureFile(folder + "/tex.txd"), "old one");
     EXPECT_EQ(readFixtureFile(folder + "/2_tex.txd"), "old two");
