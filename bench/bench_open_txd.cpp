@@ -10,26 +10,24 @@
 // one decoded texture; peak above resident is what a transient copy costs.
 //
 // Usage: bench_open_txd [TEXTURES [SIDE [ROUNDS]]]
+#include "NoiseDictionary.h"
+#include "ProcessMemory.h"
+#include "Timing.h"
 #include "app/MainWindow.h"
 #include "archive/AssetFile.h"
 #include "renderware/ChunkFraming.h"
-#include "support/TxdFixtures.h"
 #include "textures/TextureImage.h"
 #include "textures/TextureNativeLayout.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -45,43 +43,10 @@ struct Figures {
 
 void writeDictionary(const QString& path, int textures, int side)
 {
-    QRandomGenerator random(5);
-    QList<QByteArray> natives;
-    for (int i = 0; i < textures; ++i) {
-        NativeFields f;
-        f.name = "tex" + QByteArray::number(i);
-        f.rasterFormat = 0x0200;
-        f.depth = 16;
-        f.compressionOrFlags = 1; // DXT1
-        f.width = f.height = std::uint16_t(side);
-        QByteArray level(qsizetype(side) * side / 2, Qt::Uninitialized);
-        random.fillRange(reinterpret_cast<quint32*>(level.data()), level.size() / 4);
-        f.levels = {level};
-        natives.append(textureNativeChunk(f));
-    }
     QFile file(path);
-    const QByteArray bytes = dictionaryChunk(natives);
+    const QByteArray bytes = noiseDictionary(textures, side);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         throw std::runtime_error("cannot write the dictionary");
-}
-
-long statusKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read /proc/self/status");
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLong();
-    throw std::runtime_error("no such field in /proc/self/status");
-}
-
-// From here on the peak resident size counts from the present one.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
-        throw std::runtime_error("cannot reset the peak resident size");
 }
 
 // The dictionary split as the open used to do it: every chunk body taken out as a copy.
@@ -145,40 +110,6 @@ Figures measure(Mode mode, const QString& path, int textures)
     return figures;
 }
 
-// One measurement in a fresh process, so no heap or page cache state carries over.
-Figures inChild(Mode mode, const QString& path, int textures)
-{
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        throw std::runtime_error("pipe failed");
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toLocal8Bit());
-        try {
-            const Figures figures = measure(mode, path, textures);
-            _exit(write(pipeEnds[1], &figures, sizeof figures) == sizeof figures ? 0 : 3);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "%s: %s\n", ModeNames[int(mode)], error.what());
-            _exit(2);
-        }
-    }
-    close(pipeEnds[1]);
-    Figures figures;
-    const bool read = child > 0 && ::read(pipeEnds[0], &figures, sizeof figures) == sizeof figures;
-    close(pipeEnds[0]);
-    int status = 0;
-    if (!read || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("measurement failed");
-    return figures;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -203,7 +134,7 @@ int main(int argc, char** argv)
         std::vector<double> peak[3], resident[3];
         for (int round = 0; round < rounds; ++round)
             for (Mode mode : modes) {
-                const Figures f = inChild(mode, path, textures);
+                const Figures f = inChild(ModeNames[int(mode)], [&] { return measure(mode, path, textures); });
                 peak[int(mode)].push_back(f.peakMiB);
                 resident[int(mode)].push_back(f.residentMiB);
             }
