@@ -26,7 +26,8 @@ QString latin1UpToNul(const QByteArray& bytes)
 BlockList splitAnpk(const QByteArray& bytes)
 {
     ByteCursor file(bytes);
-    ByteCursor body(expectSection(file, "ANPK"));
+    // Read in place: only the clips are copied out, into their blocks.
+    ByteCursor body(sectionInPlace(file, "ANPK"));
 
     ByteCursor info(expectSection(body, "INFO"));
     const std::uint32_t count = info.readU32();
@@ -51,15 +52,16 @@ BlockList splitAnp3(const QByteArray& bytes)
     file.skip(SectionTagBytes);
     const std::uint32_t size = file.readU32();
     // Read in place, not copied: bytes outlives the cursor, and every clip is built anew.
-    ByteCursor body(QByteArray::fromRawData(reinterpret_cast<const char*>(file.consume(size)), size));
+    ByteCursor body(file.inPlace(size));
     return readAnp3(body);
 }
 
 BlockList splitDictionary(const QByteArray& bytes)
 {
+    // Every chunk is read in place: only the blocks and the bytes around them are copied out.
     ByteCursor file(bytes);
-    ByteCursor body(expectChunk(file, ChunkId::TextureDictionary));
-    ByteCursor dictionaryStruct(expectChunk(body, ChunkId::Struct));
+    ByteCursor body(chunkInPlace(file, ChunkId::TextureDictionary));
+    ByteCursor dictionaryStruct(chunkInPlace(body, ChunkId::Struct));
     dictionaryStruct.need(DictionaryStructBytes);
     dictionaryStruct.skip(std::int64_t(DictionaryField::TextureCount.offset));
     const std::uint16_t count = dictionaryStruct.readU16();
@@ -68,8 +70,8 @@ BlockList splitDictionary(const QByteArray& bytes)
     list.leading = bytes.left(ChunkHeaderBytes + body.position);
     for (int i = 0; i < count; ++i) {
         const std::int64_t start = body.position;
-        ByteCursor nativeBody(expectChunk(body, ChunkId::TextureNative));
-        ByteCursor nativeStruct(expectChunk(nativeBody, ChunkId::Struct));
+        ByteCursor nativeBody(chunkInPlace(body, ChunkId::TextureNative));
+        ByteCursor nativeStruct(chunkInPlace(nativeBody, ChunkId::Struct));
         nativeStruct.skip(std::int64_t(NativeField::Platform.offset));
         const std::uint32_t platform = nativeStruct.readU32();
         require(platform == PlatformD3d8 || platform == PlatformD3d9,
@@ -78,7 +80,8 @@ BlockList splitDictionary(const QByteArray& bytes)
         AssetBlock block;
         block.name = nativeStruct.readFixedString(std::int64_t(NativeField::Name.width));
         nativeStruct.need(std::int64_t(NativeFixedBytes) - nativeStruct.position);
-        block.data = body.data.mid(start, body.position - start);
+        // An owned copy, not a view: blocks outlive the bytes they were split from.
+        block.data = QByteArray(body.data.constData() + start, qsizetype(body.position - start));
         list.blocks.append(block);
     }
     list.trailing = body.take(body.remaining());

@@ -14,6 +14,13 @@ inline double secondsSince(BenchClock::time_point start)
     return std::chrono::duration<double>(BenchClock::now() - start).count();
 }
 
+// The middle value (the upper one of an even count).
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // Median wall time of rounds runs of action, in milliseconds, after one warm-up run (the
 // first run also grows the heap and warms the page cache).
 inline double medianMs(const std::function<void()>& action, int rounds)

@@ -9,11 +9,12 @@
 // against textureToImage (after), in multiples of the texture's level data.
 //
 // Usage: bench_block_panel [TEXTURES [SIDE [ROUNDS]]]
+#include "NoiseDictionary.h"
+#include "ProcessMemory.h"
 #include "Timing.h"
 #include "app/MainWindow.h"
 #include "app/TextureBackdrop.h"
 #include "archive/Package.h"
-#include "support/TxdFixtures.h"
 #include "textures/TextureImage.h"
 #include "textures/raster.h"
 
@@ -22,16 +23,12 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
-#include <QRandomGenerator>
 
 #include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -48,41 +45,7 @@ struct Figures {
 
 BlockList dictionary(int textures, int side)
 {
-    QRandomGenerator random(5);
-    QList<QByteArray> natives;
-    for (int i = 0; i < textures; ++i) {
-        NativeFields f;
-        f.name = "tex" + QByteArray::number(i);
-        f.rasterFormat = 0x0200;
-        f.depth = 16;
-        f.compressionOrFlags = 1; // DXT1
-        f.width = f.height = std::uint16_t(side);
-        QByteArray level(qsizetype(side) * side / 2, Qt::Uninitialized);
-        random.fillRange(reinterpret_cast<quint32*>(level.data()), level.size() / 4);
-        f.levels = {level};
-        natives.append(textureNativeChunk(f));
-    }
-    return splitPackage(dictionaryChunk(natives));
-}
-
-// Resident and peak resident size of this process, in KiB.
-long statusKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read /proc/self/status");
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLong();
-    throw std::runtime_error("no resident size in /proc/self/status");
-}
-
-// From here on the peak resident size counts from the present one.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
-        throw std::runtime_error("cannot reset the peak resident size");
+    return splitPackage(noiseDictionary(textures, side));
 }
 
 // The image as the decoder used to hand it over: a pixel vector, then a copy into the image.
@@ -155,43 +118,6 @@ Figures measure(Mode mode, int textures, int side)
     return figures;
 }
 
-// One measurement in a fresh process, so no heap or page cache state carries over.
-Figures inChild(Mode mode, int textures, int side)
-{
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        throw std::runtime_error("pipe failed");
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        // A fixed threshold: every large buffer is mapped on its own and unmapped when freed,
-        // so the resident size follows the buffers alive.
-        mallopt(M_MMAP_THRESHOLD, 1 << 20);
-        qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toLocal8Bit());
-        try {
-            const Figures figures = measure(mode, textures, side);
-            _exit(write(pipeEnds[1], &figures, sizeof figures) == sizeof figures ? 0 : 3);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "%s: %s\n", ModeNames[int(mode)], error.what());
-            _exit(2);
-        }
-    }
-    close(pipeEnds[1]);
-    Figures figures;
-    const bool read = child > 0 && ::read(pipeEnds[0], &figures, sizeof figures) == sizeof figures;
-    close(pipeEnds[0]);
-    int status = 0;
-    if (!read || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("measurement failed");
-    return figures;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -208,7 +134,12 @@ int main(int argc, char** argv)
         std::vector<double> preview[5], icons[5], peak[5];
         for (int round = 0; round < rounds; ++round)
             for (Mode mode : modes) {
-                const Figures f = inChild(mode, textures, side);
+                const Figures f = inChild(ModeNames[int(mode)], [&] {
+                    // A fixed threshold: every large buffer is mapped on its own and unmapped
+                    // when freed, so the resident size follows the buffers alive.
+                    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+                    return measure(mode, textures, side);
+                });
                 preview[int(mode)].push_back(f.previewMs);
                 icons[int(mode)].push_back(f.iconsMs);
                 peak[int(mode)].push_back(f.peakMiB);

@@ -61,9 +61,16 @@ const unsigned char* ByteCursor::consume(std::int64_t n)
 QByteArray ByteCursor::take(std::int64_t n)
 {
     need(n);
-    QByteArray out = data.mid(position, n);
+    // Not mid(): over the whole of a view it would hand back the view itself.
+    QByteArray out(data.constData() + position, qsizetype(n));
     position += n;
     return out;
+}
+
+ByteCursor ByteCursor::inPlace(std::int64_t n)
+{
+    const auto* bytes = reinterpret_cast<const char*>(consume(n));
+    return ByteCursor(QByteArray::fromRawData(bytes, qsizetype(n)));
 }
 
 void ByteCursor::skip(std::int64_t n)

@@ -34,7 +34,12 @@ struct ByteCursor {
     float readFiniteFloat();
     // The next little-endian u32 without moving the cursor.
     std::uint32_t peekU32() const;
+    // The next n bytes as an owned copy, even when data is a view of another buffer.
     QByteArray take(std::int64_t n);
+    // The next n bytes as a cursor of their own, read in place rather than copied: nested
+    // chunks of a large body would otherwise copy most of it once per level. It reads data's
+    // buffer, so it must not outlive it.
+    ByteCursor inPlace(std::int64_t n);
     // The next n bytes in place, for readers of many fixed-size records: checked once, then
     // loaded directly. The pointer lives as long as data.
     const unsigned char* consume(std::int64_t n);

@@ -27,13 +27,24 @@ QByteArray expectChunk(ByteCursor& cursor, ChunkId type)
     return cursor.take(enterChunk(cursor, type));
 }
 
+ByteCursor chunkInPlace(ByteCursor& cursor, ChunkId type)
+{
+    return cursor.inPlace(enterChunk(cursor, type));
+}
+
 QByteArray expectSection(ByteCursor& cursor, const char (&tag)[5])
+{
+    ByteCursor body = sectionInPlace(cursor, tag);
+    return body.take(body.remaining());
+}
+
+ByteCursor sectionInPlace(ByteCursor& cursor, const char (&tag)[5])
 {
     // The message is built only on failure: sections are read in tight loops.
     if (cursor.take(SectionTagBytes) != QByteArray::fromRawData(tag, SectionTagBytes))
         fail(QStringLiteral("Expected ") + QString::fromLatin1(tag, SectionTagBytes));
     const std::uint32_t size = cursor.readU32();
-    QByteArray body = cursor.take(size);
+    ByteCursor body = cursor.inPlace(size);
     cursor.skip((4 - size % 4) % 4);
     return body;
 }

@@ -29,7 +29,11 @@ QByteArray expectChunk(ByteCursor& cursor, ChunkId type);
 // Reads a chunk header of this type and checks its body is present, leaving the cursor at
 // the body's first byte without copying it; returns the body size.
 std::int64_t enterChunk(ByteCursor& cursor, ChunkId type);
+// The same checks as expectChunk, with the body read in place (see ByteCursor::inPlace).
+ByteCursor chunkInPlace(ByteCursor& cursor, ChunkId type);
 QByteArray expectSection(ByteCursor& cursor, const char (&tag)[5]);
+// The same checks as expectSection, with the body read in place (see ByteCursor::inPlace).
+ByteCursor sectionInPlace(ByteCursor& cursor, const char (&tag)[5]);
 
 QByteArray makeChunk(ChunkId type, std::uint32_t stamp, const QByteArray& body);
 QByteArray makeSection(const char (&tag)[5], const QByteArray& body);

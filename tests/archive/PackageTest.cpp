@@ -116,6 +116,22 @@ TEST(SplitAnpk, ReadsNameAndClips)
     EXPECT_TRUE(list.trailing.isEmpty());
 }
 
+TEST(SplitPackage, BlocksOutliveTheBytesTheyWereSplitFrom)
+{
+    const QByteArray native = textureNativeChunk(named("alpha"));
+    const QByteArray dictionary = dictionaryChunk({native}, 2, 0x1803FFFF, "plug");
+    const QByteArray clips = anpk(ByteBuilder().i32(1).bytes(QByteArray("ped\0", 4)), {{QByteArray("walk\0", 5), "WALKDATA"}});
+    for (const QByteArray& file : {dictionary, clips}) {
+        QByteArray source(file.constData(), file.size());
+        const BlockList list = splitPackage(source);
+        // Overwritten in place: a block that is a view of it would change too.
+        source.fill('z');
+        ASSERT_EQ(list.blocks.size(), 1);
+        EXPECT_EQ(list.blocks[0].data, file == dictionary ? native : QByteArray("WALKDATA"));
+        EXPECT_EQ(serialisePackage(list), file);
+    }
+}
+
 TEST(SplitAnpk, Failures)
 {
     const auto info = [](std::int32_t count) { return ByteBuilder().i32(count).ascii("p").u8(0).build(); };

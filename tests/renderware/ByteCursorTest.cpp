@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -40,6 +41,7 @@ TEST(ByteCursor, EveryReadNeedsItsBytes)
         {"u32", 3, [](ByteCursor& c) { c.readU32(); }, 4},
         {"float", 3, [](ByteCursor& c) { c.readFloat(); }, 4},
         {"take", 4, [](ByteCursor& c) { c.take(5); }, 5},
+        {"in place", 4, [](ByteCursor& c) { c.inPlace(5); }, 5},
         {"skip", 4, [](ByteCursor& c) { c.skip(5); }, 5},
         {"string", 31, [](ByteCursor& c) { c.readFixedString(32); }, 32},
     };
@@ -53,6 +55,25 @@ TEST(ByteCursor, EveryReadNeedsItsBytes)
     ByteCursor c(QByteArray(4, 'x'));
     EXPECT_EQ(messageOf([&] { c.take(-1); }), Truncated);
     EXPECT_EQ(messageOf([&] { c.skip(-1); }), Truncated);
+}
+
+TEST(ByteCursor, InPlaceReadsTheParentsBytesButTakeCopiesThem)
+{
+    QByteArray source = ByteBuilder().u32(7).ascii("abcd").u32(9).build();
+    ByteCursor parent(source);
+    parent.skip(4);
+    ByteCursor child = parent.inPlace(4);
+    EXPECT_EQ(parent.position, 8);
+    EXPECT_EQ(child.data, QByteArray("abcd"));
+    const QByteArray whole = child.take(4);
+    EXPECT_EQ(messageOf([&] { child.readU8(); }), Truncated);
+
+    // Overwritten in place, the buffer shows through the view but not through what was taken,
+    // even when that was the view's whole range.
+    parent = ByteCursor(QByteArray());
+    source.fill('z');
+    EXPECT_EQ(child.data, QByteArray("zzzz"));
+    EXPECT_EQ(whole, QByteArray("abcd"));
 }
 
 TEST(ByteCursor, FiniteFloatLimits)
@@ -112,6 +133,8 @@ TEST(Chunk, ExpectChunkTellsWrongTypeFromTruncation)
     for (const auto& tc : cases) {
         ByteCursor c(tc.bytes);
         EXPECT_EQ(messageOf([&] { expectChunk(c, ChunkId::TextureDictionary); }), tc.message) << tc.name;
+        ByteCursor inPlace(tc.bytes);
+        EXPECT_EQ(messageOf([&] { chunkInPlace(inPlace, ChunkId::TextureDictionary); }), tc.message) << tc.name;
     }
 }
 
@@ -127,19 +150,24 @@ TEST(Chunk, ChildReadsCannotRunIntoTheParent)
 
 TEST(Section, PaddingIsConsumedAndRequired)
 {
-    ByteCursor c(ByteBuilder().section("NAME", "abcde").build());
-    EXPECT_EQ(c.data.size(), 8 + 5 + 3);
-    EXPECT_EQ(expectSection(c, "NAME"), QByteArray("abcde"));
-    EXPECT_TRUE(c.atEnd());
+    // Copied out or read in place, a section passes the same checks.
+    const std::function<QByteArray(ByteCursor&, const char(&)[5])> readers[] = {
+        expectSection, [](ByteCursor& c, const char (&tag)[5]) { return sectionInPlace(c, tag).data; }};
+    for (const auto& read : readers) {
+        ByteCursor c(ByteBuilder().section("NAME", "abcde").build());
+        EXPECT_EQ(c.data.size(), 8 + 5 + 3);
+        EXPECT_EQ(read(c, "NAME"), QByteArray("abcde"));
+        EXPECT_TRUE(c.atEnd());
 
-    ByteCursor unpadded(ByteBuilder().ascii("NAME").u32(5).ascii("abcde").build());
-    EXPECT_EQ(messageOf([&] { expectSection(unpadded, "NAME"); }), Truncated);
+        ByteCursor unpadded(ByteBuilder().ascii("NAME").u32(5).ascii("abcde").build());
+        EXPECT_EQ(messageOf([&] { read(unpadded, "NAME"); }), Truncated);
 
-    ByteCursor wrongTag(ByteBuilder().section("INFO", "").build());
-    EXPECT_EQ(messageOf([&] { expectSection(wrongTag, "ANPK"); }), "Expected ANPK");
+        ByteCursor wrongTag(ByteBuilder().section("INFO", "").build());
+        EXPECT_EQ(messageOf([&] { read(wrongTag, "ANPK"); }), "Expected ANPK");
 
-    ByteCursor shortTag(QByteArray("AN", 2));
-    EXPECT_EQ(messageOf([&] { expectSection(shortTag, "ANPK"); }), Truncated);
+        ByteCursor shortTag(QByteArray("AN", 2));
+        EXPECT_EQ(messageOf([&] { read(shortTag, "ANPK"); }), Truncated);
+    }
 }
 
 TEST(Building, MatchesTheFixtureLayouts)
