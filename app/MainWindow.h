@@ -78,7 +78,7 @@ public:
     // Shows the full-size preview image scaled into previewLabel, aspect ratio kept.
     void fitPreviewImage();
 
-    // Model page (preview/ModelPage.cpp).
+    // Model page (app/ModelPage.cpp).
     // Reads every clump of a DFF as the variants, fills variantCombo and shows variant 0.
     void loadModelVariants(const QString& name, const QByteArray& bytes);
     // Shows variant index in the View and summarises it in modelLabel; drops the reference.
@@ -99,7 +99,7 @@ public:
     // "OBJ…": the pose on screen as an OBJ file.
     void exportShownObj();
 
-    // Rig tools (preview/RigTransferActions.cpp).
+    // Rig tools (app/RigTransferActions.cpp).
     // "Weights…": a San Andreas ped with a 24-bone Vice City donor becomes the orange reference
     // for the transfer; any other donor's weights are copied into a new DFF file.
     void copyWeightsFromDonor();
