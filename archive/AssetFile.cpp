@@ -9,6 +9,8 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <memory>
+#include <vector>
 #include <stdexcept>
 
 QByteArray readAssetFile(const QString& path)
@@ -24,6 +26,18 @@ QByteArray readAssetFile(const QString& path)
     return bytes;
 }
 
+namespace {
+
+[[noreturn]] void failSaving(QSaveFile& file, const QString& path)
+{
+    const QString reason = failedCallReason(file);
+    file.cancelWriting();
+    throw std::runtime_error(
+        (QStringLiteral("Cannot save ") + QDir::toNativeSeparators(path) + QStringLiteral("\n") + reason).toStdString());
+}
+
+} // namespace
+
 void writeAssetFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
@@ -32,11 +46,21 @@ void writeAssetFile(const QString& path, const QByteArray& bytes)
     bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     ok = ok && file.write(bytes) == bytes.size();
     ok = ok && file.commit();
-    if (!ok) {
-        const QString reason = failedCallReason(file);
-        file.cancelWriting();
-        throw std::runtime_error(
-            (QStringLiteral("Cannot save ") + QDir::toNativeSeparators(path) + QStringLiteral("\n") + reason)
-                .toStdString());
+    if (!ok)
+        failSaving(file, path);
+}
+
+void writeAssetFiles(const QList<QPair<QString, QByteArray>>& files)
+{
+    std::vector<std::unique_ptr<QSaveFile>> saves;
+    for (const auto& [path, bytes] : files) {
+        saves.push_back(std::make_unique<QSaveFile>(path));
+        QSaveFile& file = *saves.back();
+        errno = 0;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size())
+            failSaving(file, path);
     }
+    for (std::size_t i = 0; i < saves.size(); ++i)
+        if (!saves[i]->commit())
+            failSaving(*saves[i], files[qsizetype(i)].first);
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+// The glTF numbers this exporter writes: accessor component types and buffer view targets.
+namespace GltfCode {
+inline constexpr int UnsignedByte = 5121;
+inline constexpr int UnsignedShort = 5123;
+inline constexpr int UnsignedInt = 5125;
+inline constexpr int Float = 5126;
+inline constexpr int ArrayBuffer = 34962;
+inline constexpr int ElementArrayBuffer = 34963;
+} // namespace GltfCode
+
+// A glTF document being built: its JSON arrays and the one binary buffer its accessors and
+// embedded images read. Every buffer view starts on a 4-byte boundary, as vertex attributes
+// and matrices need.
+struct GltfAsset {
+    QJsonObject json;  // everything but "buffers", "bufferViews" and "accessors"
+    QJsonArray bufferViews;
+    QJsonArray accessors;
+    QByteArray binary;
+};
+
+// Appends bytes as a buffer view (target 0: none) and returns its index.
+int addBufferView(GltfAsset& asset, const QByteArray& bytes, int target = 0);
+
+// Float accessor over count elements of components floats each; type is "SCALAR", "VEC2",
+// "VEC3", "VEC4" or "MAT4". With bounds, min and max are written as the data hold them.
+int addFloatAccessor(GltfAsset& asset, const QList<float>& values, int components, const QString& type,
+                     int target, bool bounds);
+
+// Unsigned integer accessor of the given component type (UnsignedByte, UnsignedShort,
+// UnsignedInt) over values that fit it.
+int addIntegerAccessor(GltfAsset& asset, const QList<std::uint32_t>& values, int componentType, int components,
+                       const QString& type, int target);
+
+// Appends item to the JSON array key of the document and returns its index there.
+int appendTo(GltfAsset& asset, const QString& key, const QJsonValue& item);
+
+// The binary container: a JSON chunk and a BIN chunk holding the buffer.
+QByteArray glbBytes(const GltfAsset& asset);
+
+// The JSON text of a .gltf whose buffer is the file binName beside it.
+QByteArray gltfText(const GltfAsset& asset, const QString& binName);
