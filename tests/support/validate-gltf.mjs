@@ -1,12 +1,12 @@
 // Runs Khronos' glTF validator on every file named after the validator's install folder:
-//   node validate-gltf.mjs BUILD/gltf-validator FILE.glb|FILE.gltf ...
+//   node validate-gltf.mjs BUILD/gltf-validator/node_modules/gltf-validator FILE.glb|FILE.gltf ...
 // Prints "FILE: E errors, W warnings" and each of those issues; exits 1 when any file has one.
 import { createRequire } from 'module';
 import fs from 'fs';
 import path from 'path';
 
 const [folder, ...files] = process.argv.slice(2);
-const validator = createRequire(path.resolve(folder, 'package.json'))('gltf-validator');
+const validator = createRequire(import.meta.url)(path.resolve(folder));
 
 let failed = false;
 for (const file of files) {
