@@ -242,9 +242,11 @@ int addSkin(GltfAsset& asset, const Model& model, const Geometry& geometry)
                                 {"inverseBindMatrices", addFloatAccessor(asset, matrices, 16, "MAT4", 0, false)}});
 }
 
-// The times at which a track is written and what the clip player shows there. At every key
-// time, plus, where several keys share a time, the next representable time after it: the
-// player reaches the earlier key there and leaves from the later one. Negative times are
+// The times at which a track is written and what the clip player shows there. Between two
+// neighbouring key times the player's bisection settles on the same pair of keys and slerps
+// between them at a steady rate, so the key times alone carry it exactly when they ascend
+// strictly. Keys that share a time, or come out of order, make the player jump at a key time:
+// then the next representable time after each key time is written too. Negative times are
 // clamped to 0, where glTF animations start.
 struct SampledTrack {
     QList<float> times;
@@ -254,17 +256,15 @@ struct SampledTrack {
 
 SampledTrack sampledTrack(const AnimationTrack& track)
 {
-    QList<float> stored;
-    stored.reserve(track.keys.size());
-    for (const Keyframe& key : track.keys)
-        stored.append(key.time);
-    std::sort(stored.begin(), stored.end());
+    bool ascending = true;
+    for (qsizetype k = 1; k < track.keys.size(); ++k)
+        ascending = ascending && track.keys[k].time > track.keys[k - 1].time;
     QList<float> times;
-    times.reserve(stored.size());
-    for (qsizetype i = 0; i < stored.size(); ++i) {
-        times.append(std::max(0.0f, stored[i]));
-        if (i > 0 && stored[i] == stored[i - 1] && stored[i] >= 0.0f)
-            times.append(std::nextafter(stored[i], INFINITY));
+    times.reserve(track.keys.size() * (ascending ? 1 : 2));
+    for (const Keyframe& key : track.keys) {
+        times.append(std::max(0.0f, key.time));
+        if (!ascending)
+            times.append(std::max(0.0f, std::nextafter(key.time, INFINITY)));
     }
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
