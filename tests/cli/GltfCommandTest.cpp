@@ -192,3 +192,61 @@ TEST(CliDffGltf, AnyFailureWritesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Blender's own glTF importer, run headless when Blender is installed, sees the same model:
+// vertex and joint counts, every clip with its length, and the posed mesh at 0.5 s.
+TEST(CliDffGltf, BlenderImportsTheSameModelAndPose)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("blender")).isEmpty())
+        GTEST_SKIP() << "blender is not installed";
+    CliFolder folder;
+    QStringList models = {"demo.img:demo_vc_ped.dff", "demo-sa.img:demo_sa_ped.dff"};
+    if (QFileInfo::exists(sample("rwparser_wuzimu.dff")))
+        models.append(sample("rwparser_wuzimu.dff"));
+    for (const QString& model : models) {
+        SCOPED_TRACE(model.toStdString());
+        CliRun run = folder.run({"dff", "gltf", model, "--clips", "demo.img:demo_ped.ifp", "-o", "ped.glb", "--json", "--force"});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        const QJsonObject summary = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        run = folder.run({"dff", "obj", model, "--clip", "demo.img:demo_ped.ifp:wave_hello", "--time", "0.5", "-o", "ped.obj", "--force"});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+
+        QProcess blender;
+        blender.start(QStringLiteral("blender"), {"-b", "--factory-startup", "--python", KLVN_SOURCE_DIR "/tests/support/blender-import.py",
+                                                  "--", folder.file("ped.glb"), "wave_hello", "0.5"});
+        ASSERT_TRUE(blender.waitForFinished(300000));
+        const QString output = QString::fromUtf8(blender.readAllStandardOutput());
+        const qsizetype at = output.indexOf(QStringLiteral("KLVN-BLENDER "));
+        ASSERT_GE(at, 0) << output.toStdString() << blender.readAllStandardError().toStdString();
+        const QJsonObject imported =
+            QJsonDocument::fromJson(output.mid(at + 13).section(QLatin1Char('\n'), 0, 0).toUtf8()).object();
+
+        EXPECT_EQ(imported["vertices"].toArray(), QJsonArray{summary["meshes"][0]["vertices"].toInt()});
+        EXPECT_EQ(imported["joints"].toArray(), QJsonArray{summary["joints"].toArray().size()});
+        const QJsonArray clips = imported["animations"].toArray();
+        const QJsonArray written = summary["animations"].toArray();
+        ASSERT_EQ(clips.size(), written.size());
+        // Blender names each action after the animation and the armature, and sorts them.
+        for (const QJsonValue& clip : written) {
+            const QString name = clip["name"].toString() + QLatin1Char('_');
+            const auto found = std::find_if(clips.begin(), clips.end(),
+                                            [&](const QJsonValue& c) { return c["name"].toString().startsWith(name); });
+            ASSERT_NE(found, clips.end()) << name.toStdString();
+            EXPECT_NEAR((*found)["length"].toDouble(), clip["duration"].toDouble(), 1e-3);
+        }
+        // Blender turns glTF's Y-up back to Z-up, so its world is the game's.
+        const QList<QVector3D> obj = objPositions(fileBytes(folder.file("ped.obj")));
+        const QJsonArray posed = imported["posed"].toArray();
+        ASSERT_EQ(posed.size(), obj.size());
+        float worst = 0;
+        for (qsizetype v = 0; v < obj.size(); ++v) {
+            const QJsonArray p = posed[v].toArray();
+            worst = std::max(worst, (QVector3D(float(p[0].toDouble()), float(p[1].toDouble()), float(p[2].toDouble())) - obj[v]).length());
+        }
+        EXPECT_LT(worst, 1e-4f);
+    }
+}
+
+} // namespace
