@@ -234,7 +234,7 @@ TEST(CliDffGltf, BlenderImportsTheSameModelAndPose)
             const auto found = std::find_if(clips.begin(), clips.end(),
                                             [&](const QJsonValue& c) { return c["name"].toString().startsWith(name); });
             ASSERT_NE(found, clips.end()) << name.toStdString();
-            EXPECT_NEAR((*found)["length"].toDouble(), clip["duration"].toDouble(), 1e-3);
+            EXPECT_NEAR(found->toObject()["length"].toDouble(), clip["duration"].toDouble(), 1e-3);
         }
         // Blender turns glTF's Y-up back to Z-up, so its world is the game's.
         const QList<QVector3D> obj = objPositions(fileBytes(folder.file("ped.obj")));
