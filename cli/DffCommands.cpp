@@ -21,12 +21,6 @@
 
 namespace {
 
-// The window's San Andreas test: the file's first chunk is stamped RW 3.6.
-bool isSanAndreasDff(const QByteArray& bytes)
-{
-    return bytes.size() >= 12 && dffVersionStamp(bytes) == saVersionStamp;
-}
-
 QList<Model> readVariants(const InputFile& input)
 {
     return concerning(input.label, [&] { return readModelVariants(input.bytes); });
@@ -60,7 +54,7 @@ void info(const Arguments& args)
 {
     const InputFile input = readInput(args.positional[0]);
     const QList<Model> variants = readVariants(input);
-    const bool sanAndreas = isSanAndreasDff(input.bytes);
+    const bool sanAndreas = isSanAndreasStamped(input.bytes);
     if (args.has(JsonOption.name)) {
         QJsonArray list;
         for (const Model& model : variants)
