@@ -155,6 +155,11 @@ TEST_P(GeometryCases, Message)
     DffGeometry g = skinned(true);
     GetParam().change(g);
     EXPECT_EQ(failure(g), GetParam().expected) << GetParam().what;
+    // What is accepted is written back byte for byte.
+    if (GetParam().expected == "<no error>") {
+        const QByteArray chunk = dffGeometryChunk(g);
+        EXPECT_EQ(written(read(chunk)), chunk) << GetParam().what;
+    }
 }
 
 void weight(DffGeometry& g, int vertex, int slot, float value, std::uint8_t bone)
