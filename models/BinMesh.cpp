@@ -3,6 +3,8 @@
 #include "renderware/ByteWriter.h"
 #include "renderware/Require.h"
 
+#include <cstring>
+
 BinMesh readBinMesh(ByteCursor& body)
 {
     BinMesh mesh;
@@ -36,7 +38,8 @@ void appendBinMesh(QByteArray& out, const BinMesh& mesh)
     for (const MeshSplit& split : mesh.splits) {
         appendU32(out, std::uint32_t(split.indices.size()));
         appendU32(out, split.material);
-        for (std::uint32_t index : split.indices)
-            appendU32(out, index);
+        const qsizetype at = out.size();
+        out.resize(at + split.indices.size() * 4);
+        std::memcpy(out.data() + at, split.indices.constData(), std::size_t(split.indices.size()) * 4);
     }
 }

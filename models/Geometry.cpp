@@ -34,10 +34,24 @@ void appendFloats(QByteArray& out, const QVector3D& v)
     appendFloat(out, v.z());
 }
 
+// Room for n more bytes at the end of out: the large per-vertex arrays are stored in place
+// rather than appended value by value.
+unsigned char* grow(QByteArray& out, std::int64_t n)
+{
+    const qsizetype at = out.size();
+    out.resize(at + qsizetype(n));
+    return reinterpret_cast<unsigned char*>(out.data() + at);
+}
+
 void appendVectors(QByteArray& out, const QList<QVector3D>& vectors)
 {
-    for (const QVector3D& v : vectors)
-        appendFloats(out, v);
+    unsigned char* p = grow(out, vectors.size() * PositionBytes);
+    for (const QVector3D& v : vectors) {
+        putFloat(p, v.x());
+        putFloat(p + 4, v.y());
+        putFloat(p + 8, v.z());
+        p += PositionBytes;
+    }
 }
 
 void appendBounds(QByteArray& out, const BoundingSphere& sphere)
@@ -222,20 +236,28 @@ void appendGeometry(QByteArray& out, const Geometry& geometry)
             appendFloat(out, geometry.surface.specular);
             appendFloat(out, geometry.surface.diffuse);
         }
+        unsigned char* p = grow(out, geometry.prelitColours.size() * PrelitColourBytes);
         for (const Rgba& colour : geometry.prelitColours) {
-            const char bytes[4] = {char(colour.red), char(colour.green), char(colour.blue), char(colour.alpha)};
-            out.append(bytes, 4);
+            *p++ = colour.red;
+            *p++ = colour.green;
+            *p++ = colour.blue;
+            *p++ = colour.alpha;
         }
-        for (const QList<QVector2D>& set : geometry.uvSets)
+        for (const QList<QVector2D>& set : geometry.uvSets) {
+            p = grow(out, set.size() * TexCoordBytes);
             for (const QVector2D& uv : set) {
-                appendFloat(out, uv.x());
-                appendFloat(out, uv.y());
+                putFloat(p, uv.x());
+                putFloat(p + 4, uv.y());
+                p += TexCoordBytes;
             }
+        }
+        p = grow(out, geometry.triangles.size() * TriangleBytes);
         for (const Triangle& triangle : geometry.triangles) {
-            appendU16(out, std::uint16_t(triangle.vertices[1]));
-            appendU16(out, std::uint16_t(triangle.vertices[0]));
-            appendU16(out, triangle.material);
-            appendU16(out, std::uint16_t(triangle.vertices[2]));
+            putU16(p, std::uint16_t(triangle.vertices[1]));
+            putU16(p + 2, std::uint16_t(triangle.vertices[0]));
+            putU16(p + 4, triangle.material);
+            putU16(p + 6, std::uint16_t(triangle.vertices[2]));
+            p += TriangleBytes;
         }
         appendBounds(out, geometry.bounds);
         appendU32(out, geometry.hasPositions);

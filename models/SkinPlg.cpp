@@ -3,6 +3,8 @@
 #include "renderware/ByteWriter.h"
 #include "renderware/Require.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr float StoredBottomRow[4] = {0, 0, 0, 1};
@@ -65,11 +67,18 @@ void appendSkinPlg(QByteArray& out, const QList<SkinVertex>& vertices, const QLi
     out.append(char(layout.maxWeights));
     out.append(char(layout.padding));
     out.append(layout.usedBones);
-    for (const SkinVertex& vertex : vertices)
-        out.append(reinterpret_cast<const char*>(vertex.bones.data()), 4);
-    for (const SkinVertex& vertex : vertices)
-        for (float weight : vertex.weights)
-            appendFloat(out, weight);
+    const qsizetype at = out.size();
+    out.resize(at + vertices.size() * (SkinIndexBytesPerVertex + SkinWeightBytesPerVertex));
+    auto* indices = reinterpret_cast<unsigned char*>(out.data() + at);
+    unsigned char* weights = indices + vertices.size() * SkinIndexBytesPerVertex;
+    for (const SkinVertex& vertex : vertices) {
+        std::memcpy(indices, vertex.bones.data(), SkinIndexBytesPerVertex);
+        indices += SkinIndexBytesPerVertex;
+        for (float weight : vertex.weights) {
+            putFloat(weights, weight);
+            weights += 4;
+        }
+    }
     for (qsizetype bone = 0; bone < inverseBindMatrices.size(); ++bone) {
         if (olderLayout(layout))
             appendU32(out, bone < layout.markers.size() ? layout.markers[bone] : 0);
