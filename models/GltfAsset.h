@@ -16,6 +16,16 @@ inline constexpr int UnsignedInt = 5125;
 inline constexpr int Float = 5126;
 inline constexpr int ArrayBuffer = 34962;
 inline constexpr int ElementArrayBuffer = 34963;
+// Sampler filters and wrap modes.
+inline constexpr int Nearest = 9728;
+inline constexpr int Linear = 9729;
+inline constexpr int NearestMipmapNearest = 9984;
+inline constexpr int LinearMipmapNearest = 9985;
+inline constexpr int NearestMipmapLinear = 9986;
+inline constexpr int LinearMipmapLinear = 9987;
+inline constexpr int Repeat = 10497;
+inline constexpr int MirroredRepeat = 33648;
+inline constexpr int ClampToEdge = 33071;
 } // namespace GltfCode
 
 // A glTF document being built: its JSON arrays and the one binary buffer its accessors and

@@ -3,8 +3,13 @@
 #include "models/GltfAsset.h"
 #include "models/Pose.h"
 #include "renderware/Require.h"
+#include "textures/TextureImage.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImage>
+#include <QMap>
+#include <QUrl>
 #include <QGenericMatrix>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -109,11 +114,13 @@ void writeTransform(QJsonObject& node, const QMatrix4x4& matrix, bool animated)
         node.insert(QStringLiteral("scale"), jsonVector(trs.scale));
 }
 
-// Area-weighted face normals summed per vertex; a vertex on no face or on degenerate faces
-// only points up, since glTF wants every normal of unit length.
-QList<QVector3D> computedNormals(const Geometry& geometry)
+// The stored normals, else area-weighted face normals summed per vertex; all of unit length,
+// as glTF wants: a zero one is replaced by the computed normal, and a vertex on no face or on
+// degenerate faces only points up.
+QList<QVector3D> unitNormals(const Geometry& geometry)
 {
     QList<QVector3D> normals(geometry.positions.size());
+    const bool stored = geometry.normals.size() == geometry.positions.size();
     for (const Triangle& triangle : geometry.triangles) {
         const QVector3D& a = geometry.positions[triangle.vertices[0]];
         const QVector3D& b = geometry.positions[triangle.vertices[1]];
@@ -123,7 +130,10 @@ QList<QVector3D> computedNormals(const Geometry& geometry)
             normals[v] += face;
     }
     // Qt's normalized() gives zero below a length of 1e-5, which tiny faces reach.
-    for (QVector3D& normal : normals) {
+    for (qsizetype v = 0; v < normals.size(); ++v) {
+        QVector3D& normal = normals[v];
+        if (stored && geometry.normals[v].lengthSquared() > 0.0f)
+            normal = geometry.normals[v];
         const double length = std::sqrt(double(normal.x()) * normal.x() + double(normal.y()) * normal.y()
                                         + double(normal.z()) * normal.z());
         normal = length > 0.0 ? QVector3D(float(normal.x() / length), float(normal.y() / length), float(normal.z() / length))
@@ -158,8 +168,8 @@ struct SkinAttributes {
     int unweighted = 0; // vertices whose stored weights are all zero
 };
 
-// The four slots with duplicate bones merged, weights scaled to sum 1 as glTF requires, and
-// empty slots on joint 0 with weight 0. A vertex without any weight goes to joint 0 in full.
+// The four bySlot with duplicate bones merged, weights scaled to sum 1 as glTF requires, and
+// empty bySlot on joint 0 with weight 0. A vertex without any weight goes to joint 0 in full.
 SkinAttributes skinAttributes(const Geometry& geometry)
 {
     SkinAttributes out;
@@ -194,11 +204,177 @@ SkinAttributes skinAttributes(const Geometry& geometry)
     return out;
 }
 
-int addMesh(GltfAsset& asset, const Geometry& geometry, GltfMeshInfo& info, QStringList& notes)
+// A texture filter mode (the low byte of its filter word) as glTF's minification and
+// magnification filters; mode 0 (none) leaves the sampler's filters unset.
+struct FilterMode {
+    std::uint32_t mode;
+    int minFilter;
+    int magFilter;
+};
+constexpr FilterMode FilterModes[] = {
+    {1, GltfCode::Nearest, GltfCode::Nearest},
+    {2, GltfCode::Linear, GltfCode::Linear},
+    {3, GltfCode::NearestMipmapNearest, GltfCode::Nearest},
+    {4, GltfCode::NearestMipmapLinear, GltfCode::Nearest},
+    {5, GltfCode::LinearMipmapNearest, GltfCode::Linear},
+    {6, GltfCode::LinearMipmapLinear, GltfCode::Linear},
+};
+
+// Texture addressing 1 to 4 (wrap, mirror, clamp, border) as a glTF wrap mode; glTF has no
+// border colour, so border clamps. 0 leaves the default (repeat).
+int wrapMode(std::uint32_t addressing)
+{
+    switch (addressing) {
+    case 1: return GltfCode::Repeat;
+    case 2: return GltfCode::MirroredRepeat;
+    case 3:
+    case 4: return GltfCode::ClampToEdge;
+    default: return 0;
+    }
+}
+
+enum class Alpha { Opaque, Mask, Blend };
+
+// The dictionary's textures as embedded images, each made once, and the glTF textures that
+// pair an image with the sampler a material's texture asks for.
+struct TextureCatalogue {
+    const QList<AssetBlock>& dictionary;
+    bool separateFiles;
+    QList<GltfFile>& files;
+    GltfSummary& summary;
+    struct Image {
+        int index = -1; // -1: not in the dictionary
+        Alpha alpha = Alpha::Opaque;
+    };
+    QMap<QString, Image> images;   // by lower-case texture name
+    QMap<QString, int> textures;   // by lower-case name and filter word
+};
+
+// The file name a texture's PNG gets beside a .gltf: its name with anything but letters,
+// digits, '-', '_' and '.' replaced.
+QString pngName(const QString& texture)
+{
+    QString name = texture;
+    for (QChar& c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') && c != QLatin1Char('_') && c != QLatin1Char('.'))
+            c = QLatin1Char('_');
+    return name + QStringLiteral(".png");
+}
+
+TextureCatalogue::Image imageFor(GltfAsset& asset, TextureCatalogue& catalogue, const QString& name)
+{
+    const QString key = name.toLower();
+    if (catalogue.images.contains(key))
+        return catalogue.images[key];
+    TextureCatalogue::Image image;
+    const auto block = std::find_if(catalogue.dictionary.begin(), catalogue.dictionary.end(), [&](const AssetBlock& b) {
+        return b.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    if (block == catalogue.dictionary.end()) {
+        catalogue.summary.notes.append(
+            (catalogue.dictionary.isEmpty() ? QStringLiteral("Texture %1 has no dictionary to come from: its materials keep their colour alone")
+                                            : QStringLiteral("Texture %1 is not in the dictionary: its materials keep their colour alone"))
+                .arg(name));
+        catalogue.images.insert(key, image);
+        return image;
+    }
+    const QImage pixels = textureToImage(block->data);
+    bool translucent = false, partial = false;
+    for (int y = 0; y < pixels.height() && !partial; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            const int a = qAlpha(row[x]);
+            translucent = translucent || a < 255;
+            partial = partial || (a != 0 && a != 255);
+        }
+    }
+    image.alpha = partial ? Alpha::Blend : translucent ? Alpha::Mask : Alpha::Opaque;
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    pixels.save(&png, "PNG");
+    QJsonObject json{{"name", block->name}};
+    if (catalogue.separateFiles) {
+        QString file = pngName(block->name);
+        for (int n = 2; std::any_of(catalogue.files.begin(), catalogue.files.end(),
+                                    [&](const GltfFile& f) { return f.name.compare(file, Qt::CaseInsensitive) == 0; });
+             ++n)
+            file = pngName(block->name + QStringLiteral("_%1").arg(n));
+        catalogue.files.append({file, png.data()});
+        json.insert(QStringLiteral("uri"), QString::fromLatin1(QUrl::toPercentEncoding(file)));
+    } else {
+        json.insert(QStringLiteral("bufferView"), addBufferView(asset, png.data()));
+        json.insert(QStringLiteral("mimeType"), QStringLiteral("image/png"));
+    }
+    image.index = appendTo(asset, QStringLiteral("images"), json);
+    catalogue.summary.textures.append(block->name);
+    catalogue.images.insert(key, image);
+    return image;
+}
+
+int textureFor(GltfAsset& asset, TextureCatalogue& catalogue, int image, const Texture& texture)
+{
+    const QString key = texture.name.toLower() + QLatin1Char('/') + QString::number(texture.filterAddressing);
+    if (catalogue.textures.contains(key))
+        return catalogue.textures[key];
+    QJsonObject sampler;
+    for (const FilterMode& mode : FilterModes)
+        if (mode.mode == texture.filter()) {
+            sampler.insert(QStringLiteral("minFilter"), mode.minFilter);
+            sampler.insert(QStringLiteral("magFilter"), mode.magFilter);
+        }
+    if (const int wrap = wrapMode(texture.addressU()))
+        sampler.insert(QStringLiteral("wrapS"), wrap);
+    if (const int wrap = wrapMode(texture.addressV()))
+        sampler.insert(QStringLiteral("wrapT"), wrap);
+    const int index = appendTo(asset, QStringLiteral("textures"),
+                               QJsonObject{{"source", image}, {"sampler", appendTo(asset, QStringLiteral("samplers"), sampler)}});
+    catalogue.textures.insert(key, index);
+    return index;
+}
+
+// A material as glTF's metal-free PBR: the colour as base colour factor, its texture when the
+// dictionary has it and the mesh has UVs, blending where texture or colour is translucent, and
+// double sided, as the games draw most ped and car meshes from both sides.
+int addMaterial(GltfAsset& asset, TextureCatalogue& catalogue, const Material& material, bool hasUvs)
+{
+    const Rgba& c = material.colour;
+    QJsonObject pbr{{"baseColorFactor", QJsonArray{c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0}},
+                    {"metallicFactor", 0},
+                    {"roughnessFactor", 1}};
+    Alpha alpha = c.alpha < 255 ? Alpha::Blend : Alpha::Opaque;
+    QJsonObject json{{"doubleSided", true}};
+    if (material.texture && !material.texture->name.isEmpty()) {
+        json.insert(QStringLiteral("name"), material.texture->name);
+        const TextureCatalogue::Image image = imageFor(asset, catalogue, material.texture->name);
+        if (image.index >= 0 && hasUvs) {
+            pbr.insert(QStringLiteral("baseColorTexture"),
+                       QJsonObject{{"index", textureFor(asset, catalogue, image.index, *material.texture)}});
+            alpha = std::max(alpha, image.alpha);
+        }
+    }
+    json.insert(QStringLiteral("pbrMetallicRoughness"), pbr);
+    if (alpha != Alpha::Opaque)
+        json.insert(QStringLiteral("alphaMode"), alpha == Alpha::Mask ? "MASK" : "BLEND");
+    return appendTo(asset, QStringLiteral("materials"), json);
+}
+
+QList<float> flatten(const QList<QVector2D>& vectors)
+{
+    QList<float> values;
+    values.reserve(vectors.size() * 2);
+    for (const QVector2D& v : vectors)
+        values << v.x() << v.y();
+    return values;
+}
+
+int addMesh(GltfAsset& asset, TextureCatalogue& catalogue, const Geometry& geometry, GltfMeshInfo& info, QStringList& notes)
 {
     QJsonObject attributes{
         {"POSITION", addFloatAccessor(asset, flatten(geometry.positions), 3, "VEC3", GltfCode::ArrayBuffer, true)},
-        {"NORMAL", addFloatAccessor(asset, flatten(computedNormals(geometry)), 3, "VEC3", GltfCode::ArrayBuffer, false)}};
+        {"NORMAL", addFloatAccessor(asset, flatten(unitNormals(geometry)), 3, "VEC3", GltfCode::ArrayBuffer, false)}};
+    for (qsizetype set = 0; set < std::min<qsizetype>(geometry.uvSets.size(), 2); ++set)
+        attributes.insert(QStringLiteral("TEXCOORD_%1").arg(set),
+                          addFloatAccessor(asset, flatten(geometry.uvSets[set]), 2, "VEC2", GltfCode::ArrayBuffer, false));
     if (!geometry.skinVertices.isEmpty()) {
         const SkinAttributes skin = skinAttributes(geometry);
         if (skin.unweighted > 0)
@@ -210,22 +386,27 @@ int addMesh(GltfAsset& asset, const Geometry& geometry, GltfMeshInfo& info, QStr
                           addFloatAccessor(asset, skin.weights, 4, "VEC4", GltfCode::ArrayBuffer, false));
     }
 
-    QList<std::uint32_t> indices;
-    indices.reserve(geometry.triangles.size() * 3);
-    std::uint32_t largest = 0;
+    // One primitive per material slot, in slot order; triangles keep their order within it.
+    QMap<std::uint16_t, QList<std::uint32_t>> bySlot;
     for (const Triangle& triangle : geometry.triangles)
-        for (const int v : triangle.vertices) {
-            indices.append(std::uint32_t(v));
-            largest = std::max(largest, std::uint32_t(v));
-        }
-    const QJsonObject primitive{
-        {"attributes", attributes},
-        {"indices", addIntegerAccessor(asset, indices, indexType(largest), 1, "SCALAR", GltfCode::ElementArrayBuffer)}};
+        for (const int v : triangle.vertices)
+            bySlot[triangle.material].append(std::uint32_t(v));
+    QJsonArray primitives;
+    for (auto slot = bySlot.cbegin(); slot != bySlot.cend(); ++slot) {
+        const std::uint32_t largest = *std::max_element(slot->begin(), slot->end());
+        QJsonObject primitive{
+            {"attributes", attributes},
+            {"indices", addIntegerAccessor(asset, *slot, indexType(largest), 1, "SCALAR", GltfCode::ElementArrayBuffer)}};
+        if (slot.key() < geometry.materials.materials.size())
+            primitive.insert(QStringLiteral("material"),
+                             addMaterial(asset, catalogue, geometry.materials.materials[slot.key()], !geometry.uvSets.isEmpty()));
+        primitives.append(primitive);
+    }
     info.vertices = int(geometry.positions.size());
     info.triangles = int(geometry.triangles.size());
-    info.primitives = 1;
+    info.primitives = int(primitives.size());
     info.skinned = !geometry.skinVertices.isEmpty();
-    return appendTo(asset, QStringLiteral("meshes"), QJsonObject{{"primitives", QJsonArray{primitive}}});
+    return appendTo(asset, QStringLiteral("meshes"), QJsonObject{{"primitives", primitives}});
 }
 
 int addSkin(GltfAsset& asset, const Model& model, const Geometry& geometry)
@@ -331,7 +512,6 @@ GltfAnimationInfo addAnimation(GltfAsset& asset, const Model& model, const ClipB
 GltfOutput exportGltf(const Model& model, const QList<AssetBlock>& dictionary, const QList<GltfClip>& clips,
                       const QString& fileName)
 {
-    Q_UNUSED(dictionary);
     require(!model.geometries.isEmpty(), QStringLiteral("This DFF contains no geometry."));
     const QFileInfo output(fileName);
     const bool separateFiles = output.suffix().compare(QLatin1String("gltf"), Qt::CaseInsensitive) == 0;
@@ -380,6 +560,8 @@ GltfOutput exportGltf(const Model& model, const QList<AssetBlock>& dictionary, c
     // root, so a skinned geometry gets a root node of its own; the others sit on their frame
     // (on a child of it when the frame already holds a mesh).
     QJsonArray sceneRoots{0};
+    QList<GltfFile> images;
+    TextureCatalogue catalogue{dictionary, separateFiles, images, summary, {}, {}};
     for (const Geometry& geometry : model.geometries) {
         const QString frameName = model.frames[geometry.frameIndex].name;
         if (geometry.triangles.isEmpty()) {
@@ -388,7 +570,7 @@ GltfOutput exportGltf(const Model& model, const QList<AssetBlock>& dictionary, c
         }
         GltfMeshInfo info;
         info.node = frameName;
-        const int mesh = addMesh(asset, geometry, info, summary.notes);
+        const int mesh = addMesh(asset, catalogue, geometry, info, summary.notes);
         summary.meshes.append(info);
         if (!geometry.skinVertices.isEmpty()) {
             QJsonObject node{{"mesh", mesh}, {"skin", addSkin(asset, model, geometry)}};
@@ -443,5 +625,6 @@ GltfOutput exportGltf(const Model& model, const QList<AssetBlock>& dictionary, c
     result.files.append({output.fileName(), gltfText(asset, binName)});
     if (!asset.binary.isEmpty())
         result.files.append({binName, asset.binary});
+    result.files.append(images);
     return result;
 }

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -100,23 +101,28 @@ TEST(CliDffGltf, KhronosValidatorFindsNoErrorOrWarning)
     QList<Export> exports;
     for (const char* model : {"demo_vc_ped.dff", "demo_sa_ped.dff", "demo_car.dff", "demo_barrel.dff"}) {
         exports.append({QStringLiteral("demo.img:") + model, {}});
+        exports.append({QStringLiteral("demo.img:") + model, {"--txd", "demo.img:textures.txd"}});
         exports.append({QStringLiteral("demo.img:") + model, {"--clips", "demo.img:demo_ped.ifp"}});
-        exports.append({QStringLiteral("demo-sa.img:") + model, {"--clips", "demo-sa.img:demo_sa_ped.ifp", "--clips",
+        exports.append({QStringLiteral("demo-sa.img:") + model, {"--txd", "demo-sa.img:textures.txd", "--clips",
+                                                                "demo-sa.img:demo_sa_ped.ifp", "--clips",
                                                                 "demo.img:demo_ped.ifp:wave_hello"}});
     }
-    exports.append({"demo.img:demo_car.dff", {"--variant", "2"}});
+    exports.append({"demo.img:demo_car.dff", {"--variant", "2", "--txd", "demo.img:textures.txd"}});
     if (QFileInfo::exists(sample("ics_player3.dff")))
         for (const char* model : {"ics_player3.dff", "rwparser_wuzimu.dff"}) {
+            // ics_player3.txd beside its model is found by name; wuzimu has none.
             exports.append({sample(model), {}});
             exports.append({sample(model), {"--clips", "demo.img:demo_ped.ifp", "--clips", sample("cr_cuts.img_nafta.ifp")}});
+            exports.append({sample(model), {"--txd", sample("revcgf_generic.txd")}});
         }
     else
         std::cout << "[  SKIPPED ] shared sample models: folder absent\n";
 
     QStringList written;
     for (qsizetype i = 0; i < exports.size(); ++i) {
-        // Every other one as .gltf with its .bin beside it.
-        const QString out = QStringLiteral("export%1.%2").arg(i).arg(i % 2 ? "gltf" : "glb");
+        // Every other one as .gltf with its .bin and PNGs beside it, each in a folder of its own.
+        QDir(folder.path).mkdir(QString::number(i));
+        const QString out = QStringLiteral("%1/export.%2").arg(i).arg(i % 2 ? "gltf" : "glb");
         const CliRun run = folder.run(QStringList{"dff", "gltf", exports[i].model, "-o", out} + exports[i].options);
         ASSERT_EQ(run.status, 0) << exports[i].model.toStdString() << ": " << run.err.toStdString();
         written.append(folder.file(out));
@@ -138,8 +144,9 @@ TEST(CliDffGltf, JsonListsNodesMeshesJointsAnimationsAndSkippedClips)
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     QJsonObject summary = QJsonDocument::fromJson(run.out.toUtf8()).object();
     EXPECT_TRUE(summary["animations"].toArray().isEmpty());
-    EXPECT_EQ(summary["notes"].toArray().size(), 3);
-    EXPECT_EQ(summary["notes"][0].toString(), QStringLiteral("Clip walk_civi skipped: it matches no bone"));
+    const QStringList notes = summary["notes"].toVariant().toStringList().filter(QRegularExpression("^Clip "));
+    EXPECT_EQ(notes, (QStringList{"Clip walk_civi skipped: it matches no bone", "Clip idle_stance skipped: it matches no bone",
+                                  "Clip wave_hello skipped: it matches no bone"}));
     EXPECT_TRUE(summary["joints"].toArray().isEmpty());
 
     run = folder.run({"dff", "gltf", "demo.img:demo_vc_ped.dff", "--clips", "demo.img:demo_ped.ifp:IDLE_STANCE", "--clips",
@@ -165,6 +172,29 @@ TEST(CliDffGltf, JsonListsNodesMeshesJointsAnimationsAndSkippedClips)
     for (const QJsonValue& sampler : document.json["animations"][1]["samplers"].toArray())
         last = std::max(last, accessorValues(document, sampler["input"].toInt()).last());
     EXPECT_DOUBLE_EQ(last, animations[1]["duration"].toDouble());
+}
+
+// Without --txd the dictionary named like the model is used: beside a file in any case, or in
+// the same archive.
+TEST(CliDffGltf, TheModelsOwnDictionaryIsFoundByName)
+{
+    CliFolder folder;
+    const ImgArchive archive = readImgArchive(folder.vc);
+    writeFile(folder.file("Barrel.DFF"), readEntryData(archive, entryIndex(archive, "demo_barrel.dff")));
+    writeFile(folder.file("BARREL.txd"), readEntryData(archive, entryIndex(archive, "textures.txd")));
+    CliRun run = folder.run({"dff", "gltf", "Barrel.DFF", "-o", "barrel.glb", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    QJsonObject summary = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_FALSE(summary["textures"].toArray().isEmpty());
+    EXPECT_TRUE(summary["notes"].toArray().isEmpty()) << run.out.toStdString();
+
+    // The archive holds no demo_barrel.txd: colours alone, and the summary says why.
+    run = folder.run({"dff", "gltf", "demo.img:demo_barrel.dff", "-o", "plain.glb", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    summary = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_TRUE(summary["textures"].toArray().isEmpty());
+    ASSERT_FALSE(summary["notes"].toArray().isEmpty());
+    EXPECT_TRUE(summary["notes"][0].toString().endsWith("has no dictionary to come from: its materials keep their colour alone"));
 }
 
 TEST(CliDffGltf, AnyFailureWritesNothing)

@@ -2,7 +2,9 @@
 
 #include "models/Pose.h"
 #include "tests/support/GltfReader.h"
+#include "tests/support/TxdFixtures.h"
 
+#include <QImage>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -266,6 +268,130 @@ TEST(ExportGltf, SeparateFilesNameTheBufferBesideTheText)
     EXPECT_EQ(document.json["buffers"][0]["uri"].toString(), QStringLiteral("Ped%20One.bin"));
     EXPECT_EQ(document.json["buffers"][0]["byteLength"].toInt(), output.files[1].bytes.size());
     EXPECT_EQ(posedGltfPositions(document, -1, 0).size(), 3);
+}
+
+// A 2 x 1 8888 texture whose two pixels have these alphas.
+AssetBlock texture(const QByteArray& name, int alpha0, int alpha1, std::uint32_t filterAddressing = 0x1102)
+{
+    NativeFields f;
+    f.name = name;
+    f.width = 2;
+    f.filterAddressing = filterAddressing;
+    f.alphaOrFormat = alpha0 < 255 || alpha1 < 255; // the Direct3D 8 alpha flag
+    f.levels = {QByteArray("\x10\x20\x30") + char(alpha0) + QByteArray("\x40\x50\x60") + char(alpha1)};
+    return {QString::fromLatin1(name), textureNativeChunk(f)};
+}
+
+Material material(const QString& textureName, Rgba colour = {}, std::uint32_t filterAddressing = 0x1106)
+{
+    Material m;
+    m.colour = colour;
+    if (!textureName.isEmpty()) {
+        m.texture = Texture();
+        m.texture->name = textureName;
+        m.texture->filterAddressing = filterAddressing;
+    }
+    return m;
+}
+
+// Four triangles over four material slots, with one UV set.
+Model texturedQuads(const QList<Material>& materials)
+{
+    Geometry g;
+    g.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    g.uvSets = {{{0, 0}, {1, 0}, {0, 1}, {1, 1}}};
+    for (int t = 0; t < int(materials.size()); ++t) {
+        Triangle triangle{{t % 2, 1 + t % 2, 2 + t % 2}};
+        triangle.material = std::uint16_t(materials.size() - 1 - t);
+        g.triangles.append(triangle);
+    }
+    g.materials.materials = materials;
+    Model m;
+    m.frames = {frame("root", -1)};
+    m.geometries = {g};
+    return m;
+}
+
+TEST(ExportGltf, OnePrimitivePerMaterialWithColourTextureAlphaAndSampler)
+{
+    const QList<AssetBlock> dictionary = {texture("opaque", 255, 255), texture("cutout", 0, 255), texture("glass", 128, 255)};
+    const Model m = texturedQuads({material("Opaque"), material("cutout", {255, 255, 255, 255}, 0x3201),
+                                   material("glass"), material("", {255, 0, 0, 128}), material("absent")});
+    const GltfOutput output = exportGltf(m, dictionary, {}, QStringLiteral("model.glb"));
+    const GltfDocument document = readGlb(output.files.first().bytes);
+
+    const QJsonArray primitives = document.json["meshes"][0]["primitives"].toArray();
+    ASSERT_EQ(primitives.size(), 5);
+    // Slot order; the triangles were stored from the last slot down.
+    for (int slot = 0; slot < 5; ++slot) {
+        const QJsonObject primitive = primitives[slot].toObject();
+        EXPECT_EQ(accessorValues(document, primitive["indices"].toInt()),
+                  (QList<double>{double((4 - slot) % 2), double(1 + (4 - slot) % 2), double(2 + (4 - slot) % 2)}));
+        EXPECT_TRUE(primitive["attributes"].toObject().contains("TEXCOORD_0"));
+    }
+    const QJsonArray materials = document.json["materials"].toArray();
+    auto materialOf = [&](int slot) { return materials[primitives[slot]["material"].toInt()].toObject(); };
+    auto pbrOf = [&](int slot) { return materialOf(slot)["pbrMetallicRoughness"].toObject(); };
+    struct Expected {
+        QString alphaMode;
+        bool textured;
+    };
+    const Expected expected[] = {{"", true}, {"MASK", true}, {"BLEND", true}, {"BLEND", false}, {"", false}};
+    for (int slot = 0; slot < 5; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(materialOf(slot)["alphaMode"].toString(), expected[slot].alphaMode);
+        EXPECT_TRUE(materialOf(slot)["doubleSided"].toBool());
+        EXPECT_EQ(pbrOf(slot).contains("baseColorTexture"), expected[slot].textured);
+        EXPECT_EQ(pbrOf(slot)["metallicFactor"].toDouble(), 0.0);
+    }
+    EXPECT_EQ(pbrOf(3)["baseColorFactor"].toArray(), (QJsonArray{1, 0, 0, 128 / 255.0}));
+    EXPECT_EQ(output.summary.textures, (QStringList{"opaque", "cutout", "glass"}));
+    EXPECT_EQ(output.summary.notes, QStringList{"Texture absent is not in the dictionary: its materials keep their colour alone"});
+
+    // The samplers follow the material's texture: filter 6 with wrap, filter 1 with clamp and mirror.
+    const QJsonArray textures = document.json["textures"].toArray();
+    auto samplerOf = [&](int slot) {
+        const int texture = pbrOf(slot)["baseColorTexture"].toObject()["index"].toInt();
+        return document.json["samplers"][textures[texture]["sampler"].toInt()].toObject();
+    };
+    EXPECT_EQ(samplerOf(0), (QJsonObject{{"minFilter", 9987}, {"magFilter", 9729}, {"wrapS", 10497}, {"wrapT", 10497}}));
+    EXPECT_EQ(samplerOf(1), (QJsonObject{{"minFilter", 9728}, {"magFilter", 9728}, {"wrapS", 33648}, {"wrapT", 33071}}));
+    // The embedded image is the texture as PNG.
+    const QJsonObject image = document.json["images"][textures[0]["source"].toInt()].toObject();
+    EXPECT_EQ(image["mimeType"].toString(), QStringLiteral("image/png"));
+    const QJsonObject view = document.json["bufferViews"][image["bufferView"].toInt()].toObject();
+    const QImage png = QImage::fromData(document.binary.mid(view["byteOffset"].toInt(), view["byteLength"].toInt()), "PNG");
+    ASSERT_EQ(png.size(), QSize(2, 1));
+    EXPECT_EQ(png.pixel(1, 0), qRgba(0x60, 0x50, 0x40, 255));
+}
+
+TEST(ExportGltf, SeparateFilesWriteEachTextureOnceBesideTheText)
+{
+    const Model m = texturedQuads({material("skin"), material("SKIN", {}, 0x1101)});
+    const GltfOutput output = exportGltf(m, {texture("skin", 255, 255)}, {}, QStringLiteral("ped.gltf"));
+    ASSERT_EQ(output.files.size(), 3);
+    EXPECT_EQ(output.files[2].name, QStringLiteral("skin.png"));
+    EXPECT_EQ(QImage::fromData(output.files[2].bytes, "PNG").size(), QSize(2, 1));
+    const GltfDocument document = readGltf(output.files[0].bytes, output.files[1].bytes);
+    EXPECT_EQ(document.json["images"].toArray(), (QJsonArray{QJsonObject{{"name", "skin"}, {"uri", "skin.png"}}}));
+    // One image, two samplers: the two materials ask for different filters.
+    EXPECT_EQ(document.json["textures"].toArray().size(), 2);
+}
+
+TEST(ExportGltf, StoredNormalsAreKeptAndWithoutUvsNoTextureIsUsed)
+{
+    Model m = texturedQuads({material("skin")});
+    Geometry& g = m.geometries[0];
+    g.uvSets.clear();
+    g.normals = {{0, 0, 2}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const GltfOutput output = exportGltf(m, {texture("skin", 255, 255)}, {}, QStringLiteral("model.glb"));
+    const GltfDocument document = readGlb(output.files.first().bytes);
+    const QJsonObject primitive = document.json["meshes"][0]["primitives"][0].toObject();
+    EXPECT_FALSE(primitive["attributes"].toObject().contains("TEXCOORD_0"));
+    // Stored normals made unit; a zero one is computed from its faces.
+    EXPECT_EQ(accessorValues(document, primitive["attributes"].toObject()["NORMAL"].toInt()),
+              (QList<double>{0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 1, 0}));
+    EXPECT_FALSE(document.json["materials"][0]["pbrMetallicRoughness"].toObject().contains("baseColorTexture"));
 }
 
 } // namespace
