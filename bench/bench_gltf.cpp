@@ -51,8 +51,10 @@ Model ped(std::mt19937& random)
     }
     const Pose bind = bindPose(m);
     Geometry g;
+    QList<QVector2D> uvs;
     for (int v = 0; v < Vertices; ++v) {
         g.positions.append(QVector3D(unit(random), unit(random), 1.0f + unit(random)));
+        uvs.append(QVector2D(0.5f + 0.5f * unit(random), 0.5f + 0.5f * unit(random)));
         SkinVertex s;
         for (int k = 0; k < 4; ++k) {
             s.bones[k] = std::uint8_t((v + k * 7) % Bones);
@@ -64,6 +66,12 @@ Model ped(std::mt19937& random)
         g.triangles.append(Triangle{{int(random() % Vertices), int(random() % Vertices), int(random() % Vertices)}});
     for (int b = 0; b < Bones; ++b)
         g.inverseBindMatrices.append(bind[m.boneFrames[b]].inverted());
+    g.uvSets = {uvs};
+    Material skin;
+    skin.texture = Texture();
+    skin.texture->name = QStringLiteral("tex0"); // the noise dictionary's one texture
+    skin.texture->filterAddressing = 0x1106;
+    g.materials.materials = {skin};
     m.geometries.append(g);
     return m;
 }

@@ -23,15 +23,15 @@ void padTo4(QByteArray& bytes, char fill)
         bytes.append(fill);
 }
 
-// glTF refuses empty arrays and zero-length buffers, so an asset without binary data has none.
+// glTF refuses empty arrays and zero-length buffers: arrays exist once something is appended, and
+// an asset without binary data has no buffer.
 QJsonObject document(const GltfAsset& asset, const QJsonObject& buffer)
 {
     QJsonObject json = asset.json;
-    if (asset.binary.isEmpty())
-        return json;
-    json.insert(QStringLiteral("buffers"), QJsonArray{buffer});
-    json.insert(QStringLiteral("bufferViews"), asset.bufferViews);
-    json.insert(QStringLiteral("accessors"), asset.accessors);
+    for (auto array = asset.arrays.cbegin(); array != asset.arrays.cend(); ++array)
+        json.insert(array.key(), array.value());
+    if (!asset.binary.isEmpty())
+        json.insert(QStringLiteral("buffers"), QJsonArray{buffer});
     return json;
 }
 
@@ -44,19 +44,38 @@ int addBufferView(GltfAsset& asset, const QByteArray& bytes, int target)
     if (target != 0)
         view.insert(QStringLiteral("target"), target);
     asset.binary.append(bytes);
-    asset.bufferViews.append(view);
-    return int(asset.bufferViews.size() - 1);
+    return appendTo(asset, QStringLiteral("bufferViews"), view);
+}
+
+int openSharedView(GltfAsset& asset)
+{
+    return addBufferView(asset, QByteArray());
+}
+
+void closeSharedView(GltfAsset& asset, int view)
+{
+    QJsonArray& views = asset.arrays[QStringLiteral("bufferViews")];
+    QJsonObject json = views[view].toObject();
+    json.insert(QStringLiteral("byteLength"), int(asset.binary.size()) - json.value(QStringLiteral("byteOffset")).toInt());
+    views[view] = json;
 }
 
 int addFloatAccessor(GltfAsset& asset, const QList<float>& values, int components, const QString& type,
-                     int target, bool bounds)
+                     int target, bool bounds, int sharedView)
 {
     const int count = int(values.size() / components);
     const QByteArray bytes(reinterpret_cast<const char*>(values.constData()), values.size() * qsizetype(sizeof(float)));
-    QJsonObject accessor{{"bufferView", addBufferView(asset, bytes, target)},
-                         {"componentType", GltfCode::Float},
-                         {"count", count},
-                         {"type", type}};
+    QJsonObject accessor{{"componentType", GltfCode::Float}, {"count", count}, {"type", type}};
+    if (sharedView < 0) {
+        accessor.insert(QStringLiteral("bufferView"), addBufferView(asset, bytes, target));
+    } else {
+        // Floats are 4 bytes and every buffer view starts on a 4-byte boundary: no padding.
+        accessor.insert(QStringLiteral("bufferView"), sharedView);
+        accessor.insert(QStringLiteral("byteOffset"),
+                        int(asset.binary.size())
+                            - asset.arrays[QStringLiteral("bufferViews")][sharedView].toObject().value(QStringLiteral("byteOffset")).toInt());
+        asset.binary.append(bytes);
+    }
     if (bounds && count > 0) {
         QJsonArray low, high;
         for (int c = 0; c < components; ++c) {
@@ -95,13 +114,8 @@ int addIntegerAccessor(GltfAsset& asset, const QList<std::uint32_t>& values, int
 
 int appendTo(GltfAsset& asset, const QString& key, const QJsonValue& item)
 {
-    if (key == QLatin1String("accessors")) {
-        asset.accessors.append(item);
-        return int(asset.accessors.size() - 1);
-    }
-    QJsonArray array = asset.json.value(key).toArray();
+    QJsonArray& array = asset.arrays[key];
     array.append(item);
-    asset.json.insert(key, array);
     return int(array.size() - 1);
 }
 

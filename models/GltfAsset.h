@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <cstdint>
@@ -28,13 +29,13 @@ inline constexpr int MirroredRepeat = 33648;
 inline constexpr int ClampToEdge = 33071;
 } // namespace GltfCode
 
-// A glTF document being built: its JSON arrays and the one binary buffer its accessors and
-// embedded images read. Every buffer view starts on a 4-byte boundary, as vertex attributes
-// and matrices need.
+// A glTF document being built: its JSON and the one binary buffer its accessors and embedded
+// images read. The top-level arrays are kept apart until the end, so appending to one never
+// copies it. Every buffer view starts on a 4-byte boundary, as vertex attributes and matrices
+// need.
 struct GltfAsset {
-    QJsonObject json;  // everything but "buffers", "bufferViews" and "accessors"
-    QJsonArray bufferViews;
-    QJsonArray accessors;
+    QJsonObject json;                // the top-level members other than the arrays
+    QMap<QString, QJsonArray> arrays; // "accessors", "bufferViews", "meshes", ... ("buffers" is added at the end)
     QByteArray binary;
 };
 
@@ -42,16 +43,22 @@ struct GltfAsset {
 int addBufferView(GltfAsset& asset, const QByteArray& bytes, int target = 0);
 
 // Float accessor over count elements of components floats each; type is "SCALAR", "VEC2",
-// "VEC3", "VEC4" or "MAT4". With bounds, min and max are written as the data hold them.
+// "VEC3", "VEC4" or "MAT4". With bounds, min and max are written as the data hold them. The
+// data get a buffer view of their own with target, or go at the end of the open shared view.
 int addFloatAccessor(GltfAsset& asset, const QList<float>& values, int components, const QString& type,
-                     int target, bool bounds);
+                     int target, bool bounds, int sharedView = -1);
+
+// One buffer view for many small accessors (animation keys): opened at the end of the buffer,
+// filled by the accessors given its index, closed once the last one is in.
+int openSharedView(GltfAsset& asset);
+void closeSharedView(GltfAsset& asset, int view);
 
 // Unsigned integer accessor of the given component type (UnsignedByte, UnsignedShort,
 // UnsignedInt) over values that fit it.
 int addIntegerAccessor(GltfAsset& asset, const QList<std::uint32_t>& values, int componentType, int components,
                        const QString& type, int target);
 
-// Appends item to the JSON array key of the document and returns its index there.
+// Appends item to the top-level array key and returns its index there.
 int appendTo(GltfAsset& asset, const QString& key, const QJsonValue& item);
 
 // The binary container: a JSON chunk and a BIN chunk holding the buffer.

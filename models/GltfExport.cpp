@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QMap>
 #include <QUrl>
@@ -467,13 +468,28 @@ SampledTrack sampledTrack(const AnimationTrack& track)
     return out;
 }
 
+// Every animation's keys go into one buffer view, and tracks keyed at the same times (most
+// tracks of a clip) share one input accessor: far fewer objects to write and to read.
+struct AnimationData {
+    int view = -1;
+    QHash<QByteArray, int> inputs;
+
+    int input(GltfAsset& asset, const QList<float>& times)
+    {
+        const QByteArray key(reinterpret_cast<const char*>(times.constData()), times.size() * qsizetype(sizeof(float)));
+        if (const auto found = inputs.constFind(key); found != inputs.cend())
+            return *found;
+        return inputs[key] = addFloatAccessor(asset, times, 1, "SCALAR", 0, true, view);
+    }
+};
+
 struct ClipBinding {
     const GltfClip* clip = nullptr;
     QList<int> tracks; // per frame, -1 when no track drives it
 };
 
 GltfAnimationInfo addAnimation(GltfAsset& asset, const Model& model, const ClipBinding& binding,
-                               const QList<bool>& scaled, int& unitScaleInput)
+                               const QList<bool>& scaled, AnimationData& data)
 {
     QJsonArray samplers, channels;
     auto channel = [&](int input, int output, int node, const char* path) {
@@ -487,15 +503,14 @@ GltfAnimationInfo addAnimation(GltfAsset& asset, const Model& model, const ClipB
         const AnimationTrack& track = binding.clip->clip.tracks[binding.tracks[f]];
         const SampledTrack sampled = sampledTrack(track);
         const int node = int(f) + 1;
-        const int input = addFloatAccessor(asset, sampled.times, 1, "SCALAR", 0, true);
-        channel(input, addFloatAccessor(asset, sampled.rotations, 4, "VEC4", 0, false), node, "rotation");
+        const int input = data.input(asset, sampled.times);
+        channel(input, addFloatAccessor(asset, sampled.rotations, 4, "VEC4", 0, false, data.view), node, "rotation");
         if (track.hasTranslation)
-            channel(input, addFloatAccessor(asset, sampled.translations, 3, "VEC3", 0, false), node, "translation");
+            channel(input, addFloatAccessor(asset, sampled.translations, 3, "VEC3", 0, false, data.view), node, "translation");
         // The player rebuilds a driven frame as translation and rotation alone.
         if (scaled[f]) {
-            if (unitScaleInput < 0)
-                unitScaleInput = addFloatAccessor(asset, {0.0f}, 1, "SCALAR", 0, true);
-            channel(unitScaleInput, addFloatAccessor(asset, {1.0f, 1.0f, 1.0f}, 3, "VEC3", 0, false), node, "scale");
+            channel(data.input(asset, {0.0f}), addFloatAccessor(asset, {1.0f, 1.0f, 1.0f}, 3, "VEC3", 0, false, data.view),
+                    node, "scale");
         }
     }
     GltfAnimationInfo info{binding.clip->name, 0.0f, int(channels.size())};
@@ -602,8 +617,8 @@ GltfOutput exportGltf(const Model& model, const QList<AssetBlock>& dictionary, c
             nodes[i].insert(QStringLiteral("children"), children[i]);
         nodeArray.append(nodes[i]);
     }
-    asset.json.insert(QStringLiteral("nodes"), nodeArray);
-    asset.json.insert(QStringLiteral("scenes"), QJsonArray{QJsonObject{{"nodes", sceneRoots}}});
+    asset.arrays.insert(QStringLiteral("nodes"), nodeArray);
+    asset.arrays.insert(QStringLiteral("scenes"), QJsonArray{QJsonObject{{"nodes", sceneRoots}}});
     asset.json.insert(QStringLiteral("scene"), 0);
 
     for (const Geometry& geometry : model.geometries)
@@ -613,9 +628,12 @@ GltfOutput exportGltf(const Model& model, const QList<AssetBlock>& dictionary, c
             break;
         }
 
-    int unitScaleInput = -1;
-    for (const ClipBinding& binding : bindings)
-        summary.animations.append(addAnimation(asset, model, binding, scaled, unitScaleInput));
+    if (!bindings.isEmpty()) {
+        AnimationData data{openSharedView(asset), {}};
+        for (const ClipBinding& binding : bindings)
+            summary.animations.append(addAnimation(asset, model, binding, scaled, data));
+        closeSharedView(asset, data.view);
+    }
 
     if (!separateFiles) {
         result.files.append({output.fileName(), glbBytes(asset)});
