@@ -224,7 +224,7 @@ void convert(const Arguments& args)
     const QString path = args.positional[0];
     const QString out = requiredValue(args, OutputOption.name);
     ImgArchive archive = openArchive(path);
-    if (QFileInfo(out) == QFileInfo(path) || sameFile(out, path))
+    if (QFileInfo(out) == QFileInfo(path))
         throw UsageError(QStringLiteral("-o must name another archive than ") + path);
     archive.kind = kindOf(choice(args, QStringLiteral("--to"), GameChoices, true));
     const bool force = args.has(ForceOption.name);
