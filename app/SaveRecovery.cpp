@@ -4,6 +4,7 @@
 #include "archive/InterruptedSave.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStatusBar>
 
@@ -19,13 +20,15 @@ QString removeLeftovers(Dialogs& dialogs, QWidget* parent, QStatusBar* status, c
     QStringList lines, shown;
     for (const QString& folder : leftovers) {
         shown.append(QDir::toNativeSeparators(folder));
-        lines.append(shown.last() + QStringLiteral(" (") + QLocale().formattedDataSize(folderBytes(folder))
-                     + QStringLiteral(")"));
+        lines.append(QFileInfo(folder).fileName() + QStringLiteral(" — ")
+                     + QLocale().formattedDataSize(folderBytes(folder)));
     }
+    const QFileInfo archive(imgPath);
     if (dialogs.question(parent, QStringLiteral("Remove leftover save folders?"),
-                         QStringLiteral("Interrupted saves left these folders beside ")
-                             + QDir::toNativeSeparators(imgPath) + QStringLiteral(":\n") + lines.join(QLatin1Char('\n'))
-                             + QStringLiteral("\nThe archive does not need them. Remove them?"),
+                         QStringLiteral("Interrupted saves left these folders in ")
+                             + QDir::toNativeSeparators(archive.absolutePath()) + QStringLiteral(", beside ")
+                             + archive.fileName() + QStringLiteral(":\n\n") + lines.join(QLatin1Char('\n'))
+                             + QStringLiteral("\n\nThe archive does not need them. Remove them?"),
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return said;

@@ -92,10 +92,11 @@ TEST(OpenAfterInterruptedSave, OffersToRemoveFoldersNothingNeeds)
         EXPECT_EQ(o.dialogs->asked[0].title, "Remove leftover save folders?");
         const QString named = o.dir.filePath("KLVN-save-named1");
         const QString nomark = o.dir.filePath("KLVN-save-nomark");
-        EXPECT_EQ(o.dialogs->asked[0].text, "Interrupted saves left these folders beside " + o.path + ":\n" + named
-                                                + " (" + QLocale().formattedDataSize(3000 + 8) + ")\n" + nomark + " ("
+        EXPECT_EQ(o.dialogs->asked[0].text, "Interrupted saves left these folders in " + o.dir.path()
+                                                + ", beside gta3.img:\n\nKLVN-save-named1 — "
+                                                + QLocale().formattedDataSize(3000 + 8) + "\nKLVN-save-nomark — "
                                                 + QLocale().formattedDataSize(1024)
-                                                + ")\nThe archive does not need them. Remove them?");
+                                                + "\n\nThe archive does not need them. Remove them?");
         if (answer == QMessageBox::Yes) {
             EXPECT_TRUE(stagingFolders(o.dir).isEmpty());
             EXPECT_EQ(o.w.statusBar()->currentMessage(), "Removed leftover save folders: " + named + ", " + nomark);
