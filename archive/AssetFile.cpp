@@ -34,7 +34,8 @@ void writeAssetFile(const QString& path, const QByteArray& bytes)
                 .toStdString());
     };
     // Replacing by rename would get round a file's write protection, as archive saves know.
-    if (!mayReplace(path))
+    const bool replacing = QFileInfo(path).isFile();
+    if (replacing && !mayReplace(path))
         failed(systemReason(EACCES));
     QSaveFile file(path);
     // Unbuffered: a buffered save file may commit a short final write as a success.
@@ -42,7 +43,7 @@ void writeAssetFile(const QString& path, const QByteArray& bytes)
     bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 #ifndef _WIN32
     // The replacement keeps the mode and owner of the file it replaces.
-    if (ok && QFileInfo(path).isFile()) {
+    if (ok && replacing) {
         if (const int code = keepPermissions(path, file.handle())) {
             file.cancelWriting();
             failed(systemReason(code));

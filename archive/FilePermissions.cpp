@@ -12,14 +12,14 @@
 
 bool mayReplace(const QString& path)
 {
-    if (!QFileInfo(path).isFile())
-        return true;
 #ifdef _WIN32
-    return QFileInfo(path).isWritable();
+    return !QFileInfo(path).isFile() || QFileInfo(path).isWritable();
 #else
     struct stat info;
     const QByteArray name = QFile::encodeName(path);
-    return ::access(name.constData(), W_OK) == 0 && ::stat(name.constData(), &info) == 0 && (info.st_mode & 0222) != 0;
+    if (::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return true;
+    return (info.st_mode & 0222) != 0 && ::access(name.constData(), W_OK) == 0;
 #endif
 }
 

@@ -1,6 +1,7 @@
 // kelvane's IMG commands at scale. Name lookups: extracting 16,000 entries of a 16,000-entry
-// archive by name (names given in reverse order and another letter case) against extracting
-// them all without names, the same files written; the lookup is the only difference.
+// archive by name (in archive order, another letter case) against extracting them all without
+// names, the same files written in the same order; the lookup is the only difference. The
+// files go to /dev/shm where it exists: on a disk, syncing 16,000 small files would drown it.
 // Memory: the peak resident size of `img list --json` on a 1,000,000-entry VER2 archive
 // against the plain listing of the same archive.
 // Usage: bench_img_cli [KELVANE] (another build of the program, to compare before and after).
@@ -65,7 +66,8 @@ int main(int argc, char** argv)
 {
     if (argc > 1)
         program = argv[1];
-    QTemporaryDir dir;
+    QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/klvn-bench-XXXXXX")
+                                                              : QDir::tempPath() + QStringLiteral("/klvn-bench-XXXXXX"));
     constexpr int Entries = 16000;
     QList<FixtureEntry> entries;
     for (int i = 0; i < Entries; ++i)
@@ -73,7 +75,7 @@ int main(int argc, char** argv)
     const QString archive = dir.filePath("names.img");
     writeFixtureFile(archive, ver2Archive(entries));
     QStringList named = {QStringLiteral("img"), QStringLiteral("extract"), archive};
-    for (int i = Entries - 1; i >= 0; --i)
+    for (int i = 0; i < Entries; ++i)
         named.append(entryName(i).toUpper());
     const QStringList all = {QStringLiteral("img"), QStringLiteral("extract"), archive};
 

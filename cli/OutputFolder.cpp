@@ -32,6 +32,8 @@ QString OutputFolder::claim(const QString& fileName)
 
 void refuseExisting(const QString& path, bool force)
 {
+    if (!QFileInfo::exists(path))
+        return;
     refuseFileRead(path);
     refuseReplacing(path, force);
 }

@@ -67,9 +67,15 @@ void StagedOutput::commit()
         done.append(move);
     };
     for (qsizetype i = 0; i < files.size(); ++i) {
-        if (QFileInfo(files[i].target).isFile())
-            run({files[i].target, staging->filePath(QStringLiteral("replaced-") + QString::number(i))});
-        run({files[i].staged, files[i].target});
+        const Move in{files[i].staged, files[i].target};
+        // Most targets are new; a file there (allowed by --force) is set aside first.
+        if (moveFile(in.source, in.destination)) {
+            if (QFileInfo(in.destination).isFile())
+                run({in.destination, staging->filePath(QStringLiteral("replaced-") + QString::number(i))});
+            run(in);
+        } else {
+            done.append(in);
+        }
     }
     madeFolder = false;
 }
