@@ -1,5 +1,7 @@
 #include "archive/AssetFile.h"
 
+#include "archive/FilePermissions.h"
+#include "archive/RegularFile.h"
 #include "archive/SystemReason.h"
 #include "renderware/Require.h"
 
@@ -15,10 +17,10 @@
 
 QByteArray readAssetFile(const QString& path)
 {
-    QFile file(path);
+    QFile file;
     // Only a regular file has a size to check before reading: a folder opens as a QFile on
     // Linux, a pipe blocks the open and a device like /dev/zero never ends.
-    require(QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly), QStringLiteral("Cannot read ") + path);
+    require(openRegularFile(file, path) == RegularOpen::Opened, QStringLiteral("Cannot read ") + path);
     const qint64 size = file.size();
     require(size <= MaxAssetBytes, QStringLiteral("Individual asset exceeds 512 MiB"));
     const QByteArray bytes = file.readAll();
@@ -28,12 +30,41 @@ QByteArray readAssetFile(const QString& path)
 
 namespace {
 
+[[noreturn]] void failSaving(const QString& path, const QString& reason)
+{
+    throw std::runtime_error(
+        (QStringLiteral("Cannot save ") + QDir::toNativeSeparators(path) + QStringLiteral("\n") + reason).toStdString());
+}
+
 [[noreturn]] void failSaving(QSaveFile& file, const QString& path)
 {
     const QString reason = failedCallReason(file);
     file.cancelWriting();
-    throw std::runtime_error(
-        (QStringLiteral("Cannot save ") + QDir::toNativeSeparators(path) + QStringLiteral("\n") + reason).toStdString());
+    failSaving(path, reason);
+}
+
+// Opens the save file for path and writes bytes into it, not yet committed.
+void writeUncommitted(QSaveFile& file, const QString& path, const QByteArray& bytes)
+{
+    // Replacing by rename would get round a file's write protection, as archive saves know.
+    const bool replacing = QFileInfo(path).isFile();
+    if (replacing && !mayReplace(path))
+        failSaving(path, systemReason(EACCES));
+    // Unbuffered: a buffered save file may commit a short final write as a success.
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        failSaving(file, path);
+#ifndef _WIN32
+    // The replacement keeps the mode and owner of the file it replaces.
+    if (replacing) {
+        if (const int code = keepPermissions(path, file.handle())) {
+            file.cancelWriting();
+            failSaving(path, systemReason(code));
+        }
+    }
+#endif
+    if (file.write(bytes) != bytes.size())
+        failSaving(file, path);
 }
 
 } // namespace
@@ -41,12 +72,8 @@ namespace {
 void writeAssetFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    // Unbuffered: a buffered save file may commit a short final write as a success.
-    errno = 0;
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    ok = ok && file.write(bytes) == bytes.size();
-    ok = ok && file.commit();
-    if (!ok)
+    writeUncommitted(file, path, bytes);
+    if (!file.commit())
         failSaving(file, path);
 }
 
@@ -55,10 +82,7 @@ void writeAssetFiles(const QList<QPair<QString, QByteArray>>& files)
     std::vector<std::unique_ptr<QSaveFile>> saves;
     for (const auto& [path, bytes] : files) {
         saves.push_back(std::make_unique<QSaveFile>(path));
-        QSaveFile& file = *saves.back();
-        errno = 0;
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size())
-            failSaving(file, path);
+        writeUncommitted(*saves.back(), path, bytes);
     }
     for (std::size_t i = 0; i < saves.size(); ++i)
         if (!saves[i]->commit())
