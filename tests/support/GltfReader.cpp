@@ -49,7 +49,7 @@ double component(const char* at, int componentType)
     }
 }
 
-// The spec's reference slerp: the shorter arc, linear when the two are nearly equal.
+// glTF's reference slerp: the shorter arc, linear when the two are nearly equal.
 QQuaternion slerp(QQuaternion a, QQuaternion b, double u)
 {
     double dot = QQuaternion::dotProduct(a, b);

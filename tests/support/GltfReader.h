@@ -5,7 +5,7 @@
 #include <QList>
 #include <QVector3D>
 
-// A glTF 2.0 asset read back the way a viewer reads it, written from the glTF specification
+// A glTF 2.0 asset read back the way a viewer reads it, written from the glTF 2.0 format
 // alone: the binary container, accessors, node transforms, LINEAR animation sampling and
 // skinning (joint world matrix times inverse bind matrix).
 struct GltfDocument {
