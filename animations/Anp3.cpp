@@ -117,41 +117,48 @@ void convertObject(ByteCursor& cursor, bool compressed, QByteArray& out)
 
 } // namespace
 
+AssetBlock readAnp3Animation(ByteCursor& cursor)
+{
+    const std::int64_t recordStart = cursor.position;
+    AssetBlock block;
+    block.name = cursor.readFixedString(NameBytes);
+    const std::uint32_t objectCount = cursor.readU32();
+    const std::uint32_t keyDataSize = cursor.readU32();
+    const std::uint32_t compressed = cursor.readU32();
+    require(objectCount <= MaxObjects && compressed <= 1, QStringLiteral("Unsupported ANP3 layout"));
+
+    // Exact when the declared key size is (packed keys double in size); the declared size
+    // is trusted no further than the bytes that are there.
+    const std::int64_t keyBytes = std::min<std::int64_t>(keyDataSize, cursor.remaining()) * (compressed ? 2 : 1);
+    block.data.reserve(qsizetype(SectionHeaderBytes + Anpk::ClipInfoBytes + objectCount * ObjectFrameBytes + keyBytes));
+    block.data.resize(SectionHeaderBytes + Anpk::ClipInfoBytes);
+    unsigned char* info = putSectionHeader(reinterpret_cast<unsigned char*>(block.data.data()), IfpTag::Info, Anpk::ClipInfoBytes);
+    putU32(info, objectCount);
+    putU32(info + 4, 0);
+
+    const std::int64_t start = cursor.position;
+    for (std::uint32_t o = 0; o < objectCount; ++o)
+        convertObject(cursor, compressed == 1, block.data);
+    // Objects delimit themselves by their frame counts. Editing tools leave the declared key
+    // size stale when they add keys (real packages show it), so only a size promising more
+    // bytes than the objects hold is refused: that means key data is missing.
+    require(cursor.position - start >= std::int64_t(objectCount) * ObjectHeaderBytes + keyDataSize,
+            InvalidAssetMessage);
+    block.stored = QByteArray(cursor.data.constData() + recordStart, qsizetype(cursor.position - recordStart));
+    return block;
+}
+
 BlockList readAnp3(ByteCursor& cursor)
 {
     BlockList list;
+    const std::int64_t nameAt = cursor.position;
     list.name = cursor.readFixedString(NameBytes);
+    list.storedName = cursor.data.mid(qsizetype(nameAt), qsizetype(NameBytes));
     const std::uint32_t animationCount = cursor.readU32();
     require(animationCount <= MaxAnimations, InvalidAssetMessage);
     list.blocks.reserve(qsizetype(std::min<std::int64_t>(animationCount, cursor.remaining() / AnimationHeaderBytes)));
-
-    for (std::uint32_t a = 0; a < animationCount; ++a) {
-        AssetBlock block;
-        block.name = cursor.readFixedString(NameBytes);
-        const std::uint32_t objectCount = cursor.readU32();
-        const std::uint32_t keyDataSize = cursor.readU32();
-        const std::uint32_t compressed = cursor.readU32();
-        require(objectCount <= MaxObjects && compressed <= 1, QStringLiteral("Unsupported ANP3 layout"));
-
-        // Exact when the declared key size is (packed keys double in size); the declared size
-        // is trusted no further than the bytes that are there.
-        const std::int64_t keyBytes = std::min<std::int64_t>(keyDataSize, cursor.remaining()) * (compressed ? 2 : 1);
-        block.data.reserve(qsizetype(SectionHeaderBytes + Anpk::ClipInfoBytes + objectCount * ObjectFrameBytes + keyBytes));
-        block.data.resize(SectionHeaderBytes + Anpk::ClipInfoBytes);
-        unsigned char* info = putSectionHeader(reinterpret_cast<unsigned char*>(block.data.data()), IfpTag::Info, Anpk::ClipInfoBytes);
-        putU32(info, objectCount);
-        putU32(info + 4, 0);
-
-        const std::int64_t start = cursor.position;
-        for (std::uint32_t o = 0; o < objectCount; ++o)
-            convertObject(cursor, compressed == 1, block.data);
-        // Objects delimit themselves by their frame counts. Editing tools leave the declared key
-        // size stale when they add keys (real packages show it), so only a size promising more
-        // bytes than the objects hold is refused: that means key data is missing.
-        require(cursor.position - start >= std::int64_t(objectCount) * ObjectHeaderBytes + keyDataSize,
-                InvalidAssetMessage);
-        list.blocks.append(std::move(block));
-    }
+    for (std::uint32_t a = 0; a < animationCount; ++a)
+        list.blocks.append(readAnp3Animation(cursor));
     require(cursor.atEnd(), InvalidAssetMessage);
     return list;
 }
