@@ -42,12 +42,10 @@ inline constexpr std::uint32_t MaxFrames = 1000000;
 inline constexpr std::uint32_t AnimNameBytes = 28;
 inline constexpr std::uint32_t AnimBaseBytes = AnimNameBytes + 3 * 4;
 inline constexpr std::uint32_t AnimWithBoneIdBytes = AnimBaseBytes + 4;
-inline constexpr std::uint32_t AnimWithLinksBytes = AnimBaseBytes + 8;
 } // namespace Anpk
 
 namespace Anp3 {
 inline constexpr std::int64_t NameBytes = Anp3NameBytes;
-inline constexpr std::int64_t PackageHeaderBytes = 8 + NameBytes + 4;        // tag, body size, name, count
 inline constexpr std::int64_t AnimationHeaderBytes = NameBytes + 3 * 4;      // name, objects, key bytes, flag
 inline constexpr std::int64_t CompressedFlagOffset = NameBytes + 2 * 4;
 inline constexpr std::int64_t ObjectHeaderBytes = NameBytes + 3 * 4;         // name, frame type, frames, bone id
