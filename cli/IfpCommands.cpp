@@ -4,10 +4,12 @@
 #include "animations/Anp3Writer.h"
 #include "animations/IfpLayout.h"
 #include "animations/PackageNames.h"
+#include "archive/AssetFile.h"
 #include "archive/Package.h"
 #include "cli/BlockListing.h"
 #include "cli/CommonOptions.h"
 #include "cli/Console.h"
+#include "cli/FilesRead.h"
 #include "cli/InputFile.h"
 #include "cli/OutputFolder.h"
 #include "cli/PackageInput.h"
@@ -69,8 +71,15 @@ void convert(const Arguments& args)
     const Anp3Keys keys = compressed ? Anp3Keys::Compressed : uncompressed ? Anp3Keys::Uncompressed : Anp3Keys::AsRead;
     const QByteArray bytes =
         concerning(input.label, [&] { return toSanAndreas ? writeAnp3(package, keys) : serialisePackage(package); });
-    refuseExisting(out, args.has(ForceOption.name));
-    writeOutputFile(out, bytes);
+    // Onto its own file the package is converted in place, as txd convert --in-place does;
+    // onto any other file this run reads, never.
+    if (!input.path.isEmpty() && sameFile(out, input.path)) {
+        refuseReplacing(out, args.has(ForceOption.name));
+        concerning(out, [&] { writeAssetFile(out, bytes); });
+    } else {
+        refuseExisting(out, args.has(ForceOption.name));
+        writeOutputFile(out, bytes);
+    }
     const QString layout = toSanAndreas ? QStringLiteral("ANP3") : QStringLiteral("ANPK");
     printLine(QStringLiteral("%1: %2 package %3, %4 clips, %5 keys")
                   .arg(out, layout, package.name, QString::number(package.blocks.size()), compressionOf(splitPackage(bytes))));
