@@ -51,12 +51,12 @@ struct TrackSample {
 };
 TrackSample sampleTrack(const AnimationTrack& track, float time);
 
-// For each frame the index of the clip track that drives it, -1 when none does: by bone id, or
-// by name when the clip numbers its bones from a track named Root and the model has a root tag.
+// For each frame the index of the clip track that drives it in evaluatePose, -1 when none does.
 QList<int> frameTracks(const Model& model, const AnimationClip& clip);
 
 // The clip sampled at time (seconds, not wrapped): matched frames get local = T * R from their
-// track, the others keep their stored local matrix; composed down the hierarchy. matchCount,
+// track, the others keep their stored local matrix; composed down the hierarchy. A track
+// matched by name finds only skeleton frames on a skinned model, any frame on a rigid one. matchCount,
 // when given, receives the number of frames that found a track.
 Pose evaluatePose(const Model& model, const AnimationClip& clip, float time, int* matchCount = nullptr);
 
