@@ -97,6 +97,9 @@ QByteArray pngBytes(const QImage& image)
     for (const int filtering : small ? QList<int>(std::begin(Filterings), std::end(Filterings))
                                      : QList<int>{bestFiltering(argb)}) {
         QByteArray bytes;
+        // Room for the worst case up front: growing would copy, and pages never written are
+        // never resident.
+        bytes.reserve(qsizetype(argb.sizeInBytes() + argb.sizeInBytes() / 64 + 4096));
         Sink sink{&bytes};
         if (!encode(argb, filtering, sink, 1, 1))
             throw std::runtime_error("PNG export failed");
