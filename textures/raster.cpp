@@ -271,8 +271,23 @@ struct BoxSum {
         g += ((texel >> 8) & 0xFF) * weight;
         b += (texel & 0xFF) * weight;
     }
-    std::uint32_t mean(std::uint32_t n) const { return argb(a / n, r / (255 * n), g / (255 * n), b / (255 * n)); }
+    std::uint32_t mean(std::uint32_t n) const
+    {
+        // Whole blocks divide by constants, which compile to multiplications.
+        if (n == 16)
+            return argb(a / 16, r / (255 * 16), g / (255 * 16), b / (255 * 16));
+        return argb(a / n, r / (255 * n), g / (255 * n), b / (255 * n));
+    }
 };
+
+// For each byte of four 2-bit indices: how often each index occurs, one count per byte.
+constexpr auto indexCounts = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t byte = 0; byte < 256; ++byte)
+        for (int texel = 0; texel < 4; ++texel)
+            table[byte] += 1u << (8 * ((byte >> (2 * texel)) & 3));
+    return table;
+}();
 
 template <int Compression>
 void reduceDxtLevel(const RasterPlan& plan, std::uint32_t* out)
@@ -292,13 +307,10 @@ void reduceDxtLevel(const RasterPlan& plan, std::uint32_t* out)
                 std::uint32_t colours[4];
                 blockColours<1>(load32(block), alpha, colours);
                 const std::uint32_t indices = load32(block + 4);
-                const std::uint32_t low = indices & 0x55555555u, high = (indices >> 1) & 0x55555555u;
-                const int three = std::popcount(low & high);
-                const int one = std::popcount(low) - three, two = std::popcount(high) - three;
-                sum.add(colours[0], std::uint32_t(16 - one - two - three));
-                sum.add(colours[1], std::uint32_t(one));
-                sum.add(colours[2], std::uint32_t(two));
-                sum.add(colours[3], std::uint32_t(three));
+                const std::uint32_t counts = indexCounts[indices & 0xFF] + indexCounts[(indices >> 8) & 0xFF]
+                    + indexCounts[(indices >> 16) & 0xFF] + indexCounts[indices >> 24];
+                for (int k = 0; k < 4; ++k)
+                    sum.add(colours[k], (counts >> (8 * k)) & 0xFF);
             } else {
                 std::uint32_t texels[16];
                 decodeBlock<Compression>(block, texels, Side, alpha);
