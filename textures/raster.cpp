@@ -131,35 +131,50 @@ constexpr std::uint32_t fromLanes(std::uint64_t v)
     return std::uint32_t((v >> 42 & 0xFF) << 16 | (v >> 21 & 0xFF) << 8 | (v & 0xFF));
 }
 
-// The block's four colours from its two end points; DXT3 and DXT5 leave alpha 0 for the alpha
-// block to fill.
+// Each lane's low 8 bits, where fromLanes reads the channels.
+constexpr std::uint64_t LaneBytes = 0xFFull << 42 | 0xFFull << 21 | 0xFFull;
+
+// The block's four colours from its two end points, as channel lanes holding 8 bits each.
+// Returns whether the block is in four-colour mode; in DXT1's three-colour mode the fourth
+// colour is black (transparent when the texture has alpha).
 template <int Compression>
-void blockColours(std::uint32_t ends, bool alpha, std::uint32_t colours[4])
+bool colourLanes(std::uint32_t ends, std::uint64_t out[4])
 {
     const std::uint32_t c0 = ends & 0xFFFF;
     const std::uint32_t c1 = ends >> 16;
     // The three channels side by side in 21-bit lanes of one word, so each mix is worked out
     // for all three at once: no lane can carry into the next (x * 683 < 2^21 for x <= 765),
-    // and (x * 683) >> 11 is x / 3 for every such x.
+    // and (x * 683) >> 11 is x / 3 for every such x. A shift brings the next lane's low bits
+    // into the top of each lane; the mask drops them.
     const std::uint64_t v0 = lanes(expand5[c0 >> 11], expand6[(c0 >> 5) & 63], expand5[c0 & 31]);
     const std::uint64_t v1 = lanes(expand5[c1 >> 11], expand6[(c1 >> 5) & 63], expand5[c1 & 31]);
-    const std::uint32_t opaque = Compression == 1 ? 0xFF000000u : 0;
-    colours[0] = opaque | fromLanes(v0);
-    colours[1] = opaque | fromLanes(v1);
-    const std::uint32_t third = opaque | fromLanes(((2 * v0 + v1) * 683) >> 11);
-    const std::uint32_t twoThirds = opaque | fromLanes(((v0 + 2 * v1) * 683) >> 11);
+    const std::uint64_t third = (((2 * v0 + v1) * 683) >> 11) & LaneBytes;
+    const std::uint64_t twoThirds = (((v0 + 2 * v1) * 683) >> 11) & LaneBytes;
+    out[0] = v0;
+    out[1] = v1;
     if constexpr (Compression == 1) {
         // Both modes are worked out and one picked without a branch: with real textures the
         // mode changes from block to block unpredictably.
         const bool fourColours = c0 > c1;
-        const std::uint32_t half = opaque | fromLanes((v0 + v1) >> 1);
-        const std::uint32_t transparent = alpha ? 0u : 0xFF000000u;
-        colours[2] = fourColours ? third : half;
-        colours[3] = fourColours ? twoThirds : transparent;
-    } else {
-        colours[2] = third;
-        colours[3] = twoThirds;
+        out[2] = fourColours ? third : ((v0 + v1) >> 1) & LaneBytes;
+        out[3] = fourColours ? twoThirds : 0;
+        return fourColours;
     }
+    out[2] = third;
+    out[3] = twoThirds;
+    return true;
+}
+
+// The block's four colours; DXT3 and DXT5 leave alpha 0 for the alpha block to fill.
+template <int Compression>
+void blockColours(std::uint32_t ends, bool alpha, std::uint32_t colours[4])
+{
+    std::uint64_t mixed[4];
+    const bool fourColours = colourLanes<Compression>(ends, mixed);
+    const std::uint32_t opaque = Compression == 1 ? 0xFF000000u : 0;
+    for (int k = 0; k < 3; ++k)
+        colours[k] = opaque | fromLanes(mixed[k]);
+    colours[3] = Compression == 1 && !fourColours && alpha ? 0u : opaque | fromLanes(mixed[3]);
 }
 
 // Writes one 4 x 4 block as four rows of four texels, stride texels apart.
@@ -262,14 +277,13 @@ void decodeDxtLevel(const RasterPlan& plan, std::uint32_t* pixels)
 struct BoxSum {
     std::uint32_t a = 0, r = 0, g = 0, b = 0;
 
-    void add(std::uint32_t texel, std::uint32_t times = 1)
+    void add(std::uint32_t texel)
     {
         const std::uint32_t alpha = texel >> 24;
-        const std::uint32_t weight = alpha * times;
-        a += weight;
-        r += ((texel >> 16) & 0xFF) * weight;
-        g += ((texel >> 8) & 0xFF) * weight;
-        b += (texel & 0xFF) * weight;
+        a += alpha;
+        r += ((texel >> 16) & 0xFF) * alpha;
+        g += ((texel >> 8) & 0xFF) * alpha;
+        b += (texel & 0xFF) * alpha;
     }
     std::uint32_t mean(std::uint32_t n) const
     {
@@ -301,23 +315,31 @@ void reduceDxtLevel(const RasterPlan& plan, std::uint32_t* out)
         const int rows = std::min(Side, height - y);
         for (int x = 0; x < width; x += Side, block += blockBytes, ++out) {
             const int columns = std::min(Side, width - x);
-            BoxSum sum;
             if (Compression == 1 && rows == Side && columns == Side) {
                 // A whole DXT1 block is its four colours, each as often as its index occurs.
-                std::uint32_t colours[4];
-                blockColours<1>(load32(block), alpha, colours);
+                // Every alpha is 0 or 255, so the premultiplied mean of a channel is the sum of
+                // the opaque texels' values over 16, all three channels summed in their lanes
+                // (16 * 255 fits in a lane).
+                std::uint64_t mixed[4];
+                const bool fourColours = colourLanes<1>(load32(block), mixed);
                 const std::uint32_t indices = load32(block + 4);
                 const std::uint32_t counts = indexCounts[indices & 0xFF] + indexCounts[(indices >> 8) & 0xFF]
                     + indexCounts[(indices >> 16) & 0xFF] + indexCounts[indices >> 24];
+                std::uint64_t total = 0;
                 for (int k = 0; k < 4; ++k)
-                    sum.add(colours[k], (counts >> (8 * k)) & 0xFF);
-            } else {
-                std::uint32_t texels[16];
-                decodeBlock<Compression>(block, texels, Side, alpha);
-                for (int row = 0; row < rows; ++row)
-                    for (int column = 0; column < columns; ++column)
-                        sum.add(texels[row * Side + column]);
+                    total += ((counts >> (8 * k)) & 0xFF) * mixed[k];
+                const std::uint32_t opaqueTexels = !fourColours && alpha ? 16 - (counts >> 24) : 16;
+                constexpr std::uint64_t Lane = (1u << 21) - 1;
+                *out = argb(opaqueTexels * 255 / 16, std::uint32_t((total >> 42 & Lane) / 16),
+                            std::uint32_t((total >> 21 & Lane) / 16), std::uint32_t((total & Lane) / 16));
+                continue;
             }
+            std::uint32_t texels[16];
+            decodeBlock<Compression>(block, texels, Side, alpha);
+            BoxSum sum;
+            for (int row = 0; row < rows; ++row)
+                for (int column = 0; column < columns; ++column)
+                    sum.add(texels[row * Side + column]);
             *out = sum.mean(std::uint32_t(rows * columns));
         }
     }

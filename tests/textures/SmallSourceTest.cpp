@@ -95,6 +95,40 @@ TEST(ReducedRaster, OneTexelPerBoxPremultipliedByAlpha)
     }
 }
 
+// Whole DXT1 blocks are averaged from their index counts, not their texels: on random blocks
+// of both colour modes, with and without alpha, that must give the premultiplied mean of the
+// decoded texels.
+TEST(ReducedRaster, WholeDxt1BlocksAgreeWithTheirDecodedTexels)
+{
+    QByteArray level(16 * 16 / 2, '\0');
+    std::uint32_t state = 12345;
+    for (char& byte : level) {
+        state = state * 1664525u + 1013904223u;
+        byte = char(state >> 24);
+    }
+    for (const bool alpha : {false, true}) {
+        SCOPED_TRACE(alpha);
+        const NativeFields f = dxt1(16, 16, alpha, {level});
+        const QByteArray body = nativeStructBody(f);
+        const DecodedRaster full = decodeRaster(reinterpret_cast<const std::uint8_t*>(body.constData()), std::size_t(body.size()));
+        Pixels expected;
+        for (int by = 0; by < 16; by += 4)
+            for (int bx = 0; bx < 16; bx += 4) {
+                std::uint32_t a = 0, r = 0, g = 0, b = 0;
+                for (int y = by; y < by + 4; ++y)
+                    for (int x = bx; x < bx + 4; ++x) {
+                        const std::uint32_t p = full.pixels[std::size_t(y * 16 + x)];
+                        a += p >> 24;
+                        r += (p >> 16 & 0xFF) * (p >> 24);
+                        g += (p >> 8 & 0xFF) * (p >> 24);
+                        b += (p & 0xFF) * (p >> 24);
+                    }
+                expected.push_back(a / 16 << 24 | r / 4080 << 16 | g / 4080 << 8 | b / 4080);
+            }
+        EXPECT_EQ(reduced(f), expected);
+    }
+}
+
 TEST(PlanRaster, LowerLevelsAreReachedOverTheSizesBeforeThem)
 {
     const QByteArray body = nativeStructBody(mipChainWithDark(8, 4));
