@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -74,12 +75,21 @@ QByteArray nativeChunk(const std::vector<std::uint8_t>& body)
                          + makeChunk(ChunkId::Extension, saVersionStamp, {}));
 }
 
+// Thread CPU time: it counts the kernel clearing fresh pages for this thread, which is what
+// the sizes are compared on, and not the time a busy machine keeps the thread waiting.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 double secondsOf(const std::function<void()>& call, int calls)
 {
-    const auto start = BenchClock::now();
+    const double start = threadSeconds();
     for (int i = 0; i < calls; ++i)
         call();
-    return secondsSince(start) / calls;
+    return (threadSeconds() - start) / calls;
 }
 
 volatile std::uint32_t sink;
