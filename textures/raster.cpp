@@ -87,7 +87,11 @@ void decodeUncompressedRows(const RasterPlan& plan, std::size_t first, std::size
     for (std::size_t y = 0; y < count; ++y) {
         const std::uint8_t* src = plan.level + (first + y) * plan.stride;
         std::uint32_t* dst = pixels + y * width;
-        if (paletteEntries) {
+        if (paletteEntries == 256) {
+            // Every byte indexes a full palette.
+            for (std::size_t x = 0; x < width; ++x)
+                dst[x] = palette[src[x]];
+        } else if (paletteEntries) {
             for (std::size_t x = 0; x < width; ++x) {
                 if (src[x] >= paletteEntries)
                     fail("Incomplete raster");
