@@ -95,10 +95,12 @@ TEST(CliTxdExport, WritesNothingForAnUndecodableTextureAndTakesBackItsFilesWhenO
     EXPECT_TRUE(run.err.contains("bad.txd: cube — Unsupported cube map")) << run.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder.file("png")));
 
-    // A target that is a folder fails only when written, after the others may be: those go again.
+    // A target that cannot be written (a link into a missing folder) fails only when written,
+    // after the others may be: those go again.
     const ImgArchive sa = readImgArchive(folder.sa);
     writeFile(folder.file("good.txd"), readEntryData(sa, entryIndex(sa, "textures.txd")));
-    ASSERT_TRUE(QDir().mkpath(folder.file("png/" + textures.blocks[1].name + ".png")));
+    ASSERT_TRUE(QDir().mkpath(folder.file("png")));
+    ASSERT_TRUE(QFile::link(folder.file("missing/target.png"), folder.file("png/" + textures.blocks[1].name + ".png")));
     const auto before = snapshot(folder.file("png"));
     for (const char* jobs : {"1", "4"}) {
         run = folder.run({"txd", "export", "good.txd", "-o", "png", "--force", "--jobs", jobs});
