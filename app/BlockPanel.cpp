@@ -26,6 +26,7 @@ void MainWindow::refreshBlockPanel(int row)
     blocks.blockTitle->setText(kind + QStringLiteral("  /  ") + QString::number(package.blocks.size()));
     header.toViceCityAction->setEnabled(dictionary);
     header.toSanAndreasAction->setEnabled(dictionary);
+    header.toAnp3Action->setEnabled(!dictionary);
     blocks.renameBlockButton->setVisible(!dictionary);
 
     for (const AssetBlock& block : package.blocks)

@@ -51,6 +51,11 @@ HeaderBar buildHeaderBar(QBoxLayout* layout, double devicePixelRatio)
     bar.toSanAndreasAction = toolsMenu->addAction(QStringLiteral("Convert TXD to San Andreas PC"));
     bar.toSanAndreasAction->setEnabled(false);
     bar.toSanAndreasAction->setToolTip(ConversionTip);
+    bar.toAnp3Action = toolsMenu->addAction(QStringLiteral("Save as San Andreas ANP3…"));
+    bar.toAnp3Action->setEnabled(false);
+    bar.toAnp3Action->setToolTip(QStringLiteral(
+        "Open an IFP or select one in an IMG. Writes the package to a new file in the San Andreas layout; clips "
+        "opened from ANP3 and not edited keep their bytes."));
     toolsMenu->addSeparator();
     bar.thumbnailsAction = toolsMenu->addAction(QStringLiteral("TXD thumbnails in Explorer"));
     bar.thumbnailsAction->setCheckable(true);

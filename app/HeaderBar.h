@@ -14,6 +14,7 @@ struct HeaderBar {
     QAction* redoAction = nullptr;
     QAction* toViceCityAction = nullptr;
     QAction* toSanAndreasAction = nullptr;
+    QAction* toAnp3Action = nullptr;
     QAction* thumbnailsAction = nullptr;
 };
 

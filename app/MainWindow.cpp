@@ -129,6 +129,7 @@ void MainWindow::connectHandlers()
             [this] { guarded([this] { convertShownDictionary(TargetPlatform::ViceCity); }); });
     connect(header.toSanAndreasAction, &QAction::triggered, this,
             [this] { guarded([this] { convertShownDictionary(TargetPlatform::SanAndreas); }); });
+    connect(header.toAnp3Action, &QAction::triggered, this, [this] { guarded([this] { saveShownAsAnp3(); }); });
     header.thumbnailsAction->setChecked(isThumbnailProviderEnabled());
     connect(header.thumbnailsAction, &QAction::triggered, this, [this](bool checked) {
         toggleThumbnailProvider(*this, checked, QCoreApplication::applicationDirPath());

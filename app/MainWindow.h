@@ -147,6 +147,8 @@ private:
     void renamePackage();
     // Tools menu: converts the shown dictionary for the target platform.
     void convertShownDictionary(TargetPlatform target);
+    // Tools menu: the shown animation package written to a new San Andreas ANP3 file.
+    void saveShownAsAnp3();
 
     // Every edit passes through here: change alters the document's entries and shows the
     // result; the states before and after it become one step of the history, named name.
