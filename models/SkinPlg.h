@@ -43,9 +43,11 @@ struct SkinLayout {
 // their bottom row whatever the file holds.
 void readSkinPlg(ByteCursor& body, qsizetype vertexCount, QList<SkinVertex>& vertices,
                  QList<QMatrix4x4>& inverseBindMatrices, SkinLayout& layout);
-// The body bytes; markers and fourth values missing from layout are written as 0, 0, 0, 1.
+// The body bytes. Markers missing from layout are written as 0 and missing fourth values as
+// 0, 0, 0, 1, so a new skin needs only its used bones and maximum weights.
 void appendSkinPlg(QByteArray& out, const QList<SkinVertex>& vertices, const QList<QMatrix4x4>& inverseBindMatrices,
                    const SkinLayout& layout);
+// The body size appendSkinPlg writes for that many vertices and bones.
 std::int64_t skinPlgBytes(qsizetype vertexCount, qsizetype boneCount, const SkinLayout& layout);
 // Where the matrices begin in the body.
 std::int64_t skinMatricesOffset(qsizetype vertexCount, const SkinLayout& layout);
