@@ -1,4 +1,4 @@
-#include "PreviewWindowTesting.h"
+#include "ModelPageTesting.h"
 
 #include <QFile>
 #include <QLabel>
@@ -25,9 +25,9 @@ TEST(RealModelPreview, StandalonePedsAreDrawnWithTheirSummary)
         TestWindow t;
         MainWindow& w = t.window;
         w.open(path);
-        EXPECT_EQ(w.models.modelLabel->text(), ped.summary);
-        ASSERT_EQ(w.preview.previewStack->currentWidget(), w.preview.view) << w.preview.previewLabel->text().toStdString();
-        const QImage picture = w.preview.view->grab().toImage();
+        EXPECT_EQ(w.modelPage().bar().modelLabel->text(), ped.summary);
+        ASSERT_EQ(w.previewArea().previewStack->currentWidget(), w.previewArea().view) << w.previewArea().previewLabel->text().toStdString();
+        const QImage picture = w.previewArea().view->grab().toImage();
         qsizetype drawn = 0;
         QRect extent;
         for (int y = 0; y < picture.height(); ++y)
