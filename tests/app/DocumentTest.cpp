@@ -6,6 +6,7 @@
 #include "support/Mp3Fixtures.h"
 #include "support/TxdFixtures.h"
 #include "support/gui/TestWindow.h"
+#include "support/Samples.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -365,7 +366,7 @@ TEST(OpenDocument, RealGameFiles)
 {
     const QString samples = KLVN_SAMPLES_DIR;
     if (!QFileInfo::exists(samples + "/cr_cuts.img_nafta.ifp") || !QFileInfo::exists(samples + "/cr_script.img"))
-        GTEST_SKIP() << "no sample files";
+        GTEST_SKIP() << samplesAbsent();
     TestWindow t;
     MainWindow& w = t.window;
 

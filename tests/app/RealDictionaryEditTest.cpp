@@ -4,6 +4,7 @@
 #include "renderware/Require.h"
 #include "support/gui/TestWindow.h"
 #include "textures/TextureImage.h"
+#include "support/Samples.h"
 
 #include <QAction>
 #include <QFile>
@@ -26,7 +27,7 @@ TEST(RealDictionary, ConvertEditSaveAndReopen)
 {
     const QString sample = QStringLiteral(KLVN_SAMPLES_DIR "/revcgf_generic.txd");
     if (!QFile::exists(sample))
-        GTEST_SKIP() << "no samples folder";
+        GTEST_SKIP() << samplesAbsent();
     TestWindow t;
     MainWindow& w = t.window;
     const QString path = t.dir.filePath("generic.txd");

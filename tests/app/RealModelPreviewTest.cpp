@@ -1,4 +1,5 @@
 #include "ModelPageTesting.h"
+#include "support/Samples.h"
 
 #include <QFile>
 #include <QLabel>
@@ -21,7 +22,7 @@ TEST(RealModelPreview, StandalonePedsAreDrawnWithTheirSummary)
     for (const auto& ped : peds) {
         const QString path = QStringLiteral(KLVN_SAMPLES_DIR "/") + ped.file;
         if (!QFile::exists(path))
-            GTEST_SKIP() << "samples folder absent";
+            GTEST_SKIP() << samplesAbsent();
         TestWindow t;
         MainWindow& w = t.window;
         w.open(path);
