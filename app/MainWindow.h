@@ -177,11 +177,12 @@ private:
     PlayerBar player;
     PreviewArea preview;
 
-    std::unique_ptr<RadioPage> radio;
-    std::unique_ptr<TexturePage> textures;
-    std::unique_ptr<ModelPage> model;
-    std::unique_ptr<ClipPage> clips;
-    // Which page shows which suffix; a new page is one row here.
+    // The pages the window itself drives, shared with the page table.
+    std::shared_ptr<RadioPage> radio;
+    std::shared_ptr<TexturePage> textures;
+    std::shared_ptr<ModelPage> model;
+    std::shared_ptr<ClipPage> clips;
+    // Which page shows which suffix (MainWindow.cpp); a new page is one row there.
     QList<PageRoute> pageRoutes;
     Page* shown = nullptr;
 };
