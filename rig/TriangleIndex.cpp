@@ -83,14 +83,22 @@ NearestTriangle nearestTriangle(const TriangleIndex& index, const QVector3D& poi
     const std::array<double, 3> p = toDouble(point);
     const bool finite = isFinite(point);
     // A node is skipped only when every distance its triangles can compute is above the best:
-    // the box distance less the drift, squared, less the margins. The winner is the least
-    // distance, first in stored order among equals, whatever order the triangles are met in.
+    // when (box distance - drift)^2 · (1 - RelativeMargin) > best + AbsoluteMargin, tested as
+    // the box distance squared against a reach worked out when the best changes (its double
+    // roundings are far inside the slack the margins leave). The winner is the least distance,
+    // first in stored order among equals, whatever order the triangles are met in.
+    double reachSquared = 0;
+    float reachFor = -1; // the best distance reachSquared was worked out for
     const auto prune = [&](int, double boxDistanceSquared) {
         if (!finite || best.triangle < 0)
             return false;
-        const double nearest = std::sqrt(boxDistanceSquared) - index.drift;
-        return nearest > 0
-            && nearest * nearest * (1 - RelativeMargin) > double(best.point.distanceSquared) + AbsoluteMargin;
+        if (best.point.distanceSquared != reachFor) {
+            const double reach =
+                std::sqrt((double(best.point.distanceSquared) + AbsoluteMargin) / (1 - RelativeMargin)) + index.drift;
+            reachSquared = reach * reach;
+            reachFor = best.point.distanceSquared;
+        }
+        return boxDistanceSquared > reachSquared;
     };
     searchBoxTree(index.tree, p, prune, [&](int at) { consider(index.items[at], point, best); });
     return best;
