@@ -9,13 +9,14 @@ namespace {
 constexpr double FloatEpsilon = FLT_EPSILON;
 // Why a computed point lies within 8·eps·M of its triangle, M the largest absolute corner
 // coordinate, for every shape of triangle (u the unit roundoff, eps / 2). Each branch of
-// closestPointOnTriangle gives weights in [0, 1] or NaN, a distance that never wins: the corners exactly; an edge as
-// t = x / fl(x + y) with x, y >= 0, so t <= 1, and 1 - t rounded once; the face as shares of
-// non-negative numerators over their rounded sum. So the weights sum to σ within 3u of 1, and
-// u·a + v·b + w·c = σ·q for a point q of the triangle, |σ·q - q| <= 3u·M per coordinate.
-// Forming the sum in float adds at most 3u·σ·M per coordinate: about 6u·M, 3.1·eps·M, per
-// coordinate and 5.3·eps·M in all. The difference to the query and its squared length lose
-// below 6u in relation, covered by the 16·eps below; the absolute term covers underflow.
+// closestPointOnTriangle gives weights in [0, 1], or NaN and a distance that never wins: the
+// corners exactly; an edge as t = x / fl(x + y) with x, y >= 0, so t <= 1, and 1 - t rounded
+// once; the face as shares of non-negative numerators over their rounded sum. So the weights
+// sum to σ within 3u of 1, and u·a + v·b + w·c = σ·q for a point q of the triangle, with
+// |σ·q - q| <= 3u·M per coordinate. Forming the sum in float adds at most 3u·σ·M per
+// coordinate: about 6u·M = 3.1·eps·M per coordinate, 5.3·eps·M in all. The difference to the
+// query and its squared length lose below 6u in relation, covered by the 16·eps below; the
+// absolute term covers underflow. Nothing here depends on the triangle's area.
 constexpr double PointDrift = 8;
 constexpr double RelativeMargin = 16 * FloatEpsilon;
 constexpr double AbsoluteMargin = 1e-30;
