@@ -1,7 +1,8 @@
 #include "preview/View.h"
 
-#include "preview/SceneRenderer.h"
 #include "rig/Alignment.h"
+#include "scene/ModelScene.h"
+#include "scene/SceneRenderer.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,7 +17,7 @@ constexpr float DegreesPerPixel = 0.6f;
 constexpr float ZoomPerWheelStep = 1.001f; // per eighth of a degree
 constexpr float MinZoom = 0.1f;
 constexpr float MaxZoom = 15.0f;
-constexpr float MinRadius = 0.01f;
+const QColor PlaceholderColour(0xb9, 0xc9, 0xda);
 
 } // namespace
 
@@ -51,7 +52,35 @@ void View::wheelEvent(QWheelEvent* event)
 void View::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    renderScene(painter, size(), *this);
+    if (model.geometries.isEmpty()) {
+        painter.fillRect(rect(), Scene().background);
+        painter.setPen(PlaceholderColour);
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Choose a DFF model for playback"));
+        return;
+    }
+    renderScene(painter, size(), scene());
+}
+
+Scene View::scene() const
+{
+    Scene scene;
+    const Pose pose = currentPose();
+    scene.meshes = posedMeshes(model, pose);
+    if (hasReference())
+        scene.reference = posedMeshes(reference, bindPose(reference));
+    if (showBones)
+        scene.bones = poseBones(model, pose);
+    scene.camera.yaw = yaw;
+    scene.camera.pitch = pitch;
+    scene.camera.zoom = zoom;
+    scene.camera.radius = radius;
+    if (followsRoot(model, clip)) {
+        scene.camera.anchor = pose[findFrameByTag(model, BoneTag::Root)].column(3).toVector3D();
+    } else {
+        scene.camera.anchor = target;
+        scene.camera.orientation = uprightOrientation(hasReference() ? reference : model);
+    }
+    return scene;
 }
 
 Pose View::currentPose() const
@@ -63,24 +92,14 @@ Pose View::currentPose() const
 
 void View::fitCamera()
 {
-    QVector3D low(1e9f, 1e9f, 1e9f);
-    QVector3D high(-1e9f, -1e9f, -1e9f);
-    const auto extend = [&](const Model& shown, const Pose& pose) {
-        for (const Geometry& geometry : shown.geometries)
-            for (const QVector3D& p : posedPositions(shown, geometry, pose)) {
-                low = QVector3D(std::min(low.x(), p.x()), std::min(low.y(), p.y()), std::min(low.z(), p.z()));
-                high = QVector3D(std::max(high.x(), p.x()), std::max(high.y(), p.y()), std::max(high.z(), p.z()));
-            }
-    };
+    FittedBox box;
     const bool referenced = hasReference();
-    extend(model, referenced ? alignToReference(model, reference, armsAngle, legsAngle, autoAlign, matchHeight)
-                             : bindPose(model));
+    box.extend(posedMeshes(model, referenced ? alignToReference(model, reference, armsAngle, legsAngle, autoAlign, matchHeight)
+                                             : bindPose(model)));
     if (referenced)
-        extend(reference, bindPose(reference));
-    target = (low + high) / 2.0f;
-    radius = (high - low).length() / 2.0f;
-    if (!(radius > MinRadius))
-        radius = MinRadius;
+        box.extend(posedMeshes(reference, bindPose(reference)));
+    target = box.centre();
+    radius = box.radius();
     zoom = 1.0f;
     update();
 }

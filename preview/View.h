@@ -3,6 +3,7 @@
 #include "animations/AnimationClip.h"
 #include "models/Model.h"
 #include "models/Pose.h"
+#include "scene/Scene.h"
 
 #include <QPoint>
 #include <QVector3D>
@@ -23,6 +24,8 @@ public:
     // at playbackTime. Alignment errors pass to the caller.
     Pose currentPose() const;
     bool hasReference() const { return !reference.geometries.isEmpty(); }
+    // What the picture shows now: the current pose, the reference, the bones and the camera.
+    Scene scene() const;
 
     QPoint lastMousePos;
     float yaw = 20.0f;    // degrees about the vertical axis, not wrapped
