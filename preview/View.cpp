@@ -4,6 +4,7 @@
 #include "scene/ModelScene.h"
 #include "scene/SceneRenderer.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -24,6 +25,8 @@ const QColor PlaceholderColour(0xb9, 0xc9, 0xda);
 View::View(QWidget* parent)
     : QWidget(parent)
 {
+    // Clicked, the view takes the keys (Home) from the entry list.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 View::~View() = default;
@@ -38,9 +41,35 @@ void View::mouseMoveEvent(QMouseEvent* event)
     const QPoint position = event->position().toPoint();
     const QPoint delta = position - lastMousePos;
     lastMousePos = position;
-    yaw += float(delta.x()) * DegreesPerPixel;
-    pitch = std::clamp(pitch + float(delta.y()) * DegreesPerPixel, -90.0f, 90.0f);
+    const bool panning = (event->buttons() & Qt::MiddleButton)
+        || ((event->buttons() & Qt::LeftButton) && (event->modifiers() & Qt::ShiftModifier));
+    if (panning) {
+        pan(delta);
+    } else {
+        yaw += float(delta.x()) * DegreesPerPixel;
+        pitch = std::clamp(pitch + float(delta.y()) * DegreesPerPixel, -90.0f, 90.0f);
+    }
     update();
+}
+
+void View::pan(const QPoint& delta)
+{
+    const SceneCamera turned = camera(Pose());
+    const float scale = cameraScale(turned, size());
+    if (!(scale > 0.0f))
+        return;
+    // The rotation is orthonormal: its transpose takes the view plane back to the model.
+    target += cameraRotation(turned).transposed().mapVector(
+        QVector3D(-float(delta.x()) / scale, 0.0f, float(delta.y()) / scale));
+}
+
+void View::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Home && event->modifiers() == Qt::NoModifier) {
+        resetCamera();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void View::wheelEvent(QWheelEvent* event)
@@ -70,17 +99,26 @@ Scene View::scene() const
         scene.reference = posedMeshes(reference, bindPose(reference));
     if (showBones)
         scene.bones = poseBones(model, pose);
-    scene.camera.yaw = yaw;
-    scene.camera.pitch = pitch;
-    scene.camera.zoom = zoom;
-    scene.camera.radius = radius;
-    if (followsRoot(model, clip)) {
-        scene.camera.anchor = pose[findFrameByTag(model, BoneTag::Root)].column(3).toVector3D();
-    } else {
-        scene.camera.anchor = target;
-        scene.camera.orientation = uprightOrientation(hasReference() ? reference : model);
-    }
+    scene.camera = camera(pose);
+    scene.floor = showFloor;
     return scene;
+}
+
+SceneCamera View::camera(const Pose& pose) const
+{
+    SceneCamera camera;
+    camera.yaw = yaw;
+    camera.pitch = pitch;
+    camera.zoom = zoom;
+    camera.radius = radius;
+    if (followsRoot(model, clip)) {
+        if (!pose.isEmpty())
+            camera.anchor = pose[findFrameByTag(model, BoneTag::Root)].column(3).toVector3D();
+    } else {
+        camera.anchor = target;
+        camera.orientation = uprightOrientation(upright());
+    }
+    return camera;
 }
 
 Pose View::currentPose() const
@@ -102,4 +140,11 @@ void View::fitCamera()
     radius = box.radius();
     zoom = 1.0f;
     update();
+}
+
+void View::resetCamera()
+{
+    yaw = frontYaw(upright());
+    pitch = FrontViewPitch;
+    fitCamera();
 }

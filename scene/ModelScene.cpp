@@ -3,6 +3,7 @@
 #include "rig/Alignment.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 QList<SceneMesh> posedMeshes(const Model& model, const Pose& pose)
 {
@@ -53,4 +54,19 @@ QMatrix4x4 uprightOrientation(const Model& upright)
     QMatrix4x4 body = bodyFrame(upright, bindPose(upright), false);
     body.setColumn(3, QVector4D(0.0f, 0.0f, 0.0f, 1.0f));
     return body.inverted();
+}
+
+float frontYaw(const Model& upright)
+{
+    const Pose bind = bindPose(upright);
+    try {
+        bodyFrame(upright, bind, true);
+        return FrontViewYaw;
+    } catch (const std::runtime_error&) {
+    }
+    FittedBox box;
+    box.extend(posedMeshes(upright, bind));
+    const QVector3D extent = box.high - box.low;
+    // The camera looks along +Y: a half turn shows the +Y end, a quarter turn back the +X end.
+    return FrontViewYaw + (extent.x() > extent.y() ? -90.0f : 180.0f);
 }

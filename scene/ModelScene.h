@@ -34,3 +34,7 @@ bool followsRoot(const Model& model, const AnimationClip& clip);
 // turn a character about its own axes whichever way the file has it face; the identity
 // without a body frame.
 QMatrix4x4 uprightOrientation(const Model& upright);
+// The yaw of upright's front view: the body frame already turns a character to face the
+// camera; any other model is turned by its longest horizontal axis, its +Y or +X end (where
+// the games' vehicles and objects face) towards the camera.
+float frontYaw(const Model& upright);

@@ -22,10 +22,14 @@ struct SceneBone {
     QVector3D to;
 };
 
+// The front view's angles: a little from the model's right and from above.
+inline constexpr float FrontViewYaw = 20.0f;
+inline constexpr float FrontViewPitch = -10.0f;
+
 // An orthographic camera looking along +Y of its own space, Z up on screen.
 struct SceneCamera {
-    float yaw = 20.0f;    // degrees about the vertical axis
-    float pitch = -10.0f; // degrees about the screen's horizontal axis
+    float yaw = FrontViewYaw;     // degrees about the vertical axis
+    float pitch = FrontViewPitch; // degrees about the screen's horizontal axis
     float zoom = 1.0f;
     float radius = 1.0f;  // a radius of 1 at zoom 1 fills 96 % of the shorter side
     QVector3D anchor;     // the model-space point drawn at the picture's centre
@@ -37,5 +41,6 @@ struct Scene {
     QList<SceneMesh> reference; // an orange wireframe over the meshes, unsorted
     QList<SceneBone> bones;     // orange lines with white joints, on top
     SceneCamera camera;
+    bool floor = false; // a grid under the lowest point of the meshes, drawn before them
     QColor background = QColor(0x14, 0x1b, 0x26);
 };

@@ -7,12 +7,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
 
 const QColor ReferenceColour(255, 181, 77, 110);
 const QColor BoneColour(0xff, 0xbc, 0x71);
+const QColor FloorColour(0x8a, 0xa0, 0xb8, 90);
+constexpr qreal FloorPenWidth = 1.0;
+constexpr int FloorCells = 12;
+constexpr float FloorReach = 1.0f; // half the grid's side, in fitted radii
 constexpr qreal MeshPenWidth = 0.6;
 constexpr qreal ReferencePenWidth = 0.75;
 constexpr qreal BonePenWidth = 2.0;
@@ -48,14 +53,40 @@ struct ScreenTransform {
 ScreenTransform screenTransform(const SceneCamera& camera, const QSize& size)
 {
     ScreenTransform t;
-    t.rotation.rotate(camera.pitch, 1.0f, 0.0f, 0.0f);
-    t.rotation.rotate(camera.yaw, 0.0f, 0.0f, 1.0f);
-    t.rotation *= camera.orientation;
+    t.rotation = cameraRotation(camera);
     t.anchor = camera.anchor;
     t.centreX = float(size.width()) * 0.5f;
     t.centreY = float(size.height()) * 0.5f;
-    t.scale = float(std::min(size.width(), size.height())) * FitShare * camera.zoom / camera.radius;
+    t.scale = cameraScale(camera, size);
     return t;
+}
+
+// A square grid of FloorCells x FloorCells about the anchor, level in the oriented model's
+// space (where Z is up) at the height of the lowest mesh point.
+void paintFloor(QPainter& painter, const Scene& scene, const ScreenTransform& t)
+{
+    const QMatrix4x4& orientation = scene.camera.orientation;
+    float lowest = std::numeric_limits<float>::max();
+    for (const SceneMesh& mesh : scene.meshes)
+        for (const QVector3D& p : mesh.positions)
+            lowest = std::min(lowest, orientation.map(p).z());
+    if (lowest == std::numeric_limits<float>::max())
+        return;
+    const QVector3D centre = orientation.map(scene.camera.anchor);
+    const float half = scene.camera.radius * FloorReach;
+    const float step = 2.0f * half / float(FloorCells);
+    // The orientation is a rotation: its transpose takes oriented points back to the model.
+    const QMatrix4x4 back = orientation.transposed();
+    const auto screen = [&](float x, float y) {
+        return t.project(t.map(back.map(QVector3D(centre.x() + x, centre.y() + y, lowest))));
+    };
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(FloorColour, FloorPenWidth));
+    for (int i = 0; i <= FloorCells; ++i) {
+        const float along = -half + step * float(i);
+        painter.drawLine(screen(along, -half), screen(along, half));
+        painter.drawLine(screen(-half, along), screen(half, along));
+    }
 }
 
 struct PaintedTriangle {
@@ -163,10 +194,26 @@ void paintBones(QPainter& painter, const QList<SceneBone>& bones, const ScreenTr
 
 } // namespace
 
+QMatrix4x4 cameraRotation(const SceneCamera& camera)
+{
+    QMatrix4x4 rotation;
+    rotation.rotate(camera.pitch, 1.0f, 0.0f, 0.0f);
+    rotation.rotate(camera.yaw, 0.0f, 0.0f, 1.0f);
+    rotation *= camera.orientation;
+    return rotation;
+}
+
+float cameraScale(const SceneCamera& camera, const QSize& size)
+{
+    return float(std::min(size.width(), size.height())) * FitShare * camera.zoom / camera.radius;
+}
+
 void renderScene(QPainter& painter, const QSize& size, const Scene& scene)
 {
     painter.fillRect(QRect(QPoint(0, 0), size), scene.background);
     const ScreenTransform t = screenTransform(scene.camera, size);
+    if (scene.floor)
+        paintFloor(painter, scene, t);
     paintMeshes(painter, scene.meshes, t);
     if (!scene.reference.isEmpty())
         paintWireframe(painter, scene.reference, t);
