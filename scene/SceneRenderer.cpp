@@ -50,11 +50,18 @@ struct ScreenTransform {
     }
 };
 
-ScreenTransform screenTransform(const SceneCamera& camera, const QSize& size)
+// Turns the model's own axes onto the camera's before yaw and pitch: the identity while the
+// camera rides with the root.
+QMatrix4x4 orientation(const Scene& scene)
+{
+    return scene.followsRoot ? QMatrix4x4() : scene.bodyAxes.inverted();
+}
+
+ScreenTransform screenTransform(const Scene& scene, const SceneCamera& camera, const QSize& size)
 {
     ScreenTransform t;
-    t.rotation = cameraRotation(camera);
-    t.anchor = camera.anchor;
+    t.rotation = cameraRotation(scene, camera);
+    t.anchor = scene.followsRoot ? scene.rootPosition : camera.target;
     t.centreX = float(size.width()) * 0.5f;
     t.centreY = float(size.height()) * 0.5f;
     t.scale = cameraScale(camera, size);
@@ -63,20 +70,20 @@ ScreenTransform screenTransform(const SceneCamera& camera, const QSize& size)
 
 // A square grid of FloorCells x FloorCells about the anchor, level in the oriented model's
 // space (where Z is up) at the height of the lowest mesh point.
-void paintFloor(QPainter& painter, const Scene& scene, const ScreenTransform& t)
+void paintFloor(QPainter& painter, const Scene& scene, const SceneCamera& camera, const ScreenTransform& t)
 {
-    const QMatrix4x4& orientation = scene.camera.orientation;
+    const QMatrix4x4 upright = orientation(scene);
     float lowest = std::numeric_limits<float>::max();
     for (const SceneMesh& mesh : scene.meshes)
         for (const QVector3D& p : mesh.positions)
-            lowest = std::min(lowest, orientation.map(p).z());
+            lowest = std::min(lowest, upright.map(p).z());
     if (lowest == std::numeric_limits<float>::max())
         return;
-    const QVector3D centre = orientation.map(scene.camera.anchor);
-    const float half = scene.camera.radius * FloorReach;
+    const QVector3D centre = upright.map(t.anchor);
+    const float half = camera.radius * FloorReach;
     const float step = 2.0f * half / float(FloorCells);
     // The orientation is a rotation: its transpose takes oriented points back to the model.
-    const QMatrix4x4 back = orientation.transposed();
+    const QMatrix4x4 back = upright.transposed();
     const auto screen = [&](float x, float y) {
         return t.project(t.map(back.map(QVector3D(centre.x() + x, centre.y() + y, lowest))));
     };
@@ -180,26 +187,27 @@ void paintWireframe(QPainter& painter, const QList<SceneMesh>& meshes, const Scr
     }
 }
 
-void paintBones(QPainter& painter, const QList<SceneBone>& bones, const ScreenTransform& t)
+void paintBones(QPainter& painter, const Scene& scene, const ScreenTransform& t)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(BoneColour, BonePenWidth));
     painter.setBrush(Qt::white);
-    for (const SceneBone& bone : bones) {
-        const QPointF end = t.project(t.map(bone.to));
-        painter.drawLine(t.project(t.map(bone.from)), end);
+    for (const auto& [parentJoint, joint] : scene.bones) {
+        const QPointF end = t.project(t.map(joint));
+        painter.drawLine(t.project(t.map(parentJoint)), end);
         painter.drawEllipse(end, JointRadius, JointRadius);
     }
 }
 
 } // namespace
 
-QMatrix4x4 cameraRotation(const SceneCamera& camera)
+QMatrix4x4 cameraRotation(const Scene& scene, const SceneCamera& camera)
 {
     QMatrix4x4 rotation;
     rotation.rotate(camera.pitch, 1.0f, 0.0f, 0.0f);
     rotation.rotate(camera.yaw, 0.0f, 0.0f, 1.0f);
-    rotation *= camera.orientation;
+    if (!scene.followsRoot)
+        rotation *= scene.bodyAxes.inverted();
     return rotation;
 }
 
@@ -208,15 +216,16 @@ float cameraScale(const SceneCamera& camera, const QSize& size)
     return float(std::min(size.width(), size.height())) * FitShare * camera.zoom / camera.radius;
 }
 
-void renderScene(QPainter& painter, const QSize& size, const Scene& scene)
+void renderScene(QPainter& painter, const QSize& size, const Scene& scene, const SceneCamera& camera,
+                 const SceneOptions& options)
 {
-    painter.fillRect(QRect(QPoint(0, 0), size), scene.background);
-    const ScreenTransform t = screenTransform(scene.camera, size);
-    if (scene.floor)
-        paintFloor(painter, scene, t);
+    painter.fillRect(QRect(QPoint(0, 0), size), options.background);
+    const ScreenTransform t = screenTransform(scene, camera, size);
+    if (options.floor)
+        paintFloor(painter, scene, camera, t);
     paintMeshes(painter, scene.meshes, t);
     if (!scene.reference.isEmpty())
         paintWireframe(painter, scene.reference, t);
-    if (!scene.bones.isEmpty())
-        paintBones(painter, scene.bones, t);
+    if (options.bones)
+        paintBones(painter, scene, t);
 }

@@ -1,4 +1,4 @@
-#include "app/Adf.h"
+#include "audio/Adf.h"
 #include "app/MainWindow.h"
 
 #include "preview/View.h"

@@ -2,7 +2,7 @@
 
 #include "DemoEntries.h"
 
-#include "app/Adf.h"
+#include "audio/Adf.h"
 #include "support/gui/TestWindow.h"
 
 #include <QListWidget>
