@@ -73,6 +73,9 @@ public:
     // editName, marks the document modified and shows block row again. A package that cannot
     // be written changes nothing.
     void storePackage(const QString& editName, const BlockList& edited, int row);
+    // An edit of the entry list, named name: edited replaces it, the document is marked
+    // modified and entry row is shown.
+    void commitEntries(const QString& name, const QList<ImgEntry>& edited, int row);
 
     // The 33 ms tick: the playing page's progress on the player bar.
     void tick();
@@ -95,7 +98,7 @@ public:
     const BlockPane& blockPane() const { return blocks; }
     const PreviewArea& previewArea() const { return preview; }
     const PlayerBar& playerBar() const { return player; }
-    const TextureIcons& textureIcons() const { return icons; }
+    TextureIcons& textureIcons() { return icons; }
     QTimer* tickTimer() const { return refreshTimer; }
     RadioPage& radioPage() { return *radio; }
     TexturePage& texturePage() { return *textures; }
@@ -137,9 +140,6 @@ private:
     // result; the states before and after it become one step of the history, named name.
     // A change that throws records nothing.
     void edit(const QString& name, const std::function<void()>& change);
-    // An edit of the entry list, named name: edited replaces it, the document is marked
-    // modified and entry row is shown.
-    void commitEntries(const QString& name, const QList<ImgEntry>& edited, int row);
     // The document's entries and modified mark with the entry and block on show.
     EditState editState() const;
     // Tools menu Undo and Redo (Ctrl+Z, Ctrl+Shift+Z).
