@@ -180,7 +180,7 @@ int main(int argc, char** argv)
     const Polygons polygons = projectedAndSorted(session, view, ImageSize);
     {
         QPainter painter(&image);
-        renderScene(painter, ImageSize, view.scene());
+        renderScene(painter, ImageSize, view.scene(), view.camera());
     }
     {
         QPainter painter(&bare);
@@ -200,14 +200,14 @@ int main(int argc, char** argv)
                 session.setTime(float(tick++ % 30) / 30.0f);
                 view.setScene(session.scene());
                 QPainter painter(&image);
-                renderScene(painter, ImageSize, view);
+                renderScene(painter, ImageSize, view.scene(), view.camera());
             },
             1));
         cameraTimes.push_back(medianMs(
             [&] {
                 view.yaw += 0.5f;
                 QPainter painter(&image);
-                renderScene(painter, ImageSize, view.scene());
+                renderScene(painter, ImageSize, view.scene(), view.camera());
             },
             1));
         fillTimes.push_back(medianMs(
@@ -260,7 +260,7 @@ int main(int argc, char** argv)
                 walking.setTime(std::fmod(float(step++) * 0.033f, std::max(walking.clip().duration, 0.033f)));
                 character.setScene(walking.scene());
                 QPainter painter(&frame);
-                renderScene(painter, PreviewSize, character.scene());
+                renderScene(painter, PreviewSize, character.scene(), character.camera());
             },
             Rounds);
         qsizetype triangles = 0;

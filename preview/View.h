@@ -33,6 +33,9 @@ public:
     bool showBones = false;
     bool showFloor = false;
 
+    // The camera fields as the renderer takes them.
+    SceneCamera camera() const;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -41,7 +44,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    SceneCamera camera() const;
     // Moves target in the view plane so the model follows the pointer by delta pixels.
     void pan(const QPoint& delta);
 

@@ -248,7 +248,7 @@ TEST(ModelPage, ANewModelStartsAtItsFrontViewAndResetViewReturnsThere)
     MainWindow& w = t.window;
     w.open(demo.vc);
     selectEntry(w, "demo_vc_ped.dff");
-    View& view = *w.preview.view;
+    View& view = *w.previewArea().view;
     EXPECT_EQ(view.yaw, 20.0f);
     EXPECT_EQ(view.pitch, -10.0f);
     const QVector3D fitted = view.target;
@@ -271,10 +271,10 @@ TEST(ModelPage, ANewModelStartsAtItsFrontViewAndResetViewReturnsThere)
     EXPECT_EQ(view.target, fitted);
 
     const QImage plain = view.grab().toImage();
-    w.models.floorCheck->click();
+    w.modelPage().bar().floorCheck->click();
     EXPECT_TRUE(view.showFloor);
     EXPECT_NE(view.grab().toImage(), plain);
-    w.models.floorCheck->click();
+    w.modelPage().bar().floorCheck->click();
     EXPECT_EQ(view.grab().toImage(), plain);
     EXPECT_TRUE(t.dialogs->asked.isEmpty());
 }

@@ -101,7 +101,7 @@ TEST(Camera, MiddleOrShiftDragPansTheTargetInTheViewPlane)
     };
     for (const Case& c : cases) {
         View view;
-        view.model = triangleModel({{QVector3D(0, 0, 0), QVector3D(1, 0, 0), QVector3D(0, 0, 1)}});
+        view.setScene(sceneOf(triangleModel({{QVector3D(0, 0, 0), QVector3D(1, 0, 0), QVector3D(0, 0, 1)}})));
         view.resize(201, 201);
         view.yaw = c.yaw;
         view.pitch = c.pitch;
@@ -136,7 +136,7 @@ TEST(Camera, ResetAndHomeGoBackToTheFittedFrontView)
     for (const Case& c : cases)
         for (const bool byKey : {false, true}) {
             View view;
-            view.model = c.model;
+            view.setScene(sceneOf(c.model));
             view.resize(201, 201);
             view.yaw = 123.0f;
             view.pitch = 45.0f;
@@ -153,7 +153,7 @@ TEST(Camera, ResetAndHomeGoBackToTheFittedFrontView)
         }
     // Home with a modifier is left to others.
     View view;
-    view.model = humanoidModel();
+    view.setScene(sceneOf(humanoidModel()));
     view.yaw = 123.0f;
     key(view, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(view.yaw, 123.0f);
