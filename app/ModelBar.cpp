@@ -34,6 +34,10 @@ ModelBar buildModelBar(QWidget* alignPanel, const ModelActions& actions)
         QStringLiteral("Back to the fitted front view (Home). Middle drag or Shift + drag pans."));
     bar.floorCheck = new QCheckBox(QStringLiteral("Floor"));
     viewRow->addWidget(bar.floorCheck);
+    bar.texturesCheck = new QCheckBox(QStringLiteral("Textures"));
+    bar.texturesCheck->setEnabled(false);
+    viewRow->addWidget(bar.texturesCheck);
+    bar.texturesButton = addButton(viewRow, QStringLiteral("Textures…"));
     viewRow->addStretch();
     layout->addWidget(alignPanel);
     return bar;

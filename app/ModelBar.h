@@ -20,6 +20,8 @@ struct ModelBar {
     // The view's own controls, on a second row.
     QPushButton* resetViewButton = nullptr;
     QCheckBox* floorCheck = nullptr;
+    QCheckBox* texturesCheck = nullptr;
+    QPushButton* texturesButton = nullptr;
 };
 
 // The model page's actions its buttons stand for.

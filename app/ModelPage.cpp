@@ -61,6 +61,7 @@ ModelPage::ModelPage(MainWindow& shell)
         modelView->update();
     });
     connectViewControls(this, modelBar, modelView);
+    connect(modelBar.texturesButton, &QPushButton::clicked, this, [this] { this->shell.guarded([this] { chooseTextures(); }); });
     const auto alignmentChanged = [this] { this->shell.guarded([this] { changeAlignment(); }); };
     connect(alignment.armsSpin, &QSpinBox::valueChanged, this, alignmentChanged);
     connect(alignment.legsSpin, &QSpinBox::valueChanged, this, alignmentChanged);
@@ -71,7 +72,10 @@ ModelPage::ModelPage(MainWindow& shell)
 void ModelPage::showEntry(int index)
 {
     const Document& document = shell.openDocument();
-    loadModelVariants(document.archive.entries.at(index).name, readEntryData(document.archive, index));
+    const QString entry = document.archive.entries.at(index).name;
+    useTextures(document.archive.archivePath.isEmpty() ? findFileDictionary(document.documentPath)
+                                                       : findEntryDictionary(document.archive, entry));
+    loadModelVariants(entry, readEntryData(document.archive, index));
     shell.showPreviewPage(PreviewPage::View);
     actions.weights->setVisible(true);
     actions.align->setVisible(true);
@@ -131,7 +135,7 @@ void ModelPage::selectVariant(int index)
                                QString::number(variant.boneFrames.size()));
     if (sanAndreas)
         summary += QStringLiteral("   •   SA / RW 3.6");
-    modelBar.modelLabel->setText(summary);
+    modelBar.modelLabel->setText(summary + textureSummary());
 }
 
 void ModelPage::setClip(const AnimationClip& clip)
@@ -185,6 +189,7 @@ void ModelPage::choosePreviewModel()
     }
     if (chosen.bytes.isEmpty())
         return;
+    useTextures({});
     loadModelVariants(chosen.name, chosen.bytes);
     if (clipPage) {
         // Binds the current clip to the new model and plays it from the start.

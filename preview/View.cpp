@@ -78,7 +78,9 @@ void View::wheelEvent(QWheelEvent* event)
 void View::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const SceneOptions options{showBones, showFloor};
+    SceneOptions options{showBones, showFloor};
+    if (showTextures)
+        options.textures = &textures;
     if (shown.meshes.isEmpty()) {
         painter.fillRect(rect(), options.background);
         painter.setPen(PlaceholderColour);

@@ -32,6 +32,9 @@ public:
 
     bool showBones = false;
     bool showFloor = false;
+    // The shown model's textures, drawn while showTextures is set.
+    SceneTextures textures;
+    bool showTextures = false;
 
     // The camera fields as the renderer takes them.
     SceneCamera camera() const;

@@ -25,8 +25,12 @@ QList<SceneMesh> posedMeshes(const Model& model, const Pose& pose)
 {
     QList<SceneMesh> meshes;
     meshes.reserve(model.geometries.size());
-    for (const Geometry& geometry : model.geometries)
-        meshes.append({posedPositions(model, geometry, pose), geometry.triangles});
+    for (const Geometry& geometry : model.geometries) {
+        QList<SceneMaterial> materials;
+        for (const Material& material : geometry.materials.materials)
+            materials.append({material.colour, material.texture ? material.texture->name : QString()});
+        meshes.append({posedPositions(model, geometry, pose), geometry.triangles, geometry.uvSets.value(0), materials});
+    }
     return meshes;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Scene.h"
+#include "scene/SceneTextures.h"
 
 #include <QColor>
 #include <QMatrix4x4>
@@ -23,6 +24,9 @@ struct SceneOptions {
     bool bones = false; // orange lines with white joints, on top
     bool floor = false; // a grid under the lowest point of the meshes, drawn before them
     QColor background = QColor(0x14, 0x1b, 0x26);
+    // When set, triangles are textured and take their materials' colours; otherwise they are
+    // drawn in the untextured flat shades.
+    const SceneTextures* textures = nullptr;
 };
 
 // The camera's turn: pitch, then yaw, then the scene's body axes (unless it follows its root).
