@@ -30,7 +30,7 @@ FoundDictionary findFileDictionary(const QString& modelPath)
     const QDir folder = model.dir();
     for (const QString& name : folder.entryList(QDir::Files)) {
         const QFileInfo candidate(name);
-        if (candidate.completeBaseName() == model.completeBaseName()
+        if (candidate.completeBaseName().compare(model.completeBaseName(), Qt::CaseInsensitive) == 0
             && candidate.suffix().compare(DictionarySuffix, Qt::CaseInsensitive) == 0)
             return {name, readAssetFile(folder.filePath(name))};
     }

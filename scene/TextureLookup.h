@@ -14,7 +14,7 @@ struct FoundDictionary {
 
 // The ".txd" entry of archive whose base name is modelEntry's (names compared ignoring case).
 FoundDictionary findEntryDictionary(const ImgArchive& archive, const QString& modelEntry);
-// NAME.txd beside the model file NAME.dff, with any case of the suffix.
+// NAME.txd beside the model file NAME.dff, names compared ignoring case as the games do.
 FoundDictionary findFileDictionary(const QString& modelPath);
 
 struct Model;
