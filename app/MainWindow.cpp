@@ -64,15 +64,15 @@ void MainWindow::onClick(QAbstractButton* button, std::function<void()> handler)
 
 MainWindow::MainWindow()
     : dialogsImpl(std::make_unique<QtDialogs>())
-    , radio(std::make_unique<RadioPage>(*this))
-    , textures(std::make_unique<TexturePage>(*this))
-    , model(std::make_unique<ModelPage>(*this))
-    , clips(std::make_unique<ClipPage>(*this, *model))
-    , pageRoutes{{QStringLiteral("txd"), textures.get(), PageInput::Dictionary},
-                 {QStringLiteral("ifp"), clips.get(), PageInput::AnimationPackage},
-                 {QStringLiteral("dff"), model.get(), PageInput::Entry},
-                 {QStringLiteral("adf"), radio.get(), PageInput::Entry},
-                 {QStringLiteral("mp3"), radio.get(), PageInput::Entry}}
+    , radio(std::make_shared<RadioPage>(*this))
+    , textures(std::make_shared<TexturePage>(*this))
+    , model(std::make_shared<ModelPage>(*this))
+    , clips(std::make_shared<ClipPage>(*this, *model))
+    , pageRoutes{{QStringLiteral("txd"), textures, PageInput::Dictionary},
+                 {QStringLiteral("ifp"), clips, PageInput::AnimationPackage},
+                 {QStringLiteral("dff"), model, PageInput::Entry},
+                 {QStringLiteral("adf"), radio, PageInput::Entry},
+                 {QStringLiteral("mp3"), radio, PageInput::Entry}}
 {
     resize(1220, 760);
     setAcceptDrops(true);

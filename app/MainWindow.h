@@ -58,12 +58,12 @@ public:
     // Resets the preview and shows entry index on the page its suffix calls for; a package
     // shows block blockRow (the last one when fewer, none for -1).
     void showEntry(int index, int blockRow = 0);
-    // The one reset every page starts from: playback stopped, image, label, footer and bars
-    // cleared, the label page on show.
+    // The one reset every page starts from: every page reset (playback stopped, image and
+    // reference dropped), label, footer and player bar cleared, the label page on show.
     void resetPreview();
     // Switches previewStack to page; the View page brings the model bar with it.
     void showPreviewPage(PreviewPage page);
-    // Stops audio and animation and empties the audio source.
+    // Resets every page of the page table (audio and animation stop) and the player bar.
     void stopPlayback();
     // Fills blockList from package and shows block row (textures or clips).
     void refreshBlockPanel(int row);
@@ -114,7 +114,7 @@ protected:
 private:
     // Clicking button runs handler through runGuarded.
     void onClick(QAbstractButton* button, std::function<void()> handler);
-    // Connects every pane's widgets to their handlers.
+    // Connects the shell's panes to their handlers (the pages connect their own).
     void connectHandlers();
     // Delete, F2, Space and Ctrl+F, and the tooltips that name them.
     void connectKeys();
@@ -177,11 +177,12 @@ private:
     PlayerBar player;
     PreviewArea preview;
 
-    std::unique_ptr<RadioPage> radio;
-    std::unique_ptr<TexturePage> textures;
-    std::unique_ptr<ModelPage> model;
-    std::unique_ptr<ClipPage> clips;
-    // Which page shows which suffix; a new page is one row here.
+    // The pages the window itself drives, shared with the page table.
+    std::shared_ptr<RadioPage> radio;
+    std::shared_ptr<TexturePage> textures;
+    std::shared_ptr<ModelPage> model;
+    std::shared_ptr<ClipPage> clips;
+    // Which page shows which suffix (MainWindow.cpp); a new page is one row there.
     QList<PageRoute> pageRoutes;
     Page* shown = nullptr;
 };

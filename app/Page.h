@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <memory>
+
 // One page of the preview. The window keeps a table of which page a suffix calls for and
 // hands it the entry, or the blocks of the entry's package, to show; the page owns the state,
 // handlers and actions of what it shows. Each call starts from the window's reset preview.
@@ -27,8 +29,9 @@ public:
 // How the window takes an entry of a suffix to its page: whole, or as a package of blocks.
 enum class PageInput { Entry, Dictionary, AnimationPackage };
 
+// A row of the window's page table; the table owns its pages (one may serve several rows).
 struct PageRoute {
     QString suffix;
-    Page* page = nullptr;
+    std::shared_ptr<Page> page;
     PageInput input = PageInput::Entry;
 };

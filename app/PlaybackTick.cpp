@@ -5,9 +5,13 @@
 
 void MainWindow::stopPlayback()
 {
-    for (Page* page : {static_cast<Page*>(radio.get()), static_cast<Page*>(textures.get()),
-                       static_cast<Page*>(model.get()), static_cast<Page*>(clips.get())})
-        page->reset();
+    // Every page lets go of what it showed; a page of several rows resets once.
+    QList<Page*> reset;
+    for (const PageRoute& route : pageRoutes)
+        if (!reset.contains(route.page.get())) {
+            route.page->reset();
+            reset.append(route.page.get());
+        }
     showPlaying(player, false);
     player.timeSlider->setValue(0);
 }

@@ -52,7 +52,7 @@ void MainWindow::showEntry(int index, int blockRow)
     document.currentIndex = index;
     document.currentKind = index < 0 ? QString() : entryKind(document.archive, index);
     const PageRoute* route = routeFor(document.currentKind);
-    shown = route ? route->page : nullptr;
+    shown = route ? route->page.get() : nullptr;
     preview.infoLabel->setText(shownEntryName(document));
     if (index < 0) {
         // The status bar follows what is shown: no entry, no entry's size.
