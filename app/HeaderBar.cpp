@@ -39,6 +39,11 @@ HeaderBar buildHeaderBar(QBoxLayout* layout, double devicePixelRatio, const QLis
     bar.redoAction->setEnabled(false);
     toolsMenu->addSeparator();
     toolsMenu->addActions(conversions);
+    bar.toAnp3Action = toolsMenu->addAction(QStringLiteral("Save as San Andreas ANP3…"));
+    bar.toAnp3Action->setEnabled(false);
+    bar.toAnp3Action->setToolTip(QStringLiteral(
+        "Open an IFP or select one in an IMG. Writes the package to a new file in the San Andreas layout; clips "
+        "opened from ANP3 and not edited keep their bytes."));
     toolsMenu->addSeparator();
     bar.thumbnailsAction = toolsMenu->addAction(QStringLiteral("TXD thumbnails in Explorer"));
     bar.thumbnailsAction->setCheckable(true);

@@ -14,6 +14,7 @@ struct HeaderBar {
     QPushButton* saveAsButton = nullptr;
     QAction* undoAction = nullptr;
     QAction* redoAction = nullptr;
+    QAction* toAnp3Action = nullptr;
     QAction* thumbnailsAction = nullptr;
 };
 

@@ -128,6 +128,7 @@ void MainWindow::connectHandlers()
     onClick(header.saveAsButton, [this] { saveAs(); });
     connect(header.undoAction, &QAction::triggered, this, [this] { guarded([this] { undo(); }); });
     connect(header.redoAction, &QAction::triggered, this, [this] { guarded([this] { redo(); }); });
+    connect(header.toAnp3Action, &QAction::triggered, this, [this] { guarded([this] { saveShownAsAnp3(); }); });
     header.thumbnailsAction->setChecked(isThumbnailProviderEnabled());
     connect(header.thumbnailsAction, &QAction::triggered, this, [this](bool checked) {
         toggleThumbnailProvider(*this, checked, QCoreApplication::applicationDirPath());

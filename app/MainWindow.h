@@ -135,6 +135,8 @@ private:
     void removeBlock();
     void renameSelectedBlock();
     void renamePackage();
+    // Tools menu: the shown animation package written to a new San Andreas ANP3 file.
+    void saveShownAsAnp3();
 
     // Every edit passes through here: change alters the document's entries and shows the
     // result; the states before and after it become one step of the history, named name.

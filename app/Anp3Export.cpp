@@ -1,0 +1,24 @@
+#include "app/MainWindow.h"
+
+#include "animations/Anp3Writer.h"
+#include "app/Saving.h"
+#include "archive/AssetFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStatusBar>
+
+void MainWindow::saveShownAsAnp3()
+{
+    if (document.currentKind != QLatin1String("ifp") || document.package.blocks.isEmpty())
+        return;
+    const QString path = askSaveCopyPath(
+        dialogs(), this, startPath(FileAction::Export, QFileInfo(shownEntryName(document)).fileName()), QStringLiteral("ifp"));
+    if (path.isEmpty())
+        return;
+    rememberFolder(FileAction::Export, path);
+    // Built whole before the file is touched: a package ANP3 cannot hold writes nothing.
+    writeAssetFile(path, writeAnp3(document.package, Anp3Keys::AsRead));
+    statusBar()->showMessage(QStringLiteral("Saved San Andreas ANP3 ") + QFileInfo(path).fileName() + QStringLiteral(" to ")
+                             + QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+}
