@@ -80,6 +80,15 @@ TEST(WriteModel, UnknownPluginsAndOddLayoutsComeBackAsRead)
         std::function<void(DffClump&)> change;
     } cases[] = {
         {"skinned ped", [](DffClump&) {}},
+        {"a skinned ped with a plugin at every level",
+         [&](DffClump& c) {
+             for (DffFrame& f : c.frames)
+                 f.extraPlugins = plugin;
+             c.geometries[0].extraPlugins = plugin;
+             c.geometries[0].materials = {DffMaterial{"skin", "mask", 0xFF102030, plugin, 0x1102, plugin}};
+             c.atomics[0].plugins = plugin;
+             c.afterAtomics = chunk(0x03, plugin);
+         }},
         {"a plugin on every frame", [&](DffClump& c) { for (DffFrame& f : c.frames) f.extraPlugins = plugin; }},
         {"a geometry plugin", [&](DffClump& c) { c.geometries[0].extraPlugins = plugin; }},
         {"material and texture plugins",
