@@ -16,8 +16,8 @@
 #include "rig/VcTransfer.h"
 #include "scene/ModelPicture.h"
 #include "scene/TextureLookup.h"
+#include "textures/PngWriting.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QJsonArray>
 
@@ -256,11 +256,7 @@ void render(const Arguments& args)
         textures = concerning(dictionary.name, [&] { return readSceneTextures(dictionary.bytes); });
         options.textures = &textures;
     }
-    const QImage picture = renderModelPicture(variants[0], options);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
+    const QByteArray png = pngBytes(renderModelPicture(variants[0], options));
     refuseExisting(out, args.has(ForceOption.name));
     writeOutputFile(out, png);
     QString line = QStringLiteral("%1: %2 x %2").arg(out, QString::number(side));
