@@ -28,6 +28,18 @@ ModelBar buildModelBar(QWidget* alignPanel, const ModelActions& actions)
     bar.gltfButton = addActionButton(row, actions.exportGltf);
     bar.weightsButton = addActionButton(row, actions.weights);
     bar.alignButton = addActionButton(row, actions.align);
+    auto* viewRow = new QHBoxLayout;
+    layout->addLayout(viewRow);
+    bar.resetViewButton = addButton(viewRow, QStringLiteral("Reset view"));
+    bar.resetViewButton->setToolTip(
+        QStringLiteral("Back to the fitted front view (Home). Middle drag or Shift + drag pans."));
+    bar.floorCheck = new QCheckBox(QStringLiteral("Floor"));
+    viewRow->addWidget(bar.floorCheck);
+    bar.texturesCheck = new QCheckBox(QStringLiteral("Textures"));
+    bar.texturesCheck->setEnabled(false);
+    viewRow->addWidget(bar.texturesCheck);
+    bar.texturesButton = addButton(viewRow, QStringLiteral("Textures…"));
+    viewRow->addStretch();
     layout->addWidget(alignPanel);
     return bar;
 }

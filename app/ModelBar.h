@@ -18,6 +18,11 @@ struct ModelBar {
     QPushButton* gltfButton = nullptr;
     QPushButton* weightsButton = nullptr;
     QPushButton* alignButton = nullptr;
+    // The view's own controls, on a second row.
+    QPushButton* resetViewButton = nullptr;
+    QCheckBox* floorCheck = nullptr;
+    QCheckBox* texturesCheck = nullptr;
+    QPushButton* texturesButton = nullptr;
 };
 
 // The model page's actions its buttons stand for.

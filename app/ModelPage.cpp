@@ -5,6 +5,7 @@
 #include "app/ClipPage.h"
 #include "app/MainWindow.h"
 #include "app/Saving.h"
+#include "app/ViewControls.h"
 #include "archive/AssetFile.h"
 #include "models/ModelVariants.h"
 #include "models/ObjExport.h"
@@ -60,6 +61,8 @@ ModelPage::ModelPage(MainWindow& shell)
         modelView->showBones = checked;
         modelView->update();
     });
+    connectViewControls(this, modelBar, modelView);
+    connect(modelBar.texturesButton, &QPushButton::clicked, this, [this] { this->shell.guarded([this] { chooseTextures(); }); });
     const auto alignmentChanged = [this] { this->shell.guarded([this] { changeAlignment(); }); };
     connect(alignment.armsSpin, &QSpinBox::valueChanged, this, alignmentChanged);
     connect(alignment.legsSpin, &QSpinBox::valueChanged, this, alignmentChanged);
@@ -70,7 +73,10 @@ ModelPage::ModelPage(MainWindow& shell)
 void ModelPage::showEntry(int index)
 {
     const Document& document = shell.openDocument();
-    loadModelVariants(document.archive.entries.at(index).name, readEntryData(document.archive, index));
+    const QString entry = document.archive.entries.at(index).name;
+    useTextures(document.archive.archivePath.isEmpty() ? findFileDictionary(document.documentPath)
+                                                       : findEntryDictionary(document.archive, entry));
+    loadModelVariants(entry, readEntryData(document.archive, index));
     shell.showPreviewPage(PreviewPage::View);
     actions.weights->setVisible(true);
     actions.align->setVisible(true);
@@ -123,14 +129,15 @@ void ModelPage::selectVariant(int index)
     clearReference();
     shown.showVariant(index);
     redraw();
-    modelView->fitCamera();
+    // A new model is seen from its front, whatever the last one was turned to.
+    modelView->resetCamera();
     const Model& variant = shown.model();
     QString summary = QStringLiteral("%1   •   %2 meshes   •   %3 skin bones")
                           .arg(name, QString::number(variant.geometries.size()),
                                QString::number(variant.boneFrames.size()));
     if (sanAndreas)
         summary += QStringLiteral("   •   SA / RW 3.6");
-    modelBar.modelLabel->setText(summary);
+    modelBar.modelLabel->setText(summary + textureSummary());
 }
 
 void ModelPage::setClip(const AnimationClip& clip)
@@ -184,6 +191,7 @@ void ModelPage::choosePreviewModel()
     }
     if (chosen.bytes.isEmpty())
         return;
+    useTextures({});
     loadModelVariants(chosen.name, chosen.bytes);
     if (clipPage) {
         // Binds the current clip to the new model and plays it from the start.

@@ -6,6 +6,7 @@
 #include "app/Page.h"
 #include "renderware/BlockList.h"
 #include "rig/ModelSession.h"
+#include "scene/TextureLookup.h"
 
 #include <QByteArray>
 #include <QString>
@@ -69,6 +70,14 @@ private:
     void transferShownToVc();
     // Hands the session's scene to the View.
     void redraw();
+    // Paints the model with found's textures (none when found names nothing); the "Textures"
+    // box is ticked when the dictionary holds any.
+    void useTextures(const FoundDictionary& found);
+    // "Textures…": another dictionary, a file or a TXD entry of an IMG.
+    void chooseTextures();
+    // "   •   7 of 8 textures from player3.txd" for the shown variant, empty without a dictionary;
+    // the names not found go into the model label's tooltip.
+    QString textureSummary();
 
     MainWindow& shell;
     ModelActions actions;
@@ -77,6 +86,7 @@ private:
     View* modelView = nullptr;
     ModelSession shown;
     QString name;
+    QString dictionaryName; // the dictionary the textures come from; empty without one
     QByteArray reference;
     BlockList playedPackage; // the package whose clip last played on the shown model
     bool sanAndreas = false; // the shown DFF's first chunk is stamped RW 3.6

@@ -10,11 +10,15 @@
 #include "models/Pose.h"
 #include "archive/Package.h"
 #include "samples/DemoAssets.h"
-#include "preview/SceneRenderer.h"
+#include "scene/SceneRenderer.h"
 #include "preview/View.h"
 #include "rig/ModelSession.h"
+#include "archive/AssetFile.h"
+#include "scene/SceneTextures.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QTransform>
 #include <QImage>
 #include <QPainter>
 
@@ -153,6 +157,94 @@ void bareFill(QPainter& painter, const Polygons& polygons)
     }
 }
 
+// The tube with UV set 0 around (u) and along (v) it and one material textured with "tube".
+Model texturedTube()
+{
+    Model model = skinnedTube();
+    Geometry& tube = model.geometries[0];
+    QList<QVector2D> uvs;
+    for (int r = 0; r < Rings; ++r)
+        for (int s = 0; s < Segments; ++s)
+            uvs.append(QVector2D(float(s) / Segments, float(r) / (Rings - 1)));
+    tube.uvSets = {uvs};
+    Material material;
+    material.texture = Texture();
+    material.texture->name = QStringLiteral("tube");
+    tube.materials.materials = {material};
+    return model;
+}
+
+QImage tubeTexture()
+{
+    QImage image(256, 256, QImage::Format_ARGB32);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            image.setPixel(x, y, qRgb(x, y, ((x / 32 + y / 32) % 2) * 200 + 40));
+    return image;
+}
+
+struct TexturedPolygons {
+    std::vector<QPointF> points; // three per triangle, in painting order
+    std::vector<QBrush> brushes; // the shaded texture through the triangle's mapping
+};
+
+// The textured triangles of scene as the renderer makes them (same shade levels, same shaded
+// images, same affine mappings), projected and sorted here.
+TexturedPolygons texturedProjectedAndSorted(const Scene& scene, const SceneCamera& camera, const SceneTextures& textures,
+                                            const QSize& size)
+{
+    const QMatrix4x4 rotation = cameraRotation(scene, camera);
+    const float scale = cameraScale(camera, size);
+    struct Painted {
+        float depth;
+        QPointF points[3];
+        QBrush brush;
+    };
+    std::vector<Painted> painted;
+    for (const SceneMesh& mesh : scene.meshes) {
+        std::vector<QVector3D> q;
+        for (const QVector3D& p : mesh.positions)
+            q.push_back(rotation.map(p - camera.target));
+        const auto project = [&](const QVector3D& v) {
+            return QPointF(size.width() * 0.5f + scale * v.x(), size.height() * 0.5f - scale * v.z());
+        };
+        for (const Triangle& t : mesh.triangles) {
+            const QVector3D &a = q[t.vertices[0]], &b = q[t.vertices[1]], &c = q[t.vertices[2]];
+            const QVector3D n = QVector3D::crossProduct(b - a, c - a).normalized();
+            const float shade = std::abs(-0.4f * n.x() - 0.75f * n.y() + 0.52f * n.z()) * 0.66f + 0.32f;
+            const int white = std::clamp(int(255.0f * (std::round(shade * 64.0f) / 64.0f) + 0.5f), 0, 255);
+            const QImage& image = textures.shaded(QStringLiteral("tube"), qRgb(white, white, white));
+            Painted out{a.y() + b.y() + c.y(), {project(a), project(b), project(c)}, QBrush(image)};
+            const QVector2D uv[3] = {mesh.uvs[t.vertices[0]], mesh.uvs[t.vertices[1]], mesh.uvs[t.vertices[2]]};
+            const auto texel = [&](int i) { return QPointF(uv[i].x() * image.width(), uv[i].y() * image.height()); };
+            const QTransform from(texel(1).x() - texel(0).x(), texel(1).y() - texel(0).y(), texel(2).x() - texel(0).x(),
+                                  texel(2).y() - texel(0).y(), texel(0).x(), texel(0).y());
+            const QTransform to(out.points[1].x() - out.points[0].x(), out.points[1].y() - out.points[0].y(),
+                                out.points[2].x() - out.points[0].x(), out.points[2].y() - out.points[0].y(),
+                                out.points[0].x(), out.points[0].y());
+            out.brush.setTransform(from.inverted() * to);
+            painted.push_back(out);
+        }
+    }
+    std::sort(painted.begin(), painted.end(), [](const Painted& x, const Painted& y) { return x.depth > y.depth; });
+    TexturedPolygons out;
+    for (const Painted& p : painted) {
+        out.points.insert(out.points.end(), p.points, p.points + 3);
+        out.brushes.push_back(p.brush);
+    }
+    return out;
+}
+
+void bareTexturedFill(QPainter& painter, const TexturedPolygons& polygons)
+{
+    painter.fillRect(QRect(QPoint(0, 0), ImageSize), QColor(0x14, 0x1b, 0x26));
+    for (size_t i = 0; i < polygons.brushes.size(); ++i) {
+        painter.setBrush(polygons.brushes[i]);
+        painter.setPen(QPen(polygons.brushes[i], 0.6));
+        painter.drawPolygon(&polygons.points[3 * i], 3, Qt::OddEvenFill);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -180,7 +272,7 @@ int main(int argc, char** argv)
     const Polygons polygons = projectedAndSorted(session, view, ImageSize);
     {
         QPainter painter(&image);
-        renderScene(painter, ImageSize, view);
+        renderScene(painter, ImageSize, view.scene(), view.camera());
     }
     {
         QPainter painter(&bare);
@@ -200,14 +292,14 @@ int main(int argc, char** argv)
                 session.setTime(float(tick++ % 30) / 30.0f);
                 view.setScene(session.scene());
                 QPainter painter(&image);
-                renderScene(painter, ImageSize, view);
+                renderScene(painter, ImageSize, view.scene(), view.camera());
             },
             1));
         cameraTimes.push_back(medianMs(
             [&] {
                 view.yaw += 0.5f;
                 QPainter painter(&image);
-                renderScene(painter, ImageSize, view);
+                renderScene(painter, ImageSize, view.scene(), view.camera());
             },
             1));
         fillTimes.push_back(medianMs(
@@ -232,6 +324,84 @@ int main(int argc, char** argv)
     std::printf("repaint with only the camera moved (pose kept):       %.2f ms, ratio %.2f to the bare fill\n",
                 cameraMs, cameraMs / fillMs);
     std::printf("pixels differing between the two pictures: %lld\n", static_cast<long long>(differing));
+
+    // Textured: the same tube with a 256 x 256 texture through its UVs, against QPainter alone
+    // filling the same pre-projected, pre-sorted polygons with the same textured brushes.
+    {
+        ModelSession textured;
+        textured.setVariants({texturedTube()});
+        textured.setClip(bendingClip(textured.model()));
+        textured.setTime(0.5f);
+        SceneTextures textures;
+        textures.insert(QStringLiteral("tube"), tubeTexture());
+        SceneOptions options;
+        options.textures = &textures;
+        const Scene shown = textured.scene();
+        const SceneCamera camera = view.camera();
+        const TexturedPolygons polygons = texturedProjectedAndSorted(shown, camera, textures, ImageSize);
+        {
+            QPainter painter(&image);
+            renderScene(painter, ImageSize, shown, camera, options);
+        }
+        {
+            QPainter painter(&bare);
+            bareTexturedFill(painter, polygons);
+        }
+        qsizetype texturedDiffering = 0;
+        for (int y = 0; y < ImageSize.height(); ++y)
+            for (int x = 0; x < ImageSize.width(); ++x)
+                texturedDiffering += image.pixel(x, y) != bare.pixel(x, y);
+        std::vector<double> repaint, fill;
+        int step = 0;
+        for (int round = 0; round < Rounds; ++round) {
+            repaint.push_back(medianMs(
+                [&] {
+                    textured.setTime(float(step++ % 30) / 30.0f);
+                    QPainter painter(&image);
+                    renderScene(painter, ImageSize, textured.scene(), camera, options);
+                },
+                1));
+            fill.push_back(medianMs(
+                [&] {
+                    QPainter painter(&bare);
+                    bareTexturedFill(painter, polygons);
+                },
+                1));
+        }
+        std::sort(repaint.begin(), repaint.end());
+        std::sort(fill.begin(), fill.end());
+        const double repaintMs = repaint[repaint.size() / 2], fillMs = fill[fill.size() / 2];
+        std::printf("textured repaint (pose, skin, project, shade, sort, textured fill): %.2f ms\n", repaintMs);
+        std::printf("bare textured fill of the same sorted polygons and brushes:        %.2f ms\n", fillMs);
+        std::printf("ratio textured repaint / bare textured fill: %.2f (goal at most 1.5)\n", repaintMs / fillMs);
+        std::printf("pixels differing between the two textured pictures: %lld\n", static_cast<long long>(texturedDiffering));
+    }
+
+    // The real ped with its own dictionary, textured, as a share of the tick.
+    const QString samples = QStringLiteral(KLVN_SAMPLES_DIR);
+    if (QFileInfo::exists(samples + "/ics_player3.dff")) {
+        ModelSession ped;
+        ped.setVariants({readModel(readAssetFile(samples + "/ics_player3.dff"))});
+        const SceneTextures textures = readSceneTextures(readAssetFile(samples + "/ics_player3.txd"));
+        View shownPed;
+        shownPed.resize(PreviewSize);
+        shownPed.setScene(ped.scene());
+        shownPed.resetCamera();
+        SceneOptions options;
+        options.textures = &textures;
+        QImage frame(PreviewSize, QImage::Format_ARGB32_Premultiplied);
+        const double ms = medianMs(
+            [&] {
+                shownPed.yaw += 1.0f;
+                QPainter painter(&frame);
+                renderScene(painter, PreviewSize, ped.scene(), shownPed.camera(), options);
+            },
+            Rounds);
+        std::printf("ics_player3.dff textured with ics_player3.txd at %d x %d: %.2f ms, %.0f %% of the %.0f ms tick\n",
+                    PreviewSize.width(), PreviewSize.height(), ms, 100.0 * ms / TickMs, TickMs);
+    } else {
+        std::printf("ics_player3.dff: real samples absent (%s), skipped\n", qPrintable(samples));
+    }
 
     // The demo characters playing their walk, as the clip page shows them.
     for (const DemoGame game : {DemoGame::ViceCity, DemoGame::SanAndreas}) {
@@ -260,7 +430,7 @@ int main(int argc, char** argv)
                 walking.setTime(std::fmod(float(step++) * 0.033f, std::max(walking.clip().duration, 0.033f)));
                 character.setScene(walking.scene());
                 QPainter painter(&frame);
-                renderScene(painter, PreviewSize, character);
+                renderScene(painter, PreviewSize, character.scene(), character.camera());
             },
             Rounds);
         qsizetype triangles = 0;

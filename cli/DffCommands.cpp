@@ -17,6 +17,9 @@
 #include "renderware/Require.h"
 #include "rig/ModelSession.h"
 #include "rig/VcTransfer.h"
+#include "scene/ModelPicture.h"
+#include "scene/TextureLookup.h"
+#include "textures/PngWriting.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -328,6 +331,61 @@ void gltf(const Arguments& args)
         printLine(QStringLiteral("  ") + note);
 }
 
+void render(const Arguments& args)
+{
+    const QString out = requiredValue(args, OutputOption.name);
+    if (args.has(QStringLiteral("--time")) && !args.has(QStringLiteral("--clip")))
+        throw UsageError(QStringLiteral("--time needs --clip"));
+    if (args.has(QStringLiteral("--txd")) && args.has(QStringLiteral("--no-textures")))
+        throw UsageError(QStringLiteral("--txd and --no-textures exclude each other"));
+    PictureOptions options;
+    const int side = wholeNumberOption(args, QStringLiteral("--size"), 512, 16, 4096);
+    options.size = QSize(side, side);
+    if (args.has(QStringLiteral("--yaw")))
+        options.yaw = float(numberOption(args, QStringLiteral("--yaw"), 0, -3600, 3600));
+    if (args.has(QStringLiteral("--pitch")))
+        options.pitch = float(numberOption(args, QStringLiteral("--pitch"), 0, -90, 90));
+    options.time = float(numberOption(args, QStringLiteral("--time"), 0, 0, 1e6));
+
+    const InputFile input = readInput(args.positional[0]);
+    const QList<Model> variants = readVariants(input);
+    concerning(input.label, [&] {
+        require(!variants[0].geometries.isEmpty(), QStringLiteral("This DFF contains no geometry."));
+    });
+    if (args.has(QStringLiteral("--clip")))
+        options.clip = readClipArgument(args.value(QStringLiteral("--clip")));
+
+    // The window's lookup: the dictionary of the same base name beside the model.
+    FoundDictionary dictionary;
+    if (args.has(QStringLiteral("--txd"))) {
+        const InputFile txd = readInput(args.value(QStringLiteral("--txd")));
+        dictionary = {txd.fileName, txd.bytes};
+    } else if (!args.has(QStringLiteral("--no-textures"))) {
+        dictionary = input.archivePath.isEmpty() ? findFileDictionary(input.path)
+                                                 : findEntryDictionary(readImgArchive(input.archivePath), input.fileName);
+    }
+    SceneTextures textures;
+    if (!dictionary.bytes.isEmpty()) {
+        textures = concerning(dictionary.name, [&] { return readSceneTextures(dictionary.bytes); });
+        options.textures = &textures;
+    }
+    const QByteArray png = pngBytes(renderModelPicture(variants[0], options));
+    refuseExisting(out, args.has(ForceOption.name));
+    writeOutputFile(out, png);
+    QString line = QStringLiteral("%1: %2 x %2").arg(out, QString::number(side));
+    if (options.textures) {
+        const QStringList names = modelTextureNames(variants[0]);
+        qsizetype found = 0;
+        for (const QString& name : names)
+            found += textures.contains(name);
+        line += QStringLiteral(", %1 of %2 textures from %3")
+                    .arg(QString::number(found), QString::number(names.size()), dictionary.name);
+    } else {
+        line += QStringLiteral(", untextured");
+    }
+    printLine(line);
+}
+
 void rewrite(const Arguments& args)
 {
     const QString out = requiredValue(args, OutputOption.name);
@@ -392,6 +450,19 @@ QList<Command> dffCommands()
          "        \"materials\": [{\"colour\": [r, g, b, a], \"texture\" (when textured): {\"name\", \"mask\",\n"
          "        \"filter\", \"addressU\", \"addressV\"}}]",
          {MaterialsOption, JsonOption}, 1, 1, info},
+        {"dff", "render", "MODEL -o OUT.png [--txd TXD] [--clip PACKAGE.ifp:CLIP --time T] [--yaw DEG --pitch DEG] [--size N] [--no-textures] [--force]",
+         "Draw a model's first variant as the window's preview does, into a PNG",
+         "The picture is framed on the model, transparent around it, seen from its front unless\n"
+         "--yaw and --pitch (degrees, pitch -90 to 90) say otherwise.\n"
+         "--txd TXD    the textures (a file or ARCHIVE.img:ENTRY); by default the dictionary of the\n"
+         "             model's base name beside it (the archive's entry, or NAME.txd beside the file)\n"
+         "--no-textures  flat shades only, as without a dictionary\n"
+         "--clip PACKAGE.ifp:CLIP  pose with this clip; --time T seconds into it (default 0)\n"
+         "--size N     N x N pixels, 16 to 4096 (default 512)\n"
+         "--force      replace an existing OUT.png",
+         {OutputOption, {"--txd", true}, {"--clip", true}, {"--time", true}, {"--yaw", true}, {"--pitch", true},
+          {"--size", true}, {"--no-textures"}, ForceOption},
+         1, 1, render},
         {"dff", "rewrite", "MODEL -o OUT.dff [--force]", "Read every variant of a model and write the file back from what was read",
          "Every chunk is written from the model as read, with every size computed anew; an unedited\n"
          "file comes back byte for byte, which the last line reports.\n"

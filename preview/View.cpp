@@ -1,7 +1,6 @@
 #include "preview/View.h"
 
-#include "preview/SceneRenderer.h"
-
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -16,12 +15,15 @@ constexpr float ZoomPerWheelStep = 1.001f; // per eighth of a degree
 constexpr float MinZoom = 0.1f;
 constexpr float MaxZoom = 15.0f;
 constexpr float MinRadius = 0.01f;
+const QColor PlaceholderColour(0xb9, 0xc9, 0xda);
 
 } // namespace
 
 View::View(QWidget* parent)
     : QWidget(parent)
 {
+    // Clicked, the view takes the keys (Home) from the entry list.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 View::~View() = default;
@@ -36,9 +38,35 @@ void View::mouseMoveEvent(QMouseEvent* event)
     const QPoint position = event->position().toPoint();
     const QPoint delta = position - lastMousePos;
     lastMousePos = position;
-    yaw += float(delta.x()) * DegreesPerPixel;
-    pitch = std::clamp(pitch + float(delta.y()) * DegreesPerPixel, -90.0f, 90.0f);
+    const bool panning = (event->buttons() & Qt::MiddleButton)
+        || ((event->buttons() & Qt::LeftButton) && (event->modifiers() & Qt::ShiftModifier));
+    if (panning) {
+        pan(delta);
+    } else {
+        yaw += float(delta.x()) * DegreesPerPixel;
+        pitch = std::clamp(pitch + float(delta.y()) * DegreesPerPixel, -90.0f, 90.0f);
+    }
     update();
+}
+
+void View::pan(const QPoint& delta)
+{
+    const SceneCamera now = camera();
+    const float scale = cameraScale(now, size());
+    if (!(scale > 0.0f))
+        return;
+    // The rotation is orthonormal: its transpose takes the view plane back to the model.
+    target += cameraRotation(shown, now).transposed().mapVector(
+        QVector3D(-float(delta.x()) / scale, 0.0f, float(delta.y()) / scale));
+}
+
+void View::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Home && event->modifiers() == Qt::NoModifier) {
+        resetCamera();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void View::wheelEvent(QWheelEvent* event)
@@ -50,7 +78,21 @@ void View::wheelEvent(QWheelEvent* event)
 void View::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    renderScene(painter, size(), *this);
+    SceneOptions options{showBones, showFloor};
+    if (showTextures)
+        options.textures = &textures;
+    if (shown.meshes.isEmpty()) {
+        painter.fillRect(rect(), options.background);
+        painter.setPen(PlaceholderColour);
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Choose a DFF model for playback"));
+        return;
+    }
+    renderScene(painter, size(), shown, camera(), options);
+}
+
+SceneCamera View::camera() const
+{
+    return {yaw, pitch, zoom, radius, target};
 }
 
 void View::setScene(const Scene& scene)
@@ -67,4 +109,11 @@ void View::fitCamera()
         radius = MinRadius;
     zoom = 1.0f;
     update();
+}
+
+void View::resetCamera()
+{
+    yaw = shown.frontYaw;
+    pitch = FrontViewPitch;
+    fitCamera();
 }

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "models/Scene.h"
+#include "scene/SceneRenderer.h"
 
 #include <QPoint>
 #include <QVector3D>
 #include <QWidget>
 
-// The model preview: draws the scene it is handed, from its own camera (drag with any button
-// to orbit, wheel to zoom). What the scene holds is worked out by whoever hands it over.
+// The model preview: draws the scene it is handed, from its own camera (drag to orbit, middle
+// or Shift + left drag to pan, wheel to zoom, Home for the front view). What the scene holds
+// is worked out by whoever hands it over.
 class View : public QWidget {
 public:
     explicit View(QWidget* parent = nullptr);
@@ -18,6 +20,8 @@ public:
     const Scene& scene() const { return shown; }
     // Frames the scene's framed box, resets the zoom and repaints.
     void fitCamera();
+    // The fitted front view: the scene's front yaw, the front pitch, then fitCamera.
+    void resetCamera();
 
     QPoint lastMousePos;
     float yaw = 20.0f;    // degrees about the vertical axis, not wrapped
@@ -27,13 +31,24 @@ public:
     QVector3D target;     // centre of the fitted box
 
     bool showBones = false;
+    bool showFloor = false;
+    // The shown model's textures, drawn while showTextures is set.
+    SceneTextures textures;
+    bool showTextures = false;
+
+    // The camera fields as the renderer takes them.
+    SceneCamera camera() const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Moves target in the view plane so the model follows the pointer by delta pixels.
+    void pan(const QPoint& delta);
+
     Scene shown;
 };

@@ -2,6 +2,7 @@
 
 #include "renderware/Require.h"
 #include "rig/Alignment.h"
+#include "rig/FrontView.h"
 
 #include <algorithm>
 
@@ -24,8 +25,12 @@ QList<SceneMesh> posedMeshes(const Model& model, const Pose& pose)
 {
     QList<SceneMesh> meshes;
     meshes.reserve(model.geometries.size());
-    for (const Geometry& geometry : model.geometries)
-        meshes.append({posedPositions(model, geometry, pose), geometry.triangles});
+    for (const Geometry& geometry : model.geometries) {
+        QList<SceneMaterial> materials;
+        for (const Material& material : geometry.materials.materials)
+            materials.append({material.colour, material.texture ? material.texture->name : QString()});
+        meshes.append({posedPositions(model, geometry, pose), geometry.triangles, geometry.uvSets.value(0), materials});
+    }
     return meshes;
 }
 
@@ -125,6 +130,7 @@ void ModelSession::changed()
 {
     pose.reset();
     framed.reset();
+    front.reset();
 }
 
 const Pose& ModelSession::currentPose() const
@@ -148,14 +154,15 @@ Scene ModelSession::scene() const
             scene.bones.append({posed[parent].column(3).toVector3D(), posed[i].column(3).toVector3D()});
     }
     scene.followsRoot = followsRoot(shownModel, shownClip);
-    if (scene.followsRoot) {
+    if (scene.followsRoot)
         scene.rootPosition = posed[findFrameByTag(shownModel, BoneTag::Root)].column(3).toVector3D();
-    } else {
-        // Turn the character about its own body axes, whichever way the file has it face.
-        const Model& upright = hasReference() ? referenceModel : shownModel;
-        scene.bodyAxes = bodyFrame(upright, bindPose(upright), false);
-        scene.bodyAxes.setColumn(3, QVector4D(0.0f, 0.0f, 0.0f, 1.0f));
-    }
+    // Turn the character about its own body axes, whichever way the file has it face.
+    const Model& upright = hasReference() ? referenceModel : shownModel;
+    scene.bodyAxes = bodyFrame(upright, bindPose(upright), false);
+    scene.bodyAxes.setColumn(3, QVector4D(0.0f, 0.0f, 0.0f, 1.0f));
+    if (!front)
+        front = frontYaw(upright);
+    scene.frontYaw = *front;
     if (!framed) {
         QPair<QVector3D, QVector3D> box(QVector3D(1e9f, 1e9f, 1e9f), QVector3D(-1e9f, -1e9f, -1e9f));
         if (hasReference()) {

@@ -70,4 +70,5 @@ private:
     mutable std::optional<Pose> pose;
     // The framed box changes with the model and the reference, not with the time.
     mutable std::optional<QPair<QVector3D, QVector3D>> framed;
+    mutable std::optional<float> front; // the front view's yaw, with the framed box
 };
