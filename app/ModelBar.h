@@ -1,5 +1,6 @@
 #pragma once
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -18,5 +19,15 @@ struct ModelBar {
     QPushButton* alignButton = nullptr;
 };
 
+// The model page's actions its buttons stand for.
+struct ModelActions {
+    QAction* chooseModel = nullptr;
+    QAction* exportObj = nullptr;
+    QAction* weights = nullptr;
+    QAction* align = nullptr;
+    QAction* clearReference = nullptr;
+    QAction* transfer = nullptr;
+};
+
 // Built hidden, with alignPanel as its last child.
-ModelBar buildModelBar(QWidget* alignPanel);
+ModelBar buildModelBar(QWidget* alignPanel, const ModelActions& actions);

@@ -11,7 +11,7 @@
 #include "models/Pose.h"
 #include "renderware/ChunkFraming.h"
 #include "renderware/Require.h"
-#include "rig/Alignment.h"
+#include "rig/ModelSession.h"
 #include "rig/VcTransfer.h"
 
 #include <QFileInfo>
@@ -146,11 +146,16 @@ void obj(const Arguments& args)
         require(variant < variants.size(), QStringLiteral("No variant %1: the file holds %2").arg(variant + 1).arg(variants.size()));
         require(!variants[variant].geometries.isEmpty(), QStringLiteral("Choose a model first"));
     });
-    const Model& model = variants[variant];
-    const Pose pose = args.has(QStringLiteral("--clip"))
-                          ? evaluatePose(model, readClipArgument(args.value(QStringLiteral("--clip"))), time)
-                          : bindPose(model);
-    const QByteArray text = exportObj(model, pose);
+    // Posed as the window poses the model it shows.
+    ModelSession session;
+    session.setVariants(variants);
+    session.showVariant(variant);
+    if (args.has(QStringLiteral("--clip"))) {
+        session.setClip(readClipArgument(args.value(QStringLiteral("--clip"))));
+        session.setTime(time);
+    }
+    const Model& model = session.model();
+    const QByteArray text = exportObj(model, session.currentPose());
     refuseExisting(out, args.has(ForceOption.name));
     writeOutputFile(out, text);
     printLine(QStringLiteral("%1: %2 meshes").arg(out, QString::number(model.geometries.size())));
@@ -175,16 +180,17 @@ void transfer(const Arguments& args)
     });
     const Model reference = concerning(referenceInput.label, [&] { return readModel(referenceInput.bytes); });
 
-    // As the window loads an orange reference: both rigged, the reference with a mesh, and a
-    // trial alignment that must succeed before the chosen one is made.
+    // The window's orange reference: loaded (both rigged, the reference with a mesh, aligned at
+    // the defaults), then set to the alignment asked for.
     const QString pair = sourceInput.label + QStringLiteral(" → ") + referenceInput.label;
-    const Pose aligned = concerning(pair, [&] {
-        require(!source.boneFrames.isEmpty() && !reference.boneFrames.isEmpty() && !reference.geometries.isEmpty(),
-                QStringLiteral("Choose two skinned humanoid models"));
-        alignToReference(source, reference, 0, 0, true, false);
-        return alignToReference(source, reference, arms, legs, true, matchHeight);
+    ModelSession session;
+    session.setVariants({source});
+    concerning(pair, [&] {
+        session.setReference(reference);
+        session.setAlignment({arms, legs, true, matchHeight});
     });
-    const QByteArray bytes = concerning(pair, [&] { return transferToVc(source, referenceInput.bytes, aligned); });
+    const QByteArray bytes =
+        concerning(pair, [&] { return transferToVc(session.model(), referenceInput.bytes, session.currentPose()); });
     writeOutputFile(out, bytes);
     printLine(aboutFile(out, QStringLiteral("Saved 24-bone DFF • Test with VC ped.ifp using Choose DFF… • Convert the source TXD separately.")));
 }

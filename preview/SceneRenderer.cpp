@@ -1,7 +1,6 @@
 #include "preview/SceneRenderer.h"
 
 #include "preview/View.h"
-#include "rig/Alignment.h"
 
 #include <QHash>
 #include <QMatrix4x4>
@@ -50,32 +49,16 @@ struct ScreenTransform {
     }
 };
 
-// A clip that moves its root drags the character away from the fitted centre; the view
-// then rides along with the root instead.
-bool followsRoot(const View& view)
-{
-    if (findFrameByTag(view.model, BoneTag::Root) < 0 || findFrameByTag(view.model, BoneTag::Pelvis) < 0
-        || view.clip.tracks.isEmpty())
-        return false;
-    const AnimationTrack& first = view.clip.tracks.first();
-    return first.hasTranslation
-        && (first.boneId == 0 || first.name.compare(QLatin1String("Root"), Qt::CaseInsensitive) == 0);
-}
-
-ScreenTransform screenTransform(const View& view, const Pose& pose, const QSize& size)
+ScreenTransform screenTransform(const View& view, const Scene& scene, const QSize& size)
 {
     ScreenTransform t;
     t.rotation.rotate(view.pitch, 1.0f, 0.0f, 0.0f);
     t.rotation.rotate(view.yaw, 0.0f, 0.0f, 1.0f);
-    if (followsRoot(view)) {
-        t.anchor = pose[findFrameByTag(view.model, BoneTag::Root)].column(3).toVector3D();
+    if (scene.followsRoot) {
+        t.anchor = scene.rootPosition;
     } else {
         t.anchor = view.target;
-        // Turn the character about its own body axes, whichever way the file has it face.
-        const Model& upright = view.hasReference() ? view.reference : view.model;
-        QMatrix4x4 body = bodyFrame(upright, bindPose(upright), false);
-        body.setColumn(3, QVector4D(0.0f, 0.0f, 0.0f, 1.0f));
-        t.rotation *= body.inverted();
+        t.rotation *= scene.bodyAxes.inverted();
     }
     t.centreX = float(size.width()) * 0.5f;
     t.centreY = float(size.height()) * 0.5f;
@@ -114,11 +97,11 @@ struct MeshPens {
     }
 };
 
-void paintMesh(QPainter& painter, const View& view, const Pose& pose, const ScreenTransform& t)
+void paintMesh(QPainter& painter, const Scene& scene, const ScreenTransform& t)
 {
     qsizetype total = 0;
-    for (const Geometry& geometry : view.model.geometries)
-        total += geometry.triangles.size();
+    for (const SceneMesh& mesh : scene.meshes)
+        total += mesh.triangles.size();
     std::vector<PaintedTriangle> painted;
     std::vector<DepthKey> order;
     painted.reserve(size_t(total));
@@ -126,12 +109,11 @@ void paintMesh(QPainter& painter, const View& view, const Pose& pose, const Scre
     MeshPens pens;
 
     std::vector<QVector3D> transformed;
-    for (const Geometry& geometry : view.model.geometries) {
-        const QList<QVector3D> positions = posedPositions(view.model, geometry, pose);
-        transformed.resize(size_t(positions.size()));
-        for (qsizetype i = 0; i < positions.size(); ++i)
-            transformed[size_t(i)] = t.map(positions[i]);
-        for (const Triangle& triangle : geometry.triangles) {
+    for (const SceneMesh& mesh : scene.meshes) {
+        transformed.resize(size_t(mesh.positions.size()));
+        for (qsizetype i = 0; i < mesh.positions.size(); ++i)
+            transformed[size_t(i)] = t.map(mesh.positions[i]);
+        for (const Triangle& triangle : mesh.triangles) {
             const QVector3D& q1 = transformed[size_t(triangle.vertices[0])];
             const QVector3D& q2 = transformed[size_t(triangle.vertices[1])];
             const QVector3D& q3 = transformed[size_t(triangle.vertices[2])];
@@ -158,18 +140,16 @@ void paintMesh(QPainter& painter, const View& view, const Pose& pose, const Scre
     }
 }
 
-void paintReference(QPainter& painter, const View& view, const ScreenTransform& t)
+void paintReference(QPainter& painter, const Scene& scene, const ScreenTransform& t)
 {
-    const Pose pose = bindPose(view.reference);
     painter.setPen(QPen(ReferenceColour, ReferencePenWidth));
     painter.setBrush(Qt::NoBrush);
     std::vector<QPointF> projected;
-    for (const Geometry& geometry : view.reference.geometries) {
-        const QList<QVector3D> positions = posedPositions(view.reference, geometry, pose);
-        projected.resize(size_t(positions.size()));
-        for (qsizetype i = 0; i < positions.size(); ++i)
-            projected[size_t(i)] = t.project(t.map(positions[i]));
-        for (const Triangle& triangle : geometry.triangles) {
+    for (const SceneMesh& mesh : scene.reference) {
+        projected.resize(size_t(mesh.positions.size()));
+        for (qsizetype i = 0; i < mesh.positions.size(); ++i)
+            projected[size_t(i)] = t.project(t.map(mesh.positions[i]));
+        for (const Triangle& triangle : mesh.triangles) {
             const QPointF points[3] = {projected[size_t(triangle.vertices[0])], projected[size_t(triangle.vertices[1])],
                                        projected[size_t(triangle.vertices[2])]};
             painter.drawPolygon(points, 3);
@@ -177,18 +157,14 @@ void paintReference(QPainter& painter, const View& view, const ScreenTransform& 
     }
 }
 
-void paintBones(QPainter& painter, const View& view, const Pose& pose, const ScreenTransform& t)
+void paintBones(QPainter& painter, const Scene& scene, const ScreenTransform& t)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(BoneColour, BonePenWidth));
     painter.setBrush(Qt::white);
-    const auto joint = [&](int frame) { return t.project(t.map(pose[frame].column(3).toVector3D())); };
-    for (qsizetype i = 0; i < view.model.frames.size(); ++i) {
-        const int parent = view.model.frames[i].parent;
-        if (parent == -1)
-            continue;
-        const QPointF end = joint(int(i));
-        painter.drawLine(joint(parent), end);
+    for (const auto& [parentJoint, joint] : scene.bones) {
+        const QPointF end = t.project(t.map(joint));
+        painter.drawLine(t.project(t.map(parentJoint)), end);
         painter.drawEllipse(end, JointRadius, JointRadius);
     }
 }
@@ -199,16 +175,16 @@ void renderScene(QPainter& painter, const QSize& size, const View& view)
 {
     const QRect area(QPoint(0, 0), size);
     painter.fillRect(area, Background);
-    if (view.model.geometries.isEmpty()) {
+    const Scene& scene = view.scene();
+    if (scene.meshes.isEmpty()) {
         painter.setPen(PlaceholderColour);
         painter.drawText(area, Qt::AlignCenter, QStringLiteral("Choose a DFF model for playback"));
         return;
     }
-    const Pose pose = view.currentPose();
-    const ScreenTransform t = screenTransform(view, pose, size);
-    paintMesh(painter, view, pose, t);
-    if (view.hasReference())
-        paintReference(painter, view, t);
+    const ScreenTransform t = screenTransform(view, scene, size);
+    paintMesh(painter, scene, t);
+    if (!scene.reference.isEmpty())
+        paintReference(painter, scene, t);
     if (view.showBones)
-        paintBones(painter, view, pose, t);
+        paintBones(painter, scene, t);
 }

@@ -1,7 +1,6 @@
 #include "preview/View.h"
 
 #include "preview/SceneRenderer.h"
-#include "rig/Alignment.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -54,31 +53,16 @@ void View::paintEvent(QPaintEvent*)
     renderScene(painter, size(), *this);
 }
 
-Pose View::currentPose() const
+void View::setScene(const Scene& scene)
 {
-    if (hasReference())
-        return alignToReference(model, reference, armsAngle, legsAngle, autoAlign, matchHeight);
-    return evaluatePose(model, clip, playbackTime);
+    shown = scene;
+    update();
 }
 
 void View::fitCamera()
 {
-    QVector3D low(1e9f, 1e9f, 1e9f);
-    QVector3D high(-1e9f, -1e9f, -1e9f);
-    const auto extend = [&](const Model& shown, const Pose& pose) {
-        for (const Geometry& geometry : shown.geometries)
-            for (const QVector3D& p : posedPositions(shown, geometry, pose)) {
-                low = QVector3D(std::min(low.x(), p.x()), std::min(low.y(), p.y()), std::min(low.z(), p.z()));
-                high = QVector3D(std::max(high.x(), p.x()), std::max(high.y(), p.y()), std::max(high.z(), p.z()));
-            }
-    };
-    const bool referenced = hasReference();
-    extend(model, referenced ? alignToReference(model, reference, armsAngle, legsAngle, autoAlign, matchHeight)
-                             : bindPose(model));
-    if (referenced)
-        extend(reference, bindPose(reference));
-    target = (low + high) / 2.0f;
-    radius = (high - low).length() / 2.0f;
+    target = (shown.framedLow + shown.framedHigh) / 2.0f;
+    radius = (shown.framedHigh - shown.framedLow).length() / 2.0f;
     if (!(radius > MinRadius))
         radius = MinRadius;
     zoom = 1.0f;
