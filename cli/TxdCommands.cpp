@@ -12,6 +12,7 @@
 #include "cli/OutputFolder.h"
 #include "cli/PackageInput.h"
 #include "cli/Parallel.h"
+#include "cli/ProgressLine.h"
 #include "renderware/Require.h"
 #include "textures/DictionaryGame.h"
 #include "textures/TextureConversion.h"
@@ -108,7 +109,7 @@ void exportPngs(const Arguments& args)
     for (const AssetBlock& block : dictionary.blocks)
         targets.append(folder.claim(sanitiseFileName(block.name) + QStringLiteral(".png")));
 
-    Progress progress(QStringLiteral("Decoding"), int(targets.size()));
+    ProgressLine progress(QStringLiteral("Decoding"), int(targets.size()));
     const auto pngs = runInParallel<QByteArray>(
         int(targets.size()), jobs, [&](int i) { return pngOf(std::as_const(dictionary).blocks[i]); }, progress);
     QStringList failures;
@@ -147,7 +148,7 @@ void convert(const Arguments& args)
         for (const InputFile& input : inputs)
             targets.append(folder.claim(sanitiseFileName(input.fileName)));
 
-    Progress progress(QStringLiteral("Converting"), int(inputs.size()));
+    ProgressLine progress(QStringLiteral("Converting"), int(inputs.size()));
     const auto converted = runInParallel<QByteArray>(
         int(inputs.size()), jobs,
         [&](int i) { return serialisePackage(convertDictionary(readDictionary(std::as_const(inputs)[i]), target)); }, progress);
@@ -172,7 +173,7 @@ void convert(const Arguments& args)
                 archives.append(inputs[i].archivePath);
         }
         for (const QString& path : archives) {
-            Progress saving(QStringLiteral("Saving ") + path + QStringLiteral("…"), 0);
+            ProgressLine saving(QStringLiteral("Saving ") + path + QStringLiteral("…"));
             concerning(path, [&] {
                 ImgArchive archive = readImgArchive(path);
                 for (qsizetype i = 0; i < inputs.size(); ++i) {
@@ -181,7 +182,7 @@ void convert(const Arguments& args)
                     const qsizetype index = findEntries(archive, inputs[i].fileName).first();
                     archive.entries[index] = inMemoryEntry(archive.entries[index].name, converted[i].value);
                 }
-                saveArchiveStaged(archive);
+                saveArchiveStaged(archive, {}, saving);
             });
         }
     }
@@ -230,7 +231,7 @@ void build(const Arguments& args)
     failIfAny(failures);
     refuseExisting(out, args.has(ForceOption.name));
 
-    Progress progress(QStringLiteral("Compressing"), int(inputs.size()));
+    ProgressLine progress(QStringLiteral("Compressing"), int(inputs.size()));
     const auto natives = runInParallel<AssetBlock>(
         int(inputs.size()), jobs,
         [&](int i) {
