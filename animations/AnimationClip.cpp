@@ -1,5 +1,6 @@
 #include "animations/AnimationClip.h"
 
+#include "animations/IfpLayout.h"
 #include "renderware/Require.h"
 #include "renderware/ChunkFraming.h"
 
@@ -8,13 +9,6 @@
 #include <iterator>
 
 namespace {
-
-// Key sections by tag: rotation and time; with translation; with translation and scale.
-struct KeyLayout {
-    char tag[5];
-    int size;
-};
-constexpr KeyLayout KeyLayouts[] = {{"KR00", 20}, {"KRT0", 32}, {"KRTS", 44}};
 
 // Exporters often leave garbage in a track's first or last key; such keys are dropped
 // rather than failing the clip. Raw floats are looked at, so NaN counts as invalid.
@@ -26,7 +20,7 @@ bool validEndpoint(const ByteCursor& keys, bool hasTranslation)
         const double c = key.readFloat();
         lengthSquared += c * c;
     }
-    if (!(lengthSquared > 0.01 && lengthSquared < 4.0))
+    if (!(lengthSquared > MinRotationLengthSquared && lengthSquared < MaxRotationLengthSquared))
         return false;
     if (hasTranslation) {
         for (int i = 4; i < 7; ++i) {
@@ -51,32 +45,35 @@ QQuaternion unitConjugate(float x, float y, float z, float w)
 AnimationClip readClip(const QByteArray& body)
 {
     ByteCursor clipCursor(body);
-    ByteCursor info(expectSection(clipCursor, "INFO"));
+    ByteCursor info(expectSection(clipCursor, IfpTag::Info));
     const std::uint32_t objectCount = info.readU32();
-    require(objectCount <= 4096, InvalidAssetMessage);
+    require(objectCount <= Anpk::MaxObjects, InvalidAssetMessage);
 
     AnimationClip clip;
     for (std::uint32_t object = 0; object < objectCount; ++object) {
-        ByteCursor cpan(expectSection(clipCursor, "CPAN"));
-        ByteCursor anim(expectSection(cpan, "ANIM"));
+        ByteCursor cpan(expectSection(clipCursor, IfpTag::Cpan));
+        ByteCursor anim(expectSection(cpan, IfpTag::Anim));
         AnimationTrack track;
-        track.name = anim.readFixedString(28);
+        track.name = anim.readFixedString(Anpk::AnimNameBytes);
         const std::uint32_t frameCount = anim.readU32();
         anim.skip(8);
-        if (anim.remaining() >= 4)
+        // Only this length holds a bone id: the longer GTA III body holds tree links there.
+        if (anim.data.size() == Anpk::AnimWithBoneIdBytes)
             track.boneId = anim.readI32();
         if (frameCount == 0)
             continue;
 
         cpan.need(4);
         const QByteArray tag = cpan.data.mid(cpan.position, 4);
-        const KeyLayout* layout = std::find_if(std::begin(KeyLayouts), std::end(KeyLayouts),
-                                               [&](const KeyLayout& l) { return tag == l.tag; });
-        require(layout != std::end(KeyLayouts), QStringLiteral("Unsupported key type"));
-        const int keySize = layout->size;
-        track.hasTranslation = keySize != 20;
-        ByteCursor keys(expectSection(cpan, layout->tag));
-        require(frameCount <= 1000000 && keys.remaining() == std::int64_t(frameCount) * keySize, InvalidAssetMessage);
+        const Anpk::KeyLayout* layout =
+            std::find_if(std::begin(Anpk::KeyLayouts), std::end(Anpk::KeyLayouts),
+                         [&](const Anpk::KeyLayout& l) { return tag == *l.tag; });
+        require(layout != std::end(Anpk::KeyLayouts), QStringLiteral("Unsupported key type"));
+        const int keySize = layout->bytes;
+        track.hasTranslation = keySize != Anpk::RotationKeyBytes;
+        ByteCursor keys(expectSection(cpan, *layout->tag));
+        require(frameCount <= Anpk::MaxFrames && keys.remaining() == std::int64_t(frameCount) * keySize,
+                InvalidAssetMessage);
 
         track.keys.reserve(frameCount);
         for (std::uint32_t k = 0; k < frameCount; ++k) {
@@ -98,8 +95,8 @@ AnimationClip readClip(const QByteArray& body)
                 const float tz = keys.readFiniteFloat();
                 key.translation = QVector3D(tx, ty, tz);
             }
-            if (keySize == 44)
-                keys.skip(12);
+            if (layout->tag == &IfpTag::Krts)
+                keys.skip(Anpk::ScaleBytes);
             key.time = keys.readFiniteFloat();
             clip.duration = std::max(clip.duration, key.time);
             track.keys.append(key);

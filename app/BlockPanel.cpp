@@ -25,6 +25,7 @@ void MainWindow::refreshBlockPanel(int row)
                                                            : QStringLiteral("TEXTURES  •  VC / D3D8");
     blocks.blockTitle->setText(kind + QStringLiteral("  /  ") + QString::number(package.blocks.size()));
     textures->enableConversions(dictionary);
+    clips->enableExport(!dictionary);
     blocks.renameBlockButton->setVisible(!dictionary);
 
     for (const AssetBlock& block : package.blocks)

@@ -6,6 +6,7 @@
 #include "models/Pose.h"
 #include "renderware/Require.h"
 
+#include <QAction>
 #include <QLabel>
 
 #include <exception>
@@ -15,6 +16,17 @@ ClipPage::ClipPage(MainWindow& shell, ModelPage& model)
     , model(model)
 {
     clip.animationClock.start();
+    toAnp3 = new QAction(QStringLiteral("Save as San Andreas ANP3…"), this);
+    toAnp3->setEnabled(false);
+    toAnp3->setToolTip(QStringLiteral(
+        "Open an IFP or select one in an IMG. Writes the package to a new file in the San Andreas layout; clips "
+        "opened from ANP3 and not edited keep their bytes."));
+    connect(toAnp3, &QAction::triggered, this, [this] { this->shell.guarded([this] { saveShownAsAnp3(); }); });
+}
+
+void ClipPage::enableExport(bool enabled)
+{
+    toAnp3->setEnabled(enabled);
 }
 
 void ClipPage::showBlock(const AssetBlock& block)

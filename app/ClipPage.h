@@ -5,8 +5,10 @@
 
 class MainWindow;
 class ModelPage;
+class QAction;
 
-// The clips of an animation package, played on the model page's model with the player bar.
+// The clips of an animation package, played on the model page's model with the player bar, and
+// the Tools menu's export of the package in the San Andreas layout.
 class ClipPage : public Page {
 public:
     ClipPage(MainWindow& shell, ModelPage& model);
@@ -20,8 +22,16 @@ public:
 
     const ClipPlayback& playback() const { return clip; }
 
+    // The export acts on the package on show; the window enables it with it.
+    void enableExport(bool enabled);
+    QAction* toAnp3Action() const { return toAnp3; }
+
 private:
+    // Tools menu: the shown animation package written to a new San Andreas ANP3 file.
+    void saveShownAsAnp3();
+
     MainWindow& shell;
     ModelPage& model;
     ClipPlayback clip;
+    QAction* toAnp3 = nullptr;
 };

@@ -18,5 +18,5 @@ struct HeaderBar {
 };
 
 // Adds the row's widgets to layout; the logo is drawn for devicePixelRatio. The Tools menu
-// lists conversions (the texture page's) between the history and the thumbnails.
+// lists conversions (the texture and clip pages') between the history and the thumbnails.
 HeaderBar buildHeaderBar(QBoxLayout* layout, double devicePixelRatio, const QList<QAction*>& conversions);

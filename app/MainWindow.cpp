@@ -85,7 +85,7 @@ MainWindow::MainWindow()
     auto* headerLayout = new QHBoxLayout;
     centralLayout->addLayout(headerLayout);
     header = buildHeaderBar(headerLayout, devicePixelRatioF(),
-                            {textures->toViceCityAction(), textures->toSanAndreasAction()});
+                            {textures->toViceCityAction(), textures->toSanAndreasAction(), clips->toAnp3Action()});
 
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->setChildrenCollapsible(false);

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "animations/IfpLayout.h"
 #include "archive/Package.h"
 #include "renderware/Require.h"
 
@@ -43,6 +44,7 @@ void MainWindow::showEntry(int index, int blockRow)
     cancelIcons(icons);
     document.package = BlockList();
     textures->enableConversions(false);
+    clips->enableExport(false);
     blocks.blockPane->hide();
     // Another entry's blocks start unfiltered.
     if (index != document.currentIndex)
@@ -78,8 +80,10 @@ void MainWindow::showEntry(int index, int blockRow)
             require(parsed.isDictionary() == (route->input == PageInput::Dictionary),
                     QStringLiteral("Content does not match extension"));
             document.package = parsed;
-            if (bytes.startsWith("ANP3"))
-                statusBar()->showMessage(QStringLiteral("ANP3 input • Edited or exported clips use Vice City ANPK."));
+            if (bytes.startsWith(IfpTag::Anp3))
+                statusBar()->showMessage(QStringLiteral(
+                    "ANP3 input • Edited or exported clips use Vice City ANPK; use Tools › Save as San Andreas ANP3… to "
+                    "keep this layout"));
             blocks.blockPane->show();
             refreshBlockPanel(std::min(blockRow, int(document.package.blocks.size()) - 1));
         }

@@ -1,6 +1,7 @@
 #include "archive/Package.h"
 
 #include "animations/Anp3.h"
+#include "animations/IfpLayout.h"
 #include "renderware/ByteWriter.h"
 #include "renderware/ChunkFraming.h"
 #include "renderware/Require.h"
@@ -27,9 +28,9 @@ BlockList splitAnpk(const QByteArray& bytes)
 {
     ByteCursor file(bytes);
     // Read in place: only the clips are copied out, into their blocks.
-    ByteCursor body(sectionInPlace(file, "ANPK"));
+    ByteCursor body(sectionInPlace(file, IfpTag::Anpk));
 
-    ByteCursor info(expectSection(body, "INFO"));
+    ByteCursor info(expectSection(body, IfpTag::Info));
     const std::uint32_t count = info.readU32();
     require(count < MaxBlocks, InvalidAssetMessage);
     BlockList list;
@@ -37,8 +38,8 @@ BlockList splitAnpk(const QByteArray& bytes)
 
     for (std::uint32_t i = 0; i < count; ++i) {
         AssetBlock block;
-        block.name = latin1UpToNul(expectSection(body, "NAME"));
-        block.data = expectSection(body, "DGAN");
+        block.name = latin1UpToNul(expectSection(body, IfpTag::Name));
+        block.data = expectSection(body, IfpTag::Dgan);
         list.blocks.append(block);
     }
     require(body.atEnd(), QStringLiteral("Unexpected data after IFP clips"));
@@ -107,21 +108,21 @@ QByteArray serialiseAnpk(const BlockList& list)
     appendU32(info, std::uint32_t(list.blocks.size()));
     info.append(list.name.toLatin1());
     info.append('\0');
-    QByteArray body = makeSection("INFO", info);
+    QByteArray body = makeSection(IfpTag::Info, info);
     for (const AssetBlock& block : list.blocks) {
-        body.append(makeSection("NAME", block.name.toLatin1() + QByteArray(1, '\0')));
-        body.append(makeSection("DGAN", block.data));
+        body.append(makeSection(IfpTag::Name, block.name.toLatin1() + QByteArray(1, '\0')));
+        body.append(makeSection(IfpTag::Dgan, block.data));
     }
-    return makeSection("ANPK", body);
+    return makeSection(IfpTag::Anpk, body);
 }
 
 } // namespace
 
 BlockList splitPackage(const QByteArray& bytes)
 {
-    if (bytes.startsWith("ANP3"))
+    if (bytes.startsWith(IfpTag::Anp3))
         return splitAnp3(bytes);
-    if (bytes.startsWith("ANPK"))
+    if (bytes.startsWith(IfpTag::Anpk))
         return splitAnpk(bytes);
     return splitDictionary(bytes);
 }

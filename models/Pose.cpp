@@ -27,6 +27,21 @@ bool matchesByName(const Model& model, const AnimationClip& clip)
     return findFrameByTag(model, BoneTag::Root) >= 0;
 }
 
+// Frames a track may find by its name. On a skinned model only the skeleton's frames are
+// bones: the clump's own root frame often bears the root bone's name, and turning both turns
+// the body twice. A rigid model animates its frames themselves.
+QList<bool> nameableFrames(const Model& model)
+{
+    const bool skinned = std::any_of(model.geometries.cbegin(), model.geometries.cend(),
+                                     [](const Geometry& g) { return !g.skinVertices.isEmpty(); });
+    QList<bool> nameable(model.frames.size(), !skinned);
+    if (skinned) {
+        for (const std::int32_t frame : model.boneFrames)
+            nameable[frame] = true;
+    }
+    return nameable;
+}
+
 bool trackFitsByName(const Frame& frame, const AnimationTrack& track)
 {
     if (frame.boneId < 0)
@@ -38,18 +53,20 @@ bool trackFitsByName(const Frame& frame, const AnimationTrack& track)
         && track.name.startsWith(frame.name) && track.name.endsWith(QLatin1Char('s'));
 }
 
-bool trackFitsById(const Frame& frame, const AnimationTrack& track)
+bool trackFitsById(const Frame& frame, bool nameable, const AnimationTrack& track)
 {
     if (track.boneId >= 0)
         return track.boneId == frame.boneId;
-    return !frame.name.isEmpty() && sameName(track.name, frame.name);
+    return nameable && !frame.name.isEmpty() && sameName(track.name, frame.name);
 }
 
-const AnimationTrack* trackFor(const Frame& frame, const AnimationClip& clip, bool byName)
+// nameable: whether the frame may be found by a track's name.
+const AnimationTrack* trackFor(const Frame& frame, bool nameable, const AnimationClip& clip, bool byName)
 {
-    for (const AnimationTrack& track : clip.tracks)
-        if (byName ? trackFitsByName(frame, track) : trackFitsById(frame, track))
+    for (const AnimationTrack& track : clip.tracks) {
+        if (byName ? nameable && trackFitsByName(frame, track) : trackFitsById(frame, nameable, track))
             return &track;
+    }
     return nullptr;
 }
 
@@ -93,13 +110,15 @@ int findFrameByTag(const Model& model, int tag)
 Pose evaluatePose(const Model& model, const AnimationClip& clip, float time, int* matchCount)
 {
     const bool byName = matchesByName(model, clip);
+    const QList<bool> nameable = nameableFrames(model);
     if (matchCount)
         *matchCount = 0;
     Pose pose;
     pose.reserve(model.frames.size());
-    for (const Frame& frame : model.frames) {
+    for (qsizetype i = 0; i < model.frames.size(); ++i) {
+        const Frame& frame = model.frames[i];
         QMatrix4x4 local = frame.matrix;
-        if (const AnimationTrack* track = clip.tracks.isEmpty() ? nullptr : trackFor(frame, clip, byName)) {
+        if (const AnimationTrack* track = clip.tracks.isEmpty() ? nullptr : trackFor(frame, nameable[i], clip, byName)) {
             local = sampleLocal(*track, time, frame.matrix);
             if (matchCount)
                 ++*matchCount;

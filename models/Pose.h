@@ -42,7 +42,8 @@ inline constexpr int StandardHumanoidTags[] = {
 int findFrameByTag(const Model& model, int tag);
 
 // The clip sampled at time (seconds, not wrapped): matched frames get local = T * R from their
-// track, the others keep their stored local matrix; composed down the hierarchy. matchCount,
+// track, the others keep their stored local matrix; composed down the hierarchy. A track
+// matched by name finds only skeleton frames on a skinned model, any frame on a rigid one. matchCount,
 // when given, receives the number of frames that found a track.
 Pose evaluatePose(const Model& model, const AnimationClip& clip, float time, int* matchCount = nullptr);
 

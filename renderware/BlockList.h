@@ -8,6 +8,9 @@
 struct AssetBlock {
     QString name;
     QByteArray data;
+    // The block as its file stored it when that layout is not data's (an ANP3 animation record,
+    // name included); empty otherwise. Lets an unedited block be written back as it was.
+    QByteArray stored;
 };
 
 // A TXD or IFP package as named blocks plus the bytes around them that are not edited.
@@ -18,6 +21,8 @@ struct BlockList {
     QList<AssetBlock> blocks;
     QByteArray leading;
     QByteArray trailing;
+    // The name field as the file stored it when the layout has one of fixed width (ANP3).
+    QByteArray storedName;
 
     bool isDictionary() const { return !leading.isEmpty(); }
 };

@@ -74,6 +74,16 @@ const bool anp3 = registerSeeds({"fuzz_anp3", [] {
     return seeds;
 }});
 
+// One byte choosing the packing, then the package.
+const bool anp3Write = registerSeeds({"fuzz_anp3_write", [] {
+    QList<QByteArray> seeds;
+    const QList<QByteArray> packages = QList<QByteArray>{anpkFile("ped", {{"walk", clip("Root")}, {"idle", clip("Pelvis")}})} + anp3Files();
+    for (char packing = 0; packing < 3; ++packing)
+        for (const QByteArray& package : packages)
+            seeds.append(QByteArray(1, packing) + package);
+    return seeds;
+}});
+
 const bool image = registerSeeds({"fuzz_image_import", [] {
     return QList<QByteArray>{
         ByteBuilder().u8(0).u8(3).u8(2).bytes(QByteArray("\x10\x20\x30\x40\xff\x00\x80\x7f", 8)).build(),

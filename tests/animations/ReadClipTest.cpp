@@ -74,16 +74,33 @@ TEST(ReadClip, StoredRotationsAreConjugatedAndTranslationsRead)
     EXPECT_EQ(clip.tracks[1].keys[1].rotation, QQuaternion(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
-TEST(ReadClip, BoneIdOnlyWhenTheAnimBodyHoldsIt)
+// Only a 44-byte ANIM body holds a bone id. The GTA III layout's 48-byte body holds the first
+// child's and the next sibling's index there, which must not be taken for bones.
+TEST(ReadClip, BoneIdOnlyFromA44ByteAnimBody)
 {
-    for (const auto& [boneId, expected] : {std::pair{std::optional<std::int32_t>(), -1},
-                                           std::pair{std::optional<std::int32_t>(41), 41},
-                                           std::pair{std::optional<std::int32_t>(-5), -5}}) {
-        const QByteArray body = dganBody({object("KR00", {rotationKey(0, 0, 0, 1, 0)}, boneId)});
+    using Links = std::optional<std::pair<std::int32_t, std::int32_t>>;
+    const struct {
+        std::optional<std::int32_t> boneId;
+        Links links;
+        int animBytes;
+        int expected;
+    } cases[] = {
+        {{}, {}, 40, -1},
+        {41, {}, 44, 41},
+        {-5, {}, 44, -5},
+        {{}, Links({1, -1}), 48, -1},
+        {{}, Links({-1, 3}), 48, -1},
+    };
+    for (const auto& c : cases) {
+        AnpkObject o = object("KR00", {rotationKey(0, 0, 0, 1, 0)}, c.boneId);
+        o.links = c.links;
+        const QByteArray body = dganBody({o});
         const QByteArray anim = body.mid(16 + 8, 8);
         EXPECT_EQ(anim.left(4), "ANIM");
-        EXPECT_EQ(std::uint8_t(anim[4]), boneId ? 44 : 40);
-        EXPECT_EQ(readClip(body).tracks[0].boneId, expected);
+        EXPECT_EQ(std::uint8_t(anim[4]), c.animBytes);
+        const AnimationClip clip = readClip(body);
+        EXPECT_EQ(clip.tracks[0].boneId, c.expected) << c.animBytes;
+        EXPECT_EQ(clip.tracks[0].keys.size(), 1);
     }
 }
 

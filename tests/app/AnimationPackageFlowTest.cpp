@@ -7,9 +7,11 @@
 #include "preview/View.h"
 #include "archive/Package.h"
 #include "DemoCopy.h"
+#include "support/U32At.h"
 #include "samples/DemoAssets.h"
 #include "support/gui/TestWindow.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QFile>
 #include <QLabel>
@@ -57,7 +59,7 @@ TEST(AnimationPackageFlow, DemoPackagesOfBothGamesShowTheirClips)
 
     w.open(demo.sa);
     selectEntry(w, "demo_sa_ped.ifp");
-    EXPECT_EQ(w.statusBar()->currentMessage(), "ANP3 input • Edited or exported clips use Vice City ANPK.");
+    EXPECT_EQ(w.statusBar()->currentMessage(), "ANP3 input • Edited or exported clips use Vice City ANPK; use Tools › Save as San Andreas ANP3… to keep this layout");
     EXPECT_EQ(w.blockPane().blockTitle->text(), "demosaped  /  3");
     EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"walk_player", "run_player", "idle_stance"}));
     w.blockPane().blockList->setCurrentRow(1);
@@ -133,13 +135,68 @@ TEST(AnimationPackageFlow, AnAnp3PackageEditedAndSavedComesBackAsAnpkWithItsClip
     const QByteArray bytes = readEntryData(w.openDocument().archive, w.openDocument().currentIndex);
     EXPECT_TRUE(bytes.startsWith("ANPK"));
     // No notice: the package is not ANP3 any more.
-    EXPECT_NE(w.statusBar()->currentMessage(), "ANP3 input • Edited or exported clips use Vice City ANPK.");
+    EXPECT_NE(w.statusBar()->currentMessage(), "ANP3 input • Edited or exported clips use Vice City ANPK; use Tools › Save as San Andreas ANP3… to keep this layout");
     EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"walk_player", "Run_Fast", "idle_stance"}));
     EXPECT_EQ(w.openDocument().package.name, "demosaped");
     ASSERT_EQ(w.openDocument().package.blocks.size(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(w.openDocument().package.blocks[i].data, original.blocks[i].data) << i;
     EXPECT_EQ(w.previewArea().footerLabel->text(), "0 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
+}
+
+// The way back to the San Andreas layout: Tools › Save as San Andreas ANP3… writes a new file
+// in which only the renamed clip's name field differs from the package as it was; Save keeps
+// writing ANPK; a package ANP3 cannot hold is refused and nothing is written.
+TEST(AnimationPackageFlow, AnAnp3PackageRenamedKeepsItsLayoutThroughSaveAsAnp3)
+{
+    DemoCopy demo;
+    const ImgArchive archive = readImgArchive(demo.sa);
+    const QByteArray original = readEntryData(archive, 0);
+    ASSERT_EQ(archive.entries[0].name, "demo_sa_ped.ifp");
+    const QByteArray declared = original.left(8 + qsizetype(u32At(original, 4)));
+    const BlockList package = demoPackage(demo.sa, "demo_sa_ped.ifp");
+    const QString out = demo.dir.filePath("ped_sa");
+
+    TestWindow t;
+    MainWindow& w = t.window;
+    ScriptedDialogs& d = *t.dialogs;
+    w.open(demo.sa);
+    selectEntry(w, "demo_sa_ped.ifp");
+    EXPECT_TRUE(w.clipPage().toAnp3Action()->isEnabled());
+    w.blockPane().blockList->setCurrentRow(1);
+    d.answer("text", QString("Run_Fast"));
+    pressButton(w.blockPane().blockPane, "Rename");
+
+    d.answer("save", out);
+    w.clipPage().toAnp3Action()->trigger();
+    EXPECT_TRUE(d.warnings().isEmpty()) << d.warnings().join("\n").toStdString();
+    EXPECT_EQ(d.asked.last().kind, "save");
+    EXPECT_EQ(d.asked.last().text, QFileInfo(demo.sa).absolutePath() + "/demo_sa_ped.ifp"); // beside the archive
+    EXPECT_EQ(w.statusBar()->currentMessage(),
+              "Saved San Andreas ANP3 ped_sa.ifp to " + QDir::toNativeSeparators(demo.dir.path()));
+    const QByteArray written = readAssetFile(out + ".ifp");
+    const qsizetype nameAt = 8 + 24 + 4 + package.blocks[0].stored.size();
+    QByteArray expected = declared;
+    expected.replace(nameAt, 24, QByteArray("Run_Fast").leftJustified(24, '\0'));
+    EXPECT_EQ(written, expected);
+    EXPECT_TRUE(w.isWindowModified()); // a new file, not the document
+
+    // Save still writes the archive's entry as ANPK.
+    w.headerBar().saveButton->click();
+    EXPECT_TRUE(readEntryData(readImgArchive(demo.sa), 0).startsWith("ANPK"));
+
+    // A clip name ANP3 cannot hold: the writer's message, and no file.
+    BlockList tooLong = w.openDocument().package;
+    tooLong.blocks[0].name = "a_clip_name_of_24_chars_";
+    w.storePackage("Rename clip", tooLong, 0);
+    d.answer("save", demo.dir.filePath("refused.ifp"));
+    w.clipPage().toAnp3Action()->trigger();
+    EXPECT_EQ(d.warnings().value(0), "a_clip_name_of_24_chars_ is too long for an ANP3 name: at most 23 characters");
+    EXPECT_FALSE(QFileInfo::exists(demo.dir.filePath("refused.ifp")));
+
+    // Only an animation package can be written so.
+    selectEntry(w, w.openDocument().archive.entries[1].name);
+    EXPECT_FALSE(w.clipPage().toAnp3Action()->isEnabled());
 }
 
 TEST(AnimationPackageFlow, ClipFromTheSanAndreasArchiveImportedExportedSavedAndReopened)

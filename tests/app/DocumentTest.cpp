@@ -372,7 +372,7 @@ TEST(OpenDocument, RealGameFiles)
 
     w.open(samples + "/cr_cuts.img_nafta.ifp");
     EXPECT_EQ(w.openDocument().currentKind, "ifp");
-    EXPECT_EQ(w.statusBar()->currentMessage(), "ANP3 input • Edited or exported clips use Vice City ANPK.");
+    EXPECT_EQ(w.statusBar()->currentMessage(), "ANP3 input • Edited or exported clips use Vice City ANPK; use Tools › Save as San Andreas ANP3… to keep this layout");
     EXPECT_FALSE(w.blockPane().blockPane->isHidden());
     EXPECT_EQ(w.openDocument().package.blocks.size(), 3);
     EXPECT_TRUE(w.previewArea().previewLabel->text().isEmpty());

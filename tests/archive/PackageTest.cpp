@@ -4,6 +4,7 @@
 #include "archive/AssetFile.h"
 #include "renderware/Require.h"
 #include "support/ByteBuilder.h"
+#include "support/IfpFixtures.h"
 #include "support/TxdFixtures.h"
 #include "support/Samples.h"
 
@@ -206,6 +207,18 @@ TEST(SerialiseAnpk, RefusesEmptyAndOversizedLists)
     EXPECT_EQ(messageOf([&] { serialisePackage(huge); }), "Too many entries");
     huge.leading = dictionaryChunk({}).left(28);
     EXPECT_EQ(messageOf([&] { serialisePackage(huge); }), "Too many entries");
+}
+
+// Clip bodies are written as read, whatever their ANIM bodies hold: 40 bytes, a bone id, or the
+// GTA III layout's child and sibling links.
+TEST(SerialiseAnpk, KeepsEveryAnimBodyAsRead)
+{
+    AnpkObject plain{.name = "Root", .keys = {AnpkKey{}}};
+    AnpkObject withId{.name = "Pelvis", .boneId = 1, .keys = {AnpkKey{}}};
+    AnpkObject linked{.name = "Swaist", .keyTag = "KRT0", .keys = {AnpkKey{}}};
+    linked.links = std::pair(2, -1);
+    const QByteArray file = anpkFile("ped", {{"walk_civi", dganBody({plain, withId, linked})}, {"idle", dganBody({linked})}});
+    EXPECT_EQ(serialisePackage(splitPackage(file)), file);
 }
 
 TEST(RenameBlock, WritesTheNativeNameFieldCutTo32)

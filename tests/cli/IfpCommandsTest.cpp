@@ -2,6 +2,8 @@
 
 #include "animations/AnimationClip.h"
 #include "archive/Package.h"
+#include "support/IfpFixtures.h"
+#include "support/U32At.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,6 +66,90 @@ TEST(CliIfpConvert, WritesAnp3AsAnpkWithTheSameClips)
         run = folder.run(c.call);
         EXPECT_EQ(run.status, 1);
         EXPECT_TRUE(run.err.startsWith(c.message)) << run.err.toStdString();
+    }
+    EXPECT_EQ(snapshot(folder.path), before);
+}
+
+// One packed and one float animation: the line and the JSON say the layout and the packing.
+TEST(CliIfpList, SaysTheLayoutAndTheCompression)
+{
+    CliFolder folder;
+    const Anp3Object root{.name = "Root", .frameType = 3, .keys = {anp3Key3(0, 0, 0, 4096, 0)}};
+    const Anp3Object floatRoot{.name = "Root", .frameType = 1, .keys = {anp3Key1(0, 0, 0, 1, 0)}};
+    const Anp3Animation packed{.name = "walk", .compressed = 1, .objects = {root}};
+    const Anp3Animation plain{.name = "idle", .objects = {floatRoot}};
+    writeFile(folder.file("packed.ifp"), anp3File("ped", {packed, packed}));
+    writeFile(folder.file("mixed.ifp"), anp3File("ped", {packed, plain}));
+    writeFile(folder.file("floats.ifp"), anp3File("ped", {plain}));
+    writeFile(folder.file("anpk.ifp"), anpkFile("ped", {{"walk", dganBody({AnpkObject{.keys = {AnpkKey{}}}})}}));
+    const struct {
+        const char* file;
+        const char* layout;
+        const char* compression;
+        int clips;
+    } cases[] = {
+        {"packed.ifp", "ANP3", "compressed", 2},
+        {"mixed.ifp", "ANP3", "mixed", 2},
+        {"floats.ifp", "ANP3", "uncompressed", 1},
+        {"anpk.ifp", "ANPK", "uncompressed", 1},
+    };
+    for (const auto& c : cases) {
+        CliRun run = folder.run({"ifp", "list", c.file});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(QString("%1: %2 package ped, %3 clips, %4 keys\n").arg(c.file, c.layout).arg(c.clips).arg(c.compression)))
+            << run.out.toStdString();
+        run = folder.run({"ifp", "list", c.file, "--json"});
+        const QJsonObject document = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        EXPECT_EQ(document["layout"].toString(), c.layout);
+        EXPECT_EQ(document["compression"].toString(), c.compression);
+    }
+}
+
+TEST(CliIfpConvert, WritesSanAndreasAnp3)
+{
+    CliFolder folder;
+    // The demo's ANP3 entry comes back as it was over its declared length.
+    CliRun run = folder.run({"ifp", "convert", "demo-sa.img:demo_sa_ped.ifp", "--to", "sa", "-o", "same.ifp"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const ImgArchive archive = readImgArchive(folder.sa);
+    const QByteArray entry = readEntryData(archive, entryIndex(archive, "demo_sa_ped.ifp"));
+    ASSERT_TRUE(entry.startsWith("ANP3"));
+    const QByteArray declared = entry.left(8 + qsizetype(u32At(entry, 4)));
+    EXPECT_EQ(fileBytes(folder.file("same.ifp")), declared);
+
+    // An ANPK package becomes ANP3, packed or as floats as asked, with the same clips.
+    const BlockList vice = splitPackage(readEntryData(readImgArchive(folder.file("demo.img")),
+                                                      entryIndex(readImgArchive(folder.file("demo.img")), "demo_ped.ifp")));
+    for (const auto& [option, compression] : {std::pair{"--compressed", "compressed"}, std::pair{"--uncompressed", "uncompressed"}}) {
+        const QString out = QString("sa%1.ifp").arg(option);
+        run = folder.run({"ifp", "convert", "demo.img:demo_ped.ifp", "--to", "sa", option, "-o", out});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(QString("%1: ANP3 package %2, %3 clips, %4 keys").arg(out, vice.name).arg(vice.blocks.size()).arg(compression)))
+            << run.out.toStdString();
+        const BlockList written = splitPackage(fileBytes(folder.file(out)));
+        ASSERT_EQ(written.blocks.size(), vice.blocks.size());
+        for (qsizetype i = 0; i < vice.blocks.size(); ++i) {
+            EXPECT_EQ(written.blocks[i].name, vice.blocks[i].name);
+            EXPECT_EQ(readClip(written.blocks[i].data).tracks.size(), readClip(vice.blocks[i].data).tracks.size());
+        }
+    }
+
+    const auto before = snapshot(folder.path);
+    const struct {
+        QStringList call;
+        int status;
+        QString message;
+    } cases[] = {
+        {{"ifp", "convert", "demo.img:demo_ped.ifp", "--compressed", "-o", "x.ifp"}, 2, "--compressed and --uncompressed need --to sa"},
+        {{"ifp", "convert", "demo.img:demo_ped.ifp", "--to", "sa", "--compressed", "--uncompressed", "-o", "x.ifp"}, 2,
+         "Give --compressed or --uncompressed, not both"},
+        {{"ifp", "convert", "demo.img:demo_ped.ifp", "--to", "gta3", "-o", "x.ifp"}, 2, ""},
+        {{"ifp", "convert", "demo.img:demo_ped.ifp", "--to", "sa", "-o", "same.ifp"}, 1, "same.ifp: Already exists"},
+    };
+    for (const auto& c : cases) {
+        run = folder.run(c.call);
+        EXPECT_EQ(run.status, c.status) << c.call.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
     }
     EXPECT_EQ(snapshot(folder.path), before);
 }

@@ -1,5 +1,7 @@
 #include "models/Pose.h"
 
+#include "support/IfpFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -305,6 +307,81 @@ TEST(EvaluatePose, MatchCountMayBeLeftOut)
     AnimationClip clip;
     clip.tracks = {turnTrack("bone", 1, 30)};
     EXPECT_NEAR(turnOf(evaluatePose(m, clip, 0.0f)[0]), 30.0f, 1e-4f);
+}
+
+// A stored ANPK rotation of degrees about z (ANPK stores the conjugate).
+AnpkKey storedTurn(float degrees)
+{
+    const float half = degrees * float(M_PI) / 360.0f;
+    AnpkKey k;
+    k.z = -std::sin(half);
+    k.w = std::cos(half);
+    return k;
+}
+
+// GTA III-layout tracks carry child and sibling links where a bone id would be. Read as ids,
+// "Head" (first child 1) would drive Pelvis (id 1) and keep "Pelvis" off it; by name each
+// drives its own frame: Pelvis turned 60, Spine carried to (cos 60, sin 60), Head 30 more.
+TEST(EvaluatePose, GtaThreeLayoutTracksDriveTheFramesTheyName)
+{
+    AnpkObject head{.name = "Head", .keys = {storedTurn(30)}};
+    head.links = std::pair(1, -1);
+    AnpkObject pelvis{.name = "Pelvis", .keys = {storedTurn(60)}};
+    pelvis.links = std::pair(-1, -1);
+    const AnimationClip clip = readClip(dganBody({head, pelvis}));
+
+    Model m;
+    m.frames = {frame("Pelvis", 1, -1), frame("Spine", 2, 0, {1, 0, 0}), frame("Head", 5, 1, {1, 0, 0})};
+    int matches = 0;
+    const Pose pose = evaluatePose(m, clip, 0.0f, &matches);
+    EXPECT_EQ(matches, 2);
+    EXPECT_NEAR(turnOf(pose[0]), 60.0f, 1e-3f);
+    expectNear(positionOf(pose[1]), {0.5f, 0.8660254f, 0});
+    EXPECT_NEAR(turnOf(pose[1]), 60.0f, 1e-3f);
+    expectNear(positionOf(pose[2]), {1.0f, 1.7320508f, 0});
+    EXPECT_NEAR(turnOf(pose[2]), 90.0f, 1e-3f);
+}
+
+// The clump's root frame "Root" (no bone) above the root bone "Root" (one unit along x) and
+// Pelvis (one more). A "Root" track without bone id turns the root bone only on a skinned
+// model: Pelvis lands at (1, 1, 0), and so does the vertex skinned to it. A rigid model's
+// frames are animated themselves, both "Root" frames turn, and Pelvis ends at (-1, 1, 0).
+TEST(EvaluatePose, TracksFoundByNameTurnOnlyBonesOfASkinnedModel)
+{
+    Model m;
+    m.frames = {frame("Root", -1, -1), frame("Root", 0, 0, {1, 0, 0}), frame("Pelvis", 1, 1, {1, 0, 0})};
+    m.boneFrames = {1, 2};
+    Geometry skinned;
+    skinned.positions = {{2, 0, 0}};
+    skinned.skinVertices = {influence({1, 0, 0, 0}, {1, 0, 0, 0})};
+    QMatrix4x4 inverseRoot, inversePelvis;
+    inverseRoot.translate(-1, 0, 0);
+    inversePelvis.translate(-2, 0, 0);
+    skinned.inverseBindMatrices = {inverseRoot, inversePelvis};
+    AnimationClip clip;
+    clip.tracks = {turnTrack("Root", -1, 90)};
+
+    const struct {
+        const char* what;
+        QList<Geometry> geometries;
+        int matches;
+        QVector3D rootBone, pelvis;
+        float pelvisTurn;
+    } cases[] = {
+        {"skinned", {skinned}, 1, {1, 0, 0}, {1, 1, 0}, 90},
+        {"rigid", {}, 2, {0, 1, 0}, {-1, 1, 0}, 180},
+    };
+    for (const auto& c : cases) {
+        m.geometries = c.geometries;
+        int matches = 0;
+        const Pose pose = evaluatePose(m, clip, 0.0f, &matches);
+        EXPECT_EQ(matches, c.matches) << c.what;
+        expectNear(positionOf(pose[1]), c.rootBone);
+        expectNear(positionOf(pose[2]), c.pelvis);
+        EXPECT_NEAR(std::abs(turnOf(pose[2])), c.pelvisTurn, 1e-3f) << c.what;
+        if (!c.geometries.isEmpty())
+            expectNear(posedPositions(m, m.geometries[0], pose)[0], c.pelvis);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "archive/Package.h"
 #include "support/Samples.h"
+#include "support/IfpFixtures.h"
 
 #include <QFile>
 
@@ -112,6 +113,79 @@ TEST(RealPosing, CutsceneClipsPoseBothPeds)
                     ASSERT_TRUE(std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z()));
             }
         }
+    }
+}
+
+// A GTA III-layout package as Vice City modders use it: walk_civi's tracks with the GTA III ped's
+// names, 48-byte ANIM bodies whose links (first child, next sibling) follow the track tree. On
+// the Vice City ped only "Root" names a bone, the root bone (not the clump's root frame of that
+// name), so the body moves as one: every other frame keeps its own local matrix and every
+// vertex follows the root bone rigidly. Read as bone ids, the links put Swaist, Supperlegr and
+// the rest on Pelvis, Spine and Spine1 and bend the body.
+TEST(RealPosing, GtaThreeLayoutWalkMovesAViceCityPedAsOneBody)
+{
+    const QByteArray vc = sample("ics_player3.dff");
+    if (vc.isEmpty())
+        GTEST_SKIP() << "samples folder absent";
+    const Model m = readModel(vc);
+    const int rootBone = findFrameByTag(m, BoneTag::Root);
+    ASSERT_GT(rootBone, 0);
+    ASSERT_EQ(m.frames[0].name.compare(QStringLiteral("Root"), Qt::CaseInsensitive), 0);
+
+    // name, first child, next sibling
+    const struct {
+        const char* name;
+        int child, sibling;
+    } tree[] = {
+        {"Root", 1, -1},        {"Swaist", 2, -1},      {"Supperlegr", 3, 5},  {"Slowerlegr", 4, -1},
+        {"Sfootr", -1, -1},     {"Supperlegl", 6, 8},   {"Slowerlegl", 7, -1}, {"Sfootl", -1, -1},
+        {"Smid", 9, -1},        {"Supperarml", 10, 12}, {"Slowerarml", 11, -1}, {"Shandl", -1, -1},
+        {"Supperarmr", 13, 15}, {"Slowerarmr", 14, -1}, {"Shandr", -1, -1},    {"Shead", -1, -1},
+    };
+    QList<AnpkObject> objects;
+    for (int i = 0; i < int(std::size(tree)); ++i) {
+        AnpkObject o;
+        o.name = tree[i].name;
+        o.links = std::pair(tree[i].child, tree[i].sibling);
+        o.keyTag = i == 0 ? "KRT0" : "KR00";
+        // Each track turns its bone by its own angle about its own axis, at 0 s and 1 s.
+        const float half = 0.1f * float(i + 1);
+        AnpkKey first;
+        first.x = std::sin(half) * 0.6f, first.y = std::sin(half) * 0.8f, first.w = std::cos(half);
+        first.tx = 0.25f, first.ty = -0.5f, first.tz = 1.0f;
+        AnpkKey second = first;
+        second.z = first.x, second.x = 0.0f, second.time = 1.0f;
+        o.keys = {first, second};
+        objects.append(o);
+    }
+    const BlockList package = splitPackage(anpkFile("ped", {{"walk_civi", dganBody(objects)}}));
+    const AnimationClip clip = readClip(package.blocks[0].data);
+    for (const AnimationTrack& track : clip.tracks)
+        ASSERT_EQ(track.boneId, -1) << track.name.toStdString();
+
+    const Pose bind = bindPose(m);
+    const QList<QVector3D> rest = posedPositions(m, m.geometries[0], bind);
+    for (const float time : {0.0f, 0.5f, 1.0f}) {
+        int matches = 0;
+        const Pose pose = evaluatePose(m, clip, time, &matches);
+        EXPECT_EQ(matches, 1) << time;
+        EXPECT_EQ(pose[0], m.frames[0].matrix);
+        for (int i = 1; i < m.frames.size(); ++i) {
+            if (i == rootBone)
+                continue;
+            const QMatrix4x4 expected = pose[m.frames[i].parent] * m.frames[i].matrix;
+            for (int k = 0; k < 16; ++k)
+                ASSERT_NEAR(pose[i].constData()[k], expected.constData()[k], 1e-5f) << "frame " << i;
+        }
+        // The root bone stands where the Root track puts it.
+        const QVector3D rootAt = (pose[m.frames[rootBone].parent] * QVector4D(0.25f, -0.5f, 1.0f, 1.0f)).toVector3D();
+        EXPECT_LT((pose[rootBone].column(3).toVector3D() - rootAt).length(), 1e-5f);
+        const QMatrix4x4 body = pose[rootBone] * bind[rootBone].inverted();
+        const QList<QVector3D> posed = posedPositions(m, m.geometries[0], pose);
+        float worst = 0.0f;
+        for (qsizetype v = 0; v < posed.size(); ++v)
+            worst = std::max(worst, (posed[v] - body.map(rest[v])).length());
+        EXPECT_LT(worst, 1e-4f) << time;
     }
 }
 

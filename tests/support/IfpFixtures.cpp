@@ -9,6 +9,8 @@ QByteArray anpkCpan(const AnpkObject& object)
     anim.fixed(object.name, 28).u32(std::uint32_t(frames)).u32(0).u32(std::uint32_t(frames == 0 ? 0 : frames - 1));
     if (object.boneId)
         anim.i32(*object.boneId);
+    if (object.links)
+        anim.i32(object.links->first).i32(object.links->second);
 
     ByteBuilder keys;
     for (const AnpkKey& k : object.keys) {

@@ -20,6 +20,9 @@ struct AnpkKey {
 struct AnpkObject {
     QByteArray name = "bone";
     std::optional<std::int32_t> boneId;  // absent: a 40-byte ANIM body
+    // GTA III layout, instead of a bone id: the first child's and the next sibling's object
+    // index (-1 for none), making a 48-byte ANIM body.
+    std::optional<std::pair<std::int32_t, std::int32_t>> links;
     QByteArray keyTag = "KR00";          // KR00, KRT0, KRTS, or any other tag
     QList<AnpkKey> keys;
     std::int64_t frameCount = -1;        // -1: keys.size()

@@ -1,0 +1,91 @@
+#include "animations/AnimationClip.h"
+#include "animations/Anp3Writer.h"
+#include "archive/Package.h"
+
+#include <QVector4D>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+bool near(float a, float b, float tolerance) { return std::abs(a - b) <= tolerance * (1.0f + std::abs(b) * 1e-3f); }
+
+// Packed keys come back within the packing steps, float keys within float rounding.
+bool sameWithin(const AnimationClip& a, const AnimationClip& b, bool packed)
+{
+    const float rotation = packed ? 1.001f / 4096 : 1e-5f;
+    const float time = packed ? 0.501f / 60 : 0.0f;
+    const float translation = packed ? 0.501f / 1024 : 0.0f;
+    if (a.tracks.size() != b.tracks.size())
+        return false;
+    for (qsizetype t = 0; t < a.tracks.size(); ++t) {
+        const AnimationTrack& x = a.tracks[t];
+        const AnimationTrack& y = b.tracks[t];
+        if (x.name != y.name || x.boneId != y.boneId || x.hasTranslation != y.hasTranslation
+            || x.keys.size() != y.keys.size())
+            return false;
+        for (qsizetype k = 0; k < x.keys.size(); ++k) {
+            const Keyframe& p = x.keys[k];
+            const Keyframe& q = y.keys[k];
+            const QVector4D pr(p.rotation.x(), p.rotation.y(), p.rotation.z(), p.rotation.scalar());
+            const QVector4D qr(q.rotation.x(), q.rotation.y(), q.rotation.z(), q.rotation.scalar());
+            if ((pr - qr).length() > rotation || !near(p.time, q.time, time))
+                return false;
+            for (int i = 0; i < 3; ++i)
+                if (!near(p.translation[i], q.translation[i], translation))
+                    return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// Input: one byte choosing the packing (as read, packed, floats), then an animation package.
+// Whatever the reader accepts either is refused with a message or writes as ANP3 and reads
+// back to the same clips under the same names: unchanged where the block was kept as read.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const Anp3Keys keys = data[0] % 3 == 0 ? Anp3Keys::AsRead : data[0] % 3 == 1 ? Anp3Keys::Compressed : Anp3Keys::Uncompressed;
+    BlockList list;
+    try {
+        list = splitPackage(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
+    } catch (const std::runtime_error&) {
+        return 0;
+    }
+    if (list.isDictionary())
+        return 0;
+    QByteArray written;
+    try {
+        written = writeAnp3(list, keys);
+    } catch (const std::runtime_error&) {
+        return 0; // refused with a message, as the window and the command line report it
+    }
+    const BlockList again = splitPackage(written);
+    if (again.name != list.name || again.blocks.size() != list.blocks.size())
+        std::abort();
+    for (qsizetype i = 0; i < list.blocks.size(); ++i) {
+        const AssetBlock& before = list.blocks[i];
+        const AssetBlock& after = again.blocks[i];
+        if (after.name != before.name)
+            std::abort();
+        // Every clip was read to be written, so every clip reads.
+        const AnimationClip was = readClip(before.data);
+        const AnimationClip is = readClip(after.data);
+        if (after.stored == before.stored) {
+            if (after.data != before.data)
+                std::abort();
+            continue;
+        }
+        if (!sameWithin(was, is, anp3Compressed(after).value_or(false)))
+            std::abort();
+    }
+    return 0;
+}
