@@ -9,9 +9,8 @@
 #include "models/ModelVariants.h"
 #include "models/ObjExport.h"
 #include "preview/View.h"
-#include "renderware/ByteCursor.h"
+#include "renderware/ChunkFraming.h"
 #include "renderware/Require.h"
-#include "renderware/VersionStamp.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,21 +22,6 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
-
-namespace {
-
-constexpr qsizetype FirstStampOffset = 8; // of the file's first chunk header
-
-bool firstChunkIsSanAndreas(const QByteArray& bytes)
-{
-    if (bytes.size() < FirstStampOffset + 4)
-        return false;
-    ByteCursor cursor(bytes);
-    cursor.skip(FirstStampOffset);
-    return cursor.readU32() == saVersionStamp;
-}
-
-} // namespace
 
 ModelPage::ModelPage(MainWindow& shell)
     : shell(shell)
@@ -126,7 +110,7 @@ void ModelPage::loadModelVariants(const QString& modelName, const QByteArray& by
         modelBar.variantCombo->addItem(text);
     }
     modelBar.variantCombo->setVisible(read.size() >= 2);
-    sanAndreas = firstChunkIsSanAndreas(bytes);
+    sanAndreas = isSanAndreasStamped(bytes);
     selectVariant(0);
 }
 

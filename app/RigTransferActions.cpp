@@ -6,6 +6,7 @@
 #include "app/Saving.h"
 #include "archive/AssetFile.h"
 #include "archive/ImgArchive.h"
+#include "renderware/ChunkFraming.h"
 #include "renderware/Require.h"
 #include "rig/VcTransfer.h"
 #include "rig/WeightCopy.h"
@@ -42,7 +43,7 @@ void ModelPage::copyWeightsFromDonor()
     QByteArray weighted;
     {
         const WaitCursor wait;
-        weighted = copyWeights(shown.model(), readEntryData(document.archive, document.currentIndex), donor);
+        weighted = copyWeightsInFile(readEntryData(document.archive, document.currentIndex), donor);
     }
     const QString path = askSaveCopyPath(shell.dialogs(), &shell,
                                          shell.startPath(FileAction::Export, QStringLiteral("weighted.dff")),
