@@ -12,11 +12,11 @@
 #include "archive/Package.h"
 #include "textures/DictionaryGame.h"
 #include "textures/TextureConversion.h"
+#include "textures/PngWriting.h"
 #include "textures/TextureImage.h"
 #include "textures/TextureImport.h"
 #include "textures/TextureNative.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -50,16 +50,6 @@ BlockList withOnlyBlock(const BlockList& package, int row)
     BlockList single = package;
     single.blocks = {package.blocks[row]};
     return single;
-}
-
-QByteArray pngOf(const AssetBlock& block)
-{
-    const QImage image = textureToImage(block.data);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    require(image.save(&buffer, "PNG"), QStringLiteral("PNG export failed"));
-    return png;
 }
 
 } // namespace
@@ -175,7 +165,7 @@ void MainWindow::exportBlock()
     }
     if (suffix != QLatin1String("png"))
         path += QStringLiteral(".png");
-    writeAssetFile(path, pngOf(document.package.blocks[row]));
+    writeAssetFile(path, pngBytes(textureToImage(document.package.blocks[row].data)));
     showExportedIn(statusBar(), path);
 }
 
@@ -202,7 +192,7 @@ void MainWindow::exportBlocks(const QList<int>& rows)
         const AssetBlock& block = document.package.blocks[row];
         const QString target = unusedFilePath(
             folder, sanitiseFileName(block.name) + (dictionary ? QStringLiteral(".png") : QStringLiteral(".ifp")));
-        writeAssetFile(target, dictionary ? pngOf(block) : serialisePackage(withOnlyBlock(document.package, row)));
+        writeAssetFile(target, dictionary ? pngBytes(textureToImage(block.data)) : serialisePackage(withOnlyBlock(document.package, row)));
         written.append(QFileInfo(target).fileName());
         progress->advance(1);
     }
