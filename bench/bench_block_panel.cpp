@@ -116,8 +116,8 @@ Figures measure(Mode mode, int textures, int side)
         break;
     case Mode::DecodeOnly:
         // The least any refresh that looks at every texture must do: decode each once.
-        for (const AssetBlock& block : window.document.package.blocks)
-            window.previewImage = textureToImage(block.data);
+        for (const AssetBlock& block : window.openDocument().package.blocks)
+            decoded = textureToImage(block.data);
         figures.previewMs = figures.iconsMs = secondsSince(start) * 1000;
         break;
     case Mode::DecodeCopied:
