@@ -131,7 +131,9 @@ private:
     // Import (append a block) or Replace (the selected one) from a package, an archive entry
     // or, for a dictionary, an image.
     void importBlock(bool replace);
+    // Export writes the current block, or with several selected, each into a chosen folder.
     void exportBlock();
+    void exportBlocks(const QList<int>& rows);
     void removeBlock();
     void renameSelectedBlock();
     void renamePackage();
@@ -160,6 +162,9 @@ private:
     // Save and Save as… buttons.
     void save();
     void saveAs();
+    // After work writing count files into folder was cancelled: the status bar says so and a
+    // box lists the files written (whole, as they stay).
+    void reportCancelled(const QString& action, const QStringList& written, qsizetype count, const QString& folder);
 
     std::unique_ptr<Dialogs> dialogsImpl;
     QHash<FileAction, QString> actionFolders;

@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/TextureBackdrop.h"
+#include "renderware/Progress.h"
 #include "renderware/Require.h"
 #include "textures/TextureConversion.h"
 #include "textures/TextureImage.h"
@@ -77,8 +78,16 @@ void TexturePage::fitImage()
 void TexturePage::convertShownDictionary(TargetPlatform target)
 {
     const Document& document = shell.openDocument();
-    const BlockList converted = convertDictionary(document.package, target);
     const QAction* action = target == TargetPlatform::SanAndreas ? toSanAndreas : toViceCity;
+    BlockList converted;
+    try {
+        const auto progress = shell.dialogs().progress(&shell, action->text());
+        converted = convertDictionary(document.package, target, *progress);
+    } catch (const Cancelled&) {
+        // Nothing was committed: the dictionary is as it was.
+        shell.statusBar()->showMessage(QStringLiteral("Conversion cancelled"));
+        return;
+    }
     shell.storePackage(action->text(), converted, shell.blockPane().blockList->currentRow());
     const QString platform = target == TargetPlatform::SanAndreas ? QStringLiteral("San Andreas PC (D3D9)")
                                                                   : QStringLiteral("Vice City PC (D3D8)");

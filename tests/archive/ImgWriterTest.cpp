@@ -4,6 +4,7 @@
 #include "ImgTesting.h"
 #include "renderware/ByteCursor.h"
 #include "support/ByteBuilder.h"
+#include "support/RecordingProgress.h"
 #include "support/Samples.h"
 
 #include <QDir>
@@ -202,6 +203,24 @@ TEST(WriteImgArchive, InvalidEntriesRemoveEverythingWritten)
     source.device->close();
     EXPECT_EQ(messageOf([&] { writeImgArchive(source, dir.filePath("out.img")); }), "Cannot access a.dat");
     EXPECT_EQ(filesIn(dir), QStringList({"src.dir", "src.img"}));
+}
+
+TEST(WriteImgArchive, CancelledBetweenEntriesRemovesEverythingWritten)
+{
+    for (ArchiveKind kind : {ArchiveKind::ImgDir, ArchiveKind::ImgVer2}) {
+        for (std::int64_t after : {0, 1, 3}) {
+            QTemporaryDir dir;
+            RecordingProgress progress;
+            progress.cancelAt = {"Writing entries", after};
+            EXPECT_THROW(writeImgArchive(memoryArchive(kind, {{"a.dat", "a"}, {"b.dat", "bb"}}), dir.filePath("x.img"),
+                                         progress),
+                         Cancelled);
+            EXPECT_TRUE(filesIn(dir).isEmpty()) << after;
+            ASSERT_EQ(progress.steps.size(), 1);
+            EXPECT_EQ(progress.steps[0].total, 3);
+            EXPECT_EQ(progress.steps[0].done, after);
+        }
+    }
 }
 
 TEST(WriteImgArchive, EmptyEntriesAreZeroSectorRecords)
