@@ -4,10 +4,13 @@
 #include "thumbnails/ClassIds.h"
 #include "thumbnails/ComTypes.h"
 #include "thumbnails/FileStream.h"
+#include "thumbnails/ModuleLocation.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 #include <QString>
 
 #include <dlfcn.h>
@@ -35,6 +38,26 @@ QString hresultText(HRESULT hr)
     return QStringLiteral("0x%1").arg(std::uint32_t(hr), 8, 16, QLatin1Char('0'));
 }
 
+// Writes into the output path itself: a thumbnail service may hand us a file it created and
+// holds, which a save file's rename would replace behind its back. Only a regular file or a new
+// one is written (a pipe could block, a device is not ours to fill), and what a failed write
+// left behind is removed.
+bool writeInPlace(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo info(path);
+    if ((info.exists() || info.isSymLink()) && !info.isFile())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (written && file.error() == QFileDevice::NoError)
+        return true;
+    file.remove();
+    return false;
+}
+
 // Releases a COM reference when it goes out of scope.
 template <class T> struct Held {
     T* p = nullptr;
@@ -45,10 +68,24 @@ template <class T> struct Held {
     }
 };
 
+const char* const HelpText =
+    "Usage: klvn-thumbnailer -s SIZE INPUT OUTPUT\n"
+    "\n"
+    "Make the thumbnail of a TXD texture dictionary: its first texture as a PNG whose longer side is\n"
+    "SIZE pixels (at most 1024), drawn by the thumbnail module exactly as Windows Explorer draws it.\n"
+    "\n"
+    "File managers run it through the thumbnailer entry klvn-txd.thumbnailer. OUTPUT is written in\n"
+    "place, never replaced by another file. Exit status: 0 written, 1 no thumbnail (one line on\n"
+    "stderr says why; nothing is left in OUTPUT), 2 a wrong call.\n";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (QByteArray(argv[1]) == "--help" || QByteArray(argv[1]) == "-h")) {
+        std::fputs(HelpText, stdout);
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     bool sizeOk = false;
     const unsigned size = argc == 5 ? QString::fromLocal8Bit(argv[2]).toUInt(&sizeOk) : 0;
@@ -59,7 +96,7 @@ int main(int argc, char** argv)
     const QString input = QString::fromLocal8Bit(argv[3]);
     const QString output = QString::fromLocal8Bit(argv[4]);
 
-    const QString modulePath = QCoreApplication::applicationDirPath() + QStringLiteral("/KLVNThumbnails.so");
+    const QString modulePath = thumbnailModulePath(QCoreApplication::applicationDirPath());
     void* module = dlopen(QFile::encodeName(modulePath).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module)
         return failWith(QStringLiteral("Cannot load %1: %2").arg(modulePath, QString::fromLocal8Bit(dlerror())));
@@ -99,8 +136,9 @@ int main(int argc, char** argv)
     }
     dlclose(module);
 
-    QSaveFile file(output);
-    if (image.isNull() || !file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") || !writeInPlace(output, png))
         return failWith(QStringLiteral("Cannot write %1").arg(output));
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 // The desktop thumbnailer run as a file manager runs it: the command comes from the entry that
 // enabling the thumbnails installed, on the demo dictionaries and on real ones.
@@ -172,6 +175,30 @@ TEST_F(ThumbnailerTest, RealDictionariesGiveTheirFirstTextureBoxAveraged)
     }
 }
 
+TEST_F(ThumbnailerTest, WritesIntoTheOutputFileItIsGiven)
+{
+    // A thumbnail service creates the output itself and reads it back through its own handle:
+    // the PNG must arrive in that very file, over what it held before.
+    const QString good = home.filePath("good.txd");
+    const PlainBytes bytes = plainDictionary(1, {plainNativeChunk(plainNativeStruct(PlainTexture{}))});
+    QFile g(good);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    g.close();
+    QFile held(home.filePath("tumbler-XXXXXX.png"));
+    ASSERT_TRUE(held.open(QIODevice::ReadWrite));
+    held.write(QByteArray(100000, 'x'));
+    held.flush();
+
+    const ThumbnailerRun run = thumbnail(good, held.fileName(), 32);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_TRUE(held.seek(0));
+    const QByteArray written = held.readAll();
+    EXPECT_TRUE(written.startsWith("\x89PNG\r\n\x1a\n"));
+    EXPECT_FALSE(written.contains("xxxx"));
+    EXPECT_FALSE(QImage::fromData(written, "PNG").isNull());
+}
+
 TEST_F(ThumbnailerTest, EveryFailureExitsNonZeroWithOneLine)
 {
     const QString notTxd = home.filePath("not.txd");
@@ -200,6 +227,17 @@ TEST_F(ThumbnailerTest, EveryFailureExitsNonZeroWithOneLine)
     const ThumbnailerRun run = thumbnail(good, home.filePath("no/such/folder/out.png"), 128);
     EXPECT_NE(run.exitCode, 0);
     EXPECT_EQ(run.errors.count('\n'), 1) << run.errors.toStdString();
+
+    // An output that is not a regular file is left alone, and the call does not block on a pipe.
+    const QString pipe = home.filePath("pipe.png");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& output : {pipe, home.path()}) {
+        SCOPED_TRACE(output.toStdString());
+        const ThumbnailerRun refused = thumbnail(good, output, 16);
+        EXPECT_NE(refused.exitCode, 0);
+        EXPECT_EQ(refused.errors.count('\n'), 1) << refused.errors.toStdString();
+        EXPECT_TRUE(QFileInfo(output).exists());
+    }
 
     QProcess usage;
     usage.start(execArguments(exec, {}).first(), {"-s", "0", notTxd, png});

@@ -1,0 +1,15 @@
+# Shared by the desktop checks: strict mode, a scratch folder removed on exit, and a skip that
+# ctest reports as skipped (exit code 77) with the reason.
+set -euo pipefail
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
