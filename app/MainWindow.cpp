@@ -3,6 +3,7 @@
 #include "app/RunGuarded.h"
 #include "app/TextureBackdrop.h"
 #include "app/ThumbnailRegistration.h"
+#include "app/ViewControls.h"
 #include "preview/View.h"
 #include "textures/TextureConversion.h"
 
@@ -172,6 +173,7 @@ void MainWindow::connectHandlers()
         view->showBones = checked;
         view->update();
     });
+    connectViewControls(this, models, view);
     connect(alignment.armsSpin, &QSpinBox::valueChanged, this, [this] { copyAlignment(); });
     connect(alignment.legsSpin, &QSpinBox::valueChanged, this, [this] { copyAlignment(); });
     connect(alignment.autoCheck, &QCheckBox::toggled, this, [this] { copyAlignment(); });

@@ -29,6 +29,14 @@ ModelBar buildModelBar(QWidget* alignPanel)
     bar.weightsButton->setToolTip(QStringLiteral(
         "Choose a donor to copy compatible weights or preview a San Andreas to Vice City rig transfer."));
     bar.alignButton = addButton(row, QStringLiteral("Align…"));
+    auto* viewRow = new QHBoxLayout;
+    layout->addLayout(viewRow);
+    bar.resetViewButton = addButton(viewRow, QStringLiteral("Reset view"));
+    bar.resetViewButton->setToolTip(
+        QStringLiteral("Back to the fitted front view (Home). Middle drag or Shift + drag pans."));
+    bar.floorCheck = new QCheckBox(QStringLiteral("Floor"));
+    viewRow->addWidget(bar.floorCheck);
+    viewRow->addStretch();
     layout->addWidget(alignPanel);
     return bar;
 }

@@ -16,6 +16,9 @@ struct ModelBar {
     QPushButton* objButton = nullptr;
     QPushButton* weightsButton = nullptr;
     QPushButton* alignButton = nullptr;
+    // The view's own controls, on a second row.
+    QPushButton* resetViewButton = nullptr;
+    QCheckBox* floorCheck = nullptr;
 };
 
 // Built hidden, with alignPanel as its last child.

@@ -65,7 +65,8 @@ void MainWindow::selectVariant(int index)
     clearReference();
     const Model& variant = variants[index];
     preview.view->model = variant;
-    preview.view->fitCamera();
+    // A new model is seen from its front, whatever the last one was turned to.
+    preview.view->resetCamera();
     QString summary = QStringLiteral("%1   •   %2 meshes   •   %3 skin bones")
                           .arg(modelName, QString::number(variant.geometries.size()),
                                QString::number(variant.boneFrames.size()));

@@ -8,7 +8,7 @@
 #include "models/Pose.h"
 #include "archive/Package.h"
 #include "samples/DemoAssets.h"
-#include "preview/SceneRenderer.h"
+#include "scene/SceneRenderer.h"
 #include "preview/View.h"
 
 #include <QApplication>
@@ -172,7 +172,7 @@ int main(int argc, char** argv)
     const Polygons polygons = projectedAndSorted(view, ImageSize);
     {
         QPainter painter(&image);
-        renderScene(painter, ImageSize, view);
+        renderScene(painter, ImageSize, view.scene());
     }
     {
         QPainter painter(&bare);
@@ -191,7 +191,7 @@ int main(int argc, char** argv)
             [&] {
                 view.playbackTime = float(tick++ % 30) / 30.0f;
                 QPainter painter(&image);
-                renderScene(painter, ImageSize, view);
+                renderScene(painter, ImageSize, view.scene());
             },
             1));
         fillTimes.push_back(medianMs(
@@ -237,7 +237,7 @@ int main(int argc, char** argv)
             [&] {
                 character.playbackTime = std::fmod(float(step++) * 0.033f, std::max(character.clip.duration, 0.033f));
                 QPainter painter(&frame);
-                renderScene(painter, PreviewSize, character);
+                renderScene(painter, PreviewSize, character.scene());
             },
             Rounds);
         qsizetype triangles = 0;

@@ -3,6 +3,7 @@
 #include "PreviewModels.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -16,9 +17,15 @@ void press(View& view, Qt::MouseButton button, QPoint at)
     QApplication::sendEvent(&view, &event);
 }
 
-void drag(View& view, Qt::MouseButton button, QPoint to)
+void drag(View& view, Qt::MouseButton button, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QMouseEvent event(QEvent::MouseMove, to, view.mapToGlobal(to), Qt::NoButton, button, Qt::NoModifier);
+    QMouseEvent event(QEvent::MouseMove, to, view.mapToGlobal(to), Qt::NoButton, button, modifiers);
+    QApplication::sendEvent(&view, &event);
+}
+
+void key(View& view, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(&view, &event);
 }
 
@@ -40,7 +47,7 @@ TEST(Camera, StartsAtTheWrittenAngles)
     EXPECT_TRUE(view.autoAlign);
 }
 
-TEST(Camera, DraggingWithAnyButtonOrbitsAndPitchStaysWithinAQuarterTurn)
+TEST(Camera, DraggingWithTheLeftOrRightButtonOrbitsAndPitchStaysWithinAQuarterTurn)
 {
     struct Case {
         Qt::MouseButton button;
@@ -51,7 +58,6 @@ TEST(Camera, DraggingWithAnyButtonOrbitsAndPitchStaysWithinAQuarterTurn)
         {Qt::LeftButton, {{60, 250}}, 26.0f, 90.0f},
         {Qt::LeftButton, {{60, 250}, {60, 300}}, 26.0f, 90.0f},
         {Qt::RightButton, {{60, 30}}, 26.0f, -22.0f},
-        {Qt::MiddleButton, {{60, 30}}, 26.0f, -22.0f},
         {Qt::LeftButton, {{40, 50}, {30, 50}}, 8.0f, -10.0f},
         {Qt::LeftButton, {{50, -500}}, 20.0f, -90.0f},
         // Back down from the clamp counts from the clamped value.
@@ -65,7 +71,91 @@ TEST(Camera, DraggingWithAnyButtonOrbitsAndPitchStaysWithinAQuarterTurn)
         EXPECT_NEAR(view.yaw, c.yaw, 1e-4) << c.button << " " << c.moves.size();
         EXPECT_NEAR(view.pitch, c.pitch, 1e-4) << c.button << " " << c.moves.size();
         EXPECT_EQ(view.lastMousePos, c.moves.last());
+        EXPECT_EQ(view.target, QVector3D()) << "no pan";
     }
+}
+
+TEST(Camera, MiddleOrShiftDragPansTheTargetInTheViewPlane)
+{
+    // 201 x 201 at radius 1 and zoom 1: 96.48 pixels a unit. The model follows the pointer, so
+    // the target moves the other way along the camera's axes taken back into the model.
+    constexpr float Unit = 1.0f / 96.48f;
+    struct Case {
+        const char* what;
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        float yaw, pitch, zoom;
+        QPoint by;
+        QVector3D target;
+    };
+    const Case cases[] = {
+        {"middle, right", Qt::MiddleButton, Qt::NoModifier, 0, 0, 1, {48, 0}, {-48 * Unit, 0, 0}},
+        {"middle, down", Qt::MiddleButton, Qt::NoModifier, 0, 0, 1, {0, 24}, {0, 0, 24 * Unit}},
+        {"shift + left", Qt::LeftButton, Qt::ShiftModifier, 0, 0, 1, {-10, -20}, {10 * Unit, 0, -20 * Unit}},
+        {"zoomed in twice as far", Qt::MiddleButton, Qt::NoModifier, 0, 0, 2, {48, 0}, {-24 * Unit, 0, 0}},
+        // Turned a quarter about Z, the screen's right is model -Y.
+        {"yaw 90", Qt::MiddleButton, Qt::NoModifier, 90, 0, 1, {48, 0}, {0, 48 * Unit, 0}},
+        // Looking straight down (pitch -90), the screen's up is model +Y.
+        {"from above", Qt::MiddleButton, Qt::NoModifier, 0, -90, 1, {0, 24}, {0, -24 * Unit, 0}},
+    };
+    for (const Case& c : cases) {
+        View view;
+        view.model = triangleModel({{QVector3D(0, 0, 0), QVector3D(1, 0, 0), QVector3D(0, 0, 1)}});
+        view.resize(201, 201);
+        view.yaw = c.yaw;
+        view.pitch = c.pitch;
+        view.zoom = c.zoom;
+        press(view, c.button, {100, 100});
+        drag(view, c.button, QPoint(100, 100) + c.by, c.modifiers);
+        EXPECT_NEAR(view.target.x(), c.target.x(), 1e-5) << c.what;
+        EXPECT_NEAR(view.target.y(), c.target.y(), 1e-5) << c.what;
+        EXPECT_NEAR(view.target.z(), c.target.z(), 1e-5) << c.what;
+        EXPECT_EQ(view.yaw, c.yaw) << c.what << ": no orbit";
+        EXPECT_EQ(view.pitch, c.pitch) << c.what;
+    }
+}
+
+TEST(Camera, ResetAndHomeGoBackToTheFittedFrontView)
+{
+    // A character faces the camera through its body frame; anything else turns the +Y or +X
+    // end of its longest horizontal side towards the camera, which looks along +Y.
+    struct Case {
+        const char* what;
+        Model model;
+        float yaw;
+        QVector3D target;
+    };
+    const Case cases[] = {
+        {"a character", humanoidModel(), 20.0f, QVector3D(0, 0, 1.2f)},
+        {"long along Y", triangleModel({{QVector3D(0, -2, 0), QVector3D(1, 2, 0), QVector3D(0, 0, 1)}}), 200.0f,
+         QVector3D(0.5f, 0, 0.5f)},
+        {"long along X", triangleModel({{QVector3D(-2, 0, 0), QVector3D(2, 1, 0), QVector3D(0, 0, 1)}}), -70.0f,
+         QVector3D(0, 0.5f, 0.5f)},
+    };
+    for (const Case& c : cases)
+        for (const bool byKey : {false, true}) {
+            View view;
+            view.model = c.model;
+            view.resize(201, 201);
+            view.yaw = 123.0f;
+            view.pitch = 45.0f;
+            view.zoom = 7.0f;
+            view.target = QVector3D(9, 9, 9);
+            if (byKey)
+                key(view, Qt::Key_Home);
+            else
+                view.resetCamera();
+            EXPECT_NEAR(view.yaw, c.yaw, 1e-5) << c.what << byKey;
+            EXPECT_EQ(view.pitch, -10.0f) << c.what;
+            EXPECT_EQ(view.zoom, 1.0f) << c.what;
+            EXPECT_TRUE(qFuzzyCompare(view.target + QVector3D(1, 1, 1), c.target + QVector3D(1, 1, 1))) << c.what;
+        }
+    // Home with a modifier is left to others.
+    View view;
+    view.model = humanoidModel();
+    view.yaw = 123.0f;
+    key(view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(view.yaw, 123.0f);
 }
 
 TEST(Camera, WheelZoomsByNotchesWithinItsLimits)

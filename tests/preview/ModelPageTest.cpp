@@ -238,3 +238,45 @@ TEST(ModelPage, ObjNeedsAModel)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ModelPage, ANewModelStartsAtItsFrontViewAndResetViewReturnsThere)
+{
+    DemoCopy demo;
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(demo.vc);
+    selectEntry(w, "demo_vc_ped.dff");
+    View& view = *w.preview.view;
+    EXPECT_EQ(view.yaw, 20.0f);
+    EXPECT_EQ(view.pitch, -10.0f);
+    const QVector3D fitted = view.target;
+
+    // Orbited and panned, the car that follows is seen from its front (+Y) again.
+    view.yaw = 97.0f;
+    view.pitch = 40.0f;
+    view.target += QVector3D(1, 2, 3);
+    selectEntry(w, "demo_car.dff");
+    EXPECT_EQ(view.yaw, 200.0f);
+    EXPECT_EQ(view.pitch, -10.0f);
+
+    selectEntry(w, "demo_vc_ped.dff");
+    view.yaw = 97.0f;
+    view.zoom = 3.0f;
+    view.target += QVector3D(1, 2, 3);
+    pressModelButton(w, "Reset view");
+    EXPECT_EQ(view.yaw, 20.0f);
+    EXPECT_EQ(view.zoom, 1.0f);
+    EXPECT_EQ(view.target, fitted);
+
+    const QImage plain = view.grab().toImage();
+    w.models.floorCheck->click();
+    EXPECT_TRUE(view.showFloor);
+    EXPECT_NE(view.grab().toImage(), plain);
+    w.models.floorCheck->click();
+    EXPECT_EQ(view.grab().toImage(), plain);
+    EXPECT_TRUE(t.dialogs->asked.isEmpty());
+}
+
+} // namespace

@@ -1,7 +1,4 @@
-#include "preview/SceneRenderer.h"
-
-#include "preview/View.h"
-#include "rig/Alignment.h"
+#include "scene/SceneRenderer.h"
 
 #include <QHash>
 #include <QMatrix4x4>
@@ -10,14 +7,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
 
-const QColor Background(0x14, 0x1b, 0x26);
-const QColor PlaceholderColour(0xb9, 0xc9, 0xda);
 const QColor ReferenceColour(255, 181, 77, 110);
 const QColor BoneColour(0xff, 0xbc, 0x71);
+const QColor FloorColour(0x8a, 0xa0, 0xb8, 90);
+constexpr qreal FloorPenWidth = 1.0;
+constexpr int FloorCells = 12;
+constexpr float FloorReach = 1.0f; // half the grid's side, in fitted radii
 constexpr qreal MeshPenWidth = 0.6;
 constexpr qreal ReferencePenWidth = 0.75;
 constexpr qreal BonePenWidth = 2.0;
@@ -50,37 +50,43 @@ struct ScreenTransform {
     }
 };
 
-// A clip that moves its root drags the character away from the fitted centre; the view
-// then rides along with the root instead.
-bool followsRoot(const View& view)
-{
-    if (findFrameByTag(view.model, BoneTag::Root) < 0 || findFrameByTag(view.model, BoneTag::Pelvis) < 0
-        || view.clip.tracks.isEmpty())
-        return false;
-    const AnimationTrack& first = view.clip.tracks.first();
-    return first.hasTranslation
-        && (first.boneId == 0 || first.name.compare(QLatin1String("Root"), Qt::CaseInsensitive) == 0);
-}
-
-ScreenTransform screenTransform(const View& view, const Pose& pose, const QSize& size)
+ScreenTransform screenTransform(const SceneCamera& camera, const QSize& size)
 {
     ScreenTransform t;
-    t.rotation.rotate(view.pitch, 1.0f, 0.0f, 0.0f);
-    t.rotation.rotate(view.yaw, 0.0f, 0.0f, 1.0f);
-    if (followsRoot(view)) {
-        t.anchor = pose[findFrameByTag(view.model, BoneTag::Root)].column(3).toVector3D();
-    } else {
-        t.anchor = view.target;
-        // Turn the character about its own body axes, whichever way the file has it face.
-        const Model& upright = view.hasReference() ? view.reference : view.model;
-        QMatrix4x4 body = bodyFrame(upright, bindPose(upright), false);
-        body.setColumn(3, QVector4D(0.0f, 0.0f, 0.0f, 1.0f));
-        t.rotation *= body.inverted();
-    }
+    t.rotation = cameraRotation(camera);
+    t.anchor = camera.anchor;
     t.centreX = float(size.width()) * 0.5f;
     t.centreY = float(size.height()) * 0.5f;
-    t.scale = float(std::min(size.width(), size.height())) * FitShare * view.zoom / view.radius;
+    t.scale = cameraScale(camera, size);
     return t;
+}
+
+// A square grid of FloorCells x FloorCells about the anchor, level in the oriented model's
+// space (where Z is up) at the height of the lowest mesh point.
+void paintFloor(QPainter& painter, const Scene& scene, const ScreenTransform& t)
+{
+    const QMatrix4x4& orientation = scene.camera.orientation;
+    float lowest = std::numeric_limits<float>::max();
+    for (const SceneMesh& mesh : scene.meshes)
+        for (const QVector3D& p : mesh.positions)
+            lowest = std::min(lowest, orientation.map(p).z());
+    if (lowest == std::numeric_limits<float>::max())
+        return;
+    const QVector3D centre = orientation.map(scene.camera.anchor);
+    const float half = scene.camera.radius * FloorReach;
+    const float step = 2.0f * half / float(FloorCells);
+    // The orientation is a rotation: its transpose takes oriented points back to the model.
+    const QMatrix4x4 back = orientation.transposed();
+    const auto screen = [&](float x, float y) {
+        return t.project(t.map(back.map(QVector3D(centre.x() + x, centre.y() + y, lowest))));
+    };
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(FloorColour, FloorPenWidth));
+    for (int i = 0; i <= FloorCells; ++i) {
+        const float along = -half + step * float(i);
+        painter.drawLine(screen(along, -half), screen(along, half));
+        painter.drawLine(screen(-half, along), screen(half, along));
+    }
 }
 
 struct PaintedTriangle {
@@ -114,11 +120,11 @@ struct MeshPens {
     }
 };
 
-void paintMesh(QPainter& painter, const View& view, const Pose& pose, const ScreenTransform& t)
+void paintMeshes(QPainter& painter, const QList<SceneMesh>& meshes, const ScreenTransform& t)
 {
     qsizetype total = 0;
-    for (const Geometry& geometry : view.model.geometries)
-        total += geometry.triangles.size();
+    for (const SceneMesh& mesh : meshes)
+        total += mesh.triangles.size();
     std::vector<PaintedTriangle> painted;
     std::vector<DepthKey> order;
     painted.reserve(size_t(total));
@@ -126,12 +132,11 @@ void paintMesh(QPainter& painter, const View& view, const Pose& pose, const Scre
     MeshPens pens;
 
     std::vector<QVector3D> transformed;
-    for (const Geometry& geometry : view.model.geometries) {
-        const QList<QVector3D> positions = posedPositions(view.model, geometry, pose);
-        transformed.resize(size_t(positions.size()));
-        for (qsizetype i = 0; i < positions.size(); ++i)
-            transformed[size_t(i)] = t.map(positions[i]);
-        for (const Triangle& triangle : geometry.triangles) {
+    for (const SceneMesh& mesh : meshes) {
+        transformed.resize(size_t(mesh.positions.size()));
+        for (qsizetype i = 0; i < mesh.positions.size(); ++i)
+            transformed[size_t(i)] = t.map(mesh.positions[i]);
+        for (const Triangle& triangle : mesh.triangles) {
             const QVector3D& q1 = transformed[size_t(triangle.vertices[0])];
             const QVector3D& q2 = transformed[size_t(triangle.vertices[1])];
             const QVector3D& q3 = transformed[size_t(triangle.vertices[2])];
@@ -158,18 +163,16 @@ void paintMesh(QPainter& painter, const View& view, const Pose& pose, const Scre
     }
 }
 
-void paintReference(QPainter& painter, const View& view, const ScreenTransform& t)
+void paintWireframe(QPainter& painter, const QList<SceneMesh>& meshes, const ScreenTransform& t)
 {
-    const Pose pose = bindPose(view.reference);
     painter.setPen(QPen(ReferenceColour, ReferencePenWidth));
     painter.setBrush(Qt::NoBrush);
     std::vector<QPointF> projected;
-    for (const Geometry& geometry : view.reference.geometries) {
-        const QList<QVector3D> positions = posedPositions(view.reference, geometry, pose);
-        projected.resize(size_t(positions.size()));
-        for (qsizetype i = 0; i < positions.size(); ++i)
-            projected[size_t(i)] = t.project(t.map(positions[i]));
-        for (const Triangle& triangle : geometry.triangles) {
+    for (const SceneMesh& mesh : meshes) {
+        projected.resize(size_t(mesh.positions.size()));
+        for (qsizetype i = 0; i < mesh.positions.size(); ++i)
+            projected[size_t(i)] = t.project(t.map(mesh.positions[i]));
+        for (const Triangle& triangle : mesh.triangles) {
             const QPointF points[3] = {projected[size_t(triangle.vertices[0])], projected[size_t(triangle.vertices[1])],
                                        projected[size_t(triangle.vertices[2])]};
             painter.drawPolygon(points, 3);
@@ -177,38 +180,43 @@ void paintReference(QPainter& painter, const View& view, const ScreenTransform& 
     }
 }
 
-void paintBones(QPainter& painter, const View& view, const Pose& pose, const ScreenTransform& t)
+void paintBones(QPainter& painter, const QList<SceneBone>& bones, const ScreenTransform& t)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(BoneColour, BonePenWidth));
     painter.setBrush(Qt::white);
-    const auto joint = [&](int frame) { return t.project(t.map(pose[frame].column(3).toVector3D())); };
-    for (qsizetype i = 0; i < view.model.frames.size(); ++i) {
-        const int parent = view.model.frames[i].parent;
-        if (parent == -1)
-            continue;
-        const QPointF end = joint(int(i));
-        painter.drawLine(joint(parent), end);
+    for (const SceneBone& bone : bones) {
+        const QPointF end = t.project(t.map(bone.to));
+        painter.drawLine(t.project(t.map(bone.from)), end);
         painter.drawEllipse(end, JointRadius, JointRadius);
     }
 }
 
 } // namespace
 
-void renderScene(QPainter& painter, const QSize& size, const View& view)
+QMatrix4x4 cameraRotation(const SceneCamera& camera)
 {
-    const QRect area(QPoint(0, 0), size);
-    painter.fillRect(area, Background);
-    if (view.model.geometries.isEmpty()) {
-        painter.setPen(PlaceholderColour);
-        painter.drawText(area, Qt::AlignCenter, QStringLiteral("Choose a DFF model for playback"));
-        return;
-    }
-    const Pose pose = view.currentPose();
-    const ScreenTransform t = screenTransform(view, pose, size);
-    paintMesh(painter, view, pose, t);
-    if (view.hasReference())
-        paintReference(painter, view, t);
-    if (view.showBones)
-        paintBones(painter, view, pose, t);
+    QMatrix4x4 rotation;
+    rotation.rotate(camera.pitch, 1.0f, 0.0f, 0.0f);
+    rotation.rotate(camera.yaw, 0.0f, 0.0f, 1.0f);
+    rotation *= camera.orientation;
+    return rotation;
+}
+
+float cameraScale(const SceneCamera& camera, const QSize& size)
+{
+    return float(std::min(size.width(), size.height())) * FitShare * camera.zoom / camera.radius;
+}
+
+void renderScene(QPainter& painter, const QSize& size, const Scene& scene)
+{
+    painter.fillRect(QRect(QPoint(0, 0), size), scene.background);
+    const ScreenTransform t = screenTransform(scene.camera, size);
+    if (scene.floor)
+        paintFloor(painter, scene, t);
+    paintMeshes(painter, scene.meshes, t);
+    if (!scene.reference.isEmpty())
+        paintWireframe(painter, scene.reference, t);
+    if (!scene.bones.isEmpty())
+        paintBones(painter, scene.bones, t);
 }
