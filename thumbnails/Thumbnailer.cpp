@@ -1,9 +1,13 @@
-// klvn-thumbnailer -s SIZE INPUT OUTPUT: the desktop's thumbnailer for TXD files. It drives the
-// thumbnail module beside it exactly as Explorer drives the DLL, and writes the bitmap as PNG.
+// klvn-thumbnailer -s SIZE INPUT OUTPUT: the desktop's thumbnailer for TXD and DFF files. For a
+// dictionary it drives the thumbnail module exactly as Explorer drives the DLL; a model it draws
+// with the scene renderer. Either way the picture is written as PNG.
 
 #include "thumbnails/ClassIds.h"
 #include "thumbnails/ComTypes.h"
+#include "archive/AssetFile.h"
+#include "renderware/Require.h"
 #include "thumbnails/FileStream.h"
+#include "thumbnails/ModelThumbnail.h"
 #include "thumbnails/ModuleLocation.h"
 
 #include <QBuffer>
@@ -15,6 +19,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -58,6 +63,15 @@ bool writeInPlace(const QString& path, const QByteArray& bytes)
     return false;
 }
 
+int writePng(const QImage& image, const QString& output)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") || !writeInPlace(output, png))
+        return failWith(QStringLiteral("Cannot write %1").arg(output));
+    return 0;
+}
+
 // Releases a COM reference when it goes out of scope.
 template <class T> struct Held {
     T* p = nullptr;
@@ -71,8 +85,10 @@ template <class T> struct Held {
 const char* const HelpText =
     "Usage: klvn-thumbnailer -s SIZE INPUT OUTPUT\n"
     "\n"
-    "Make the thumbnail of a TXD texture dictionary: its first texture as a PNG whose longer side is\n"
-    "SIZE pixels (at most 1024), drawn by the thumbnail module exactly as Windows Explorer draws it.\n"
+    "Make the thumbnail of a TXD texture dictionary or a DFF model as a PNG whose longer side is\n"
+    "SIZE pixels (at most 1024). A dictionary shows its first texture, drawn by the thumbnail\n"
+    "module exactly as Windows Explorer draws it; a model shows its first clump from the front\n"
+    "three-quarter view on a transparent background.\n"
     "\n"
     "File managers run it through the thumbnailer entry klvn-txd.thumbnailer. OUTPUT is written in\n"
     "place, never replaced by another file. Exit status: 0 written, 1 no thumbnail (one line on\n"
@@ -95,6 +111,17 @@ int main(int argc, char** argv)
     }
     const QString input = QString::fromLocal8Bit(argv[3]);
     const QString output = QString::fromLocal8Bit(argv[4]);
+
+    // Models are drawn here; dictionaries go to the module, as Explorer would send them.
+    if (startsWithClump(input)) {
+        try {
+            return writePng(modelThumbnail(readAssetFile(input), int(std::min(size, unsigned(MaxModelThumbnail)))),
+                            output);
+        } catch (const std::exception& error) {
+            return failWith(QStringLiteral("No thumbnail for %1: %2")
+                                .arg(input, errorMessage(error).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        }
+    }
 
     const QString modulePath = thumbnailModulePath(QCoreApplication::applicationDirPath());
     void* module = dlopen(QFile::encodeName(modulePath).constData(), RTLD_NOW | RTLD_LOCAL);
@@ -136,9 +163,5 @@ int main(int argc, char** argv)
     }
     dlclose(module);
 
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") || !writeInPlace(output, png))
-        return failWith(QStringLiteral("Cannot write %1").arg(output));
-    return 0;
+    return writePng(image, output);
 }

@@ -23,7 +23,7 @@ mkdir -p "$scratch/demo" "$scratch/files"
 "$demo_tool" "$scratch/demo" >/dev/null
 "$prefix/bin/kelvane" img extract "$scratch/demo/demo.img" textures.txd -o "$scratch/files" >/dev/null
 files=("$scratch/files/textures.txd")
-for sample in revcgf_generic.txd; do
+for sample in revcgf_generic.txd ics_player3.dff; do
   if [ -f "$samples/$sample" ]; then
     files+=("$samples/$sample")
   else

@@ -4,6 +4,7 @@
 #include "textures/TextureImage.h"
 
 #include "support/DesktopEntry.h"
+#include "support/DffFixtures.h"
 #include "support/PlainTxd.h"
 
 #include <QDir>
@@ -197,6 +198,95 @@ TEST_F(ThumbnailerTest, WritesIntoTheOutputFileItIsGiven)
     EXPECT_TRUE(written.startsWith("\x89PNG\r\n\x1a\n"));
     EXPECT_FALSE(written.contains("xxxx"));
     EXPECT_FALSE(QImage::fromData(written, "PNG").isNull());
+}
+
+// A box twice as tall (z) as it is wide and deep, as one closed mesh.
+DffClump tallBoxClump()
+{
+    DffClump clump = dffStaticClump();
+    DffGeometry& box = clump.geometries[0];
+    box.positions.clear();
+    for (int corner = 0; corner < 8; ++corner)
+        box.positions.append(QVector3D(corner & 1, (corner >> 1) & 1, 2 * ((corner >> 2) & 1)));
+    const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    box.triangles.clear();
+    for (const auto& f : faces) {
+        box.triangles.append({std::uint16_t(f[0]), std::uint16_t(f[1]), std::uint16_t(f[2]), 0});
+        box.triangles.append({std::uint16_t(f[0]), std::uint16_t(f[2]), std::uint16_t(f[3]), 0});
+    }
+    return clump;
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST_F(ThumbnailerTest, ModelIsDrawnCroppedToItselfAndFittedToTheSize)
+{
+    const QString model = home.filePath("box.dff");
+    writeBytes(model, dffClump(tallBoxClump()));
+    for (int size : {64, 200}) {
+        SCOPED_TRACE(size);
+        const QString png = home.filePath(QStringLiteral("box-%1.png").arg(size));
+        const ThumbnailerRun run = thumbnail(model, png, size);
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
+        const QImage image = QImage(png, "PNG").convertToFormat(QImage::Format_ARGB32);
+        // Taller than wide, the longer side is the size asked for.
+        ASSERT_EQ(image.height(), size);
+        EXPECT_LT(image.width(), size);
+        EXPECT_GT(image.width(), size / 4);
+        // Transparent around the box, opaque in its middle, and cut to it: every border row
+        // and column touches the drawing.
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(image.pixel(image.width() - 1, 0)), 0);
+        EXPECT_EQ(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255);
+        const auto rowDrawn = [&](int y) {
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    return true;
+            return false;
+        };
+        const auto columnDrawn = [&](int x) {
+            for (int y = 0; y < image.height(); ++y)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(rowDrawn(0) && rowDrawn(image.height() - 1));
+        EXPECT_TRUE(columnDrawn(0) && columnDrawn(image.width() - 1));
+    }
+}
+
+TEST_F(ThumbnailerTest, UnreadableModelGetsNoThumbnailAndOneLine)
+{
+    DffClump empty = dffStaticClump();
+    empty.geometries.clear();
+    empty.atomics.clear();
+    const QByteArray box = dffClump(tallBoxClump());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"truncated.dff", box.left(60)},
+        {"nothing-to-draw.dff", dffClump(empty)},
+        {"clump-id-only.dff", box.left(4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = home.filePath(c.name);
+        writeBytes(path, c.bytes);
+        const QString png = home.filePath(QString(c.name) + ".png");
+        const ThumbnailerRun run = thumbnail(path, png, 128);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.errors.count('\n'), 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.startsWith("klvn-thumbnailer: No thumbnail for " + QFile::encodeName(path)))
+            << run.errors.toStdString();
+        EXPECT_FALSE(QFile::exists(png));
+    }
 }
 
 TEST_F(ThumbnailerTest, EveryFailureExitsNonZeroWithOneLine)
