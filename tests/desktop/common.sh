@@ -3,6 +3,9 @@
 set -euo pipefail
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# Qt's programs want a private runtime folder; a test session has none.
+export XDG_RUNTIME_DIR=$scratch/runtime
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
 skip() {
   echo "SKIPPED: $*"

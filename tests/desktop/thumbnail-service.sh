@@ -16,7 +16,7 @@ command -v update-mime-database >/dev/null || skip "update-mime-database is miss
 
 prefix=$scratch/usr
 cmake --install "$build" --prefix "$prefix" >/dev/null
-update-mime-database "$prefix/share/mime"
+XDG_DATA_DIRS=$prefix/share update-mime-database "$prefix/share/mime"
 
 # A dictionary the demo tool writes, so the check runs without the shared samples too.
 mkdir -p "$scratch/demo" "$scratch/files"
