@@ -261,6 +261,22 @@ TEST_F(ThumbnailerTest, ModelIsDrawnCroppedToItselfAndFittedToTheSize)
     }
 }
 
+TEST_F(ThumbnailerTest, RealModelsGiveAFittedThumbnail)
+{
+    const QStringList samples = QDir(QStringLiteral(KLVN_SAMPLES_DIR)).entryList({"*.dff"}, QDir::Files);
+    if (samples.isEmpty())
+        GTEST_SKIP() << "no sample models in " KLVN_SAMPLES_DIR;
+    for (const QString& name : samples) {
+        SCOPED_TRACE(name.toStdString());
+        const QString png = home.filePath(name + ".png");
+        const ThumbnailerRun run = thumbnail(QStringLiteral(KLVN_SAMPLES_DIR "/") + name, png, 256);
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const QImage image(png, "PNG");
+        EXPECT_EQ(std::max(image.width(), image.height()), 256);
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    }
+}
+
 TEST_F(ThumbnailerTest, UnreadableModelGetsNoThumbnailAndOneLine)
 {
     DffClump empty = dffStaticClump();
