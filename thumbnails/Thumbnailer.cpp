@@ -2,10 +2,10 @@
 // dictionary it drives the thumbnail module exactly as Explorer drives the DLL; a model it draws
 // with the scene renderer. Either way the picture is written as PNG.
 
-#include "thumbnails/ClassIds.h"
-#include "thumbnails/ComTypes.h"
 #include "archive/AssetFile.h"
 #include "renderware/Require.h"
+#include "thumbnails/ClassIds.h"
+#include "thumbnails/ComTypes.h"
 #include "thumbnails/FileStream.h"
 #include "thumbnails/ModelThumbnail.h"
 #include "thumbnails/ModuleLocation.h"
