@@ -1,6 +1,7 @@
 #include "archive/ImgArchive.h"
 
 #include "archive/AssetFile.h"
+#include "archive/RegularFile.h"
 #include "archive/SystemReason.h"
 #include "renderware/Require.h"
 #include "renderware/ByteCursor.h"
@@ -47,22 +48,27 @@ QString companionDirPath(const QString& imgPath)
     return info.absolutePath() + QStringLiteral("/") + info.completeBaseName() + QStringLiteral(".dir");
 }
 
+bool startsAsVer2(const QByteArray& bytes)
+{
+    return bytes.startsWith(QByteArrayView(ImgVer2Signature, ImgVer2SignatureBytes));
+}
+
 ImgArchive readImgArchive(const QString& path)
 {
     ImgArchive archive;
     archive.archivePath = QFileInfo(path).absoluteFilePath();
-    const QFileInfo info(archive.archivePath);
-    require(!info.exists() || info.isFile(), QStringLiteral("Cannot read ") + path);
-    auto file = QSharedPointer<QFile>::create(archive.archivePath);
+    auto file = QSharedPointer<QFile>::create();
     // Unbuffered, so opening reads exactly the directory and entries are read straight
     // into their arrays.
-    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        fail(QStringLiteral("Cannot open ") + archive.archivePath + QStringLiteral("\n") + failedCallReason(*file));
+    const RegularOpen opened = openRegularFile(*file, archive.archivePath, QIODevice::ReadOnly | QIODevice::Unbuffered);
+    const QString reason = opened == RegularOpen::Failed ? failedCallReason(*file) : QString();
+    require(opened != RegularOpen::NotAFile, QStringLiteral("Cannot read ") + path);
+    if (opened == RegularOpen::Failed)
+        fail(QStringLiteral("Cannot open ") + archive.archivePath + QStringLiteral("\n") + reason);
     archive.imgIdentity = openFileIdentity(file->handle());
     const std::int64_t fileSize = file->size();
 
-    const QByteArray signature = file->read(4);
-    archive.kind = signature == "VER2" ? ArchiveKind::ImgVer2 : ArchiveKind::ImgDir;
+    archive.kind = startsAsVer2(file->read(ImgVer2SignatureBytes)) ? ArchiveKind::ImgVer2 : ArchiveKind::ImgDir;
 
     QByteArray directory;
     std::int64_t directoryEnd = 0;

@@ -14,8 +14,10 @@
 inline constexpr std::int64_t SectorBytes = 2048;
 inline constexpr std::int64_t MaxImgEntries = 1000000;
 
-// A San Andreas archive starts with "VER2" and the u32 entry count, then its directory.
-inline constexpr std::int64_t ImgVer2HeaderBytes = 8;
+// A San Andreas archive starts with this signature and the u32 entry count, then its directory.
+inline constexpr char ImgVer2Signature[] = "VER2";
+inline constexpr std::int64_t ImgVer2SignatureBytes = sizeof ImgVer2Signature - 1;
+inline constexpr std::int64_t ImgVer2HeaderBytes = ImgVer2SignatureBytes + 4;
 // A directory record is this many bytes and ends in the entry's name, NUL-padded to
 // ImgNameBytes.
 inline constexpr std::int64_t ImgRecordBytes = 32;
@@ -25,7 +27,7 @@ inline constexpr int ImgNameLongest = int(ImgNameBytes) - 1;
 
 enum class ArchiveKind : std::uint8_t {
     ImgDir = 0,  // Vice City: data-only .img plus companion .dir
-    ImgVer2 = 1, // San Andreas: one .img starting with "VER2" and its own directory
+    ImgVer2 = 1, // San Andreas: one .img starting with its signature and its own directory
     Standalone,  // a single non-IMG file open as a document; never read from an archive
 };
 
@@ -55,8 +57,11 @@ struct ImgArchive {
 // The .dir beside a Vice City .img: same folder, same complete base name.
 QString companionDirPath(const QString& imgPath);
 
+// Whether bytes begin with the San Andreas signature.
+bool startsAsVer2(const QByteArray& bytes);
+
 // Opens the archive and reads its directory only; throws the user's message on any fault.
-// Anything but a regular file is refused before it is opened: a pipe would block the open.
+// Anything but a regular file is refused without waiting: a pipe would block a plain open.
 ImgArchive readImgArchive(const QString& path);
 
 // The entry's bytes, from memory or freshly read from the archive file (never cached).

@@ -81,7 +81,7 @@ void writeEntries(const ImgArchive& archive, QFile& img, QFile* dir)
     std::int64_t position = 0;
     if (ver2) {
         require(count <= MaxImgEntries, QStringLiteral("Too many IMG entries"));
-        directory = QByteArrayLiteral("VER2");
+        directory = QByteArray(ImgVer2Signature, ImgVer2SignatureBytes);
         directory.reserve(ImgVer2HeaderBytes + ImgRecordBytes * count);
         appendU32(directory, std::uint32_t(count));
         position = (ImgVer2HeaderBytes + ImgRecordBytes * count + SectorBytes - 1) / SectorBytes * SectorBytes;

@@ -2,6 +2,7 @@
 
 #include "renderware/Require.h"
 #include "archive/AssetFile.h"
+#include "archive/FilePermissions.h"
 #include "archive/ImgWriter.h"
 #include "archive/MoveFile.h"
 #include "archive/SystemReason.h"
@@ -25,81 +26,10 @@ namespace {
 struct Move {
     QString source;
     QString destination;
+    // What must arrive at the destination: the file that was checked at the source. Unknown
+    // for the staged files, which only this save can reach.
+    FileIdentity expected = {};
 };
-
-// Compares the staged entry with the document's bytes plus zero padding. The staged side
-// is read in pieces into one buffer, so verification never holds two whole entries.
-bool sameEntry(const ImgArchive& staged, qsizetype index, const QByteArray& expected, QByteArray& buffer)
-{
-    const ImgEntry& entry = staged.entries[index];
-    const std::int64_t padded = (expected.size() + SectorBytes - 1) / SectorBytes * SectorBytes;
-    if (entry.size != padded)
-        return false;
-    if (entry.size == 0)
-        return true;
-    require(staged.device->seek(entry.offset), QStringLiteral("Cannot access ") + entry.name);
-    for (std::int64_t done = 0; done < entry.size;) {
-        const std::int64_t n = staged.device->read(buffer.data(), std::min<std::int64_t>(buffer.size(), entry.size - done));
-        require(n > 0, QStringLiteral("Incomplete read: ") + entry.name);
-        const std::int64_t fromData = std::clamp<std::int64_t>(expected.size() - done, 0, n);
-        if (QByteArrayView(buffer.constData(), fromData) != QByteArrayView(expected.constData() + done, fromData))
-            return false;
-        for (std::int64_t i = fromData; i < n; ++i)
-            if (buffer[qsizetype(i)] != '\0')
-                return false;
-        done += n;
-    }
-    return true;
-}
-
-void verifyStaged(const ImgArchive& archive, const QString& path)
-{
-    const ImgArchive staged = readImgArchive(path);
-    require(staged.kind == archive.kind && staged.entries.size() == archive.entries.size(),
-            QStringLiteral("IMG verification failed"));
-    QByteArray buffer(4 << 20, Qt::Uninitialized);
-    for (qsizetype j = 0; j < archive.entries.size(); ++j) {
-        const QString& name = archive.entries[j].name;
-        require(staged.entries[j].name == name && sameEntry(staged, j, readEntryData(archive, j), buffer),
-                QStringLiteral("IMG verification failed for ") + name);
-    }
-}
-
-// A second save of the same file waits this long for the first before giving up.
-constexpr int SaveLockWaitMs = 2000;
-
-void lockForSave(QLockFile& lock, const QString& target)
-{
-    // A save of a large archive may take longer than any age limit; only a lock whose
-    // owner has died is stale.
-    lock.setStaleLockTime(0);
-    if (lock.tryLock(SaveLockWaitMs))
-        return;
-    if (lock.error() == QLockFile::LockFailedError)
-        fail(QStringLiteral("Another save of ") + target
-             + QStringLiteral(" is still running.\nNothing was saved. Try again when it has finished, or use Save as."));
-    fail(QStringLiteral("Cannot stage ") + target + QStringLiteral("\n")
-         + systemReason(lock.error() == QLockFile::PermissionError ? EACCES : EIO));
-}
-
-// Replacing by rename would get round a file's write protection, so a file the user may not
-// write is refused instead.
-void requireWritable(const QString& path)
-{
-    if (!QFileInfo(path).isFile())
-        return;
-#ifdef _WIN32
-    const bool writable = QFileInfo(path).isWritable();
-#else
-    struct stat info;
-    const QByteArray name = QFile::encodeName(path);
-    // Mode bits too: root may write anything, yet a file without any write bit is meant to stay.
-    const bool writable = ::access(name.constData(), W_OK) == 0 && ::stat(name.constData(), &info) == 0
-        && (info.st_mode & 0222) != 0;
-#endif
-    require(writable, QStringLiteral("Cannot replace ") + path + QStringLiteral("\n") + systemReason(EACCES)
-                          + QStringLiteral("\nUse Save as to write your edits to another file."));
-}
 
 // Refuses when another program has changed the archive since it was read: its untouched
 // entries would be read from the changed file, or the swap would throw its version away.
@@ -126,21 +56,84 @@ void requireUnchanged(const ImgArchive& archive, bool sameFile)
                                        "Use Save as to write your edits to a new file."));
 }
 
+// Compares the staged entry with the document's bytes plus zero padding. The staged side
+// is read in pieces into one buffer, so verification never holds two whole entries.
+bool sameEntry(const ImgArchive& staged, qsizetype index, const QByteArray& expected, QByteArray& buffer)
+{
+    const ImgEntry& entry = staged.entries[index];
+    const std::int64_t padded = (expected.size() + SectorBytes - 1) / SectorBytes * SectorBytes;
+    if (entry.size != padded)
+        return false;
+    if (entry.size == 0)
+        return true;
+    require(staged.device->seek(entry.offset), QStringLiteral("Cannot access ") + entry.name);
+    for (std::int64_t done = 0; done < entry.size;) {
+        const std::int64_t n = staged.device->read(buffer.data(), std::min<std::int64_t>(buffer.size(), entry.size - done));
+        require(n > 0, QStringLiteral("Incomplete read: ") + entry.name);
+        const std::int64_t fromData = std::clamp<std::int64_t>(expected.size() - done, 0, n);
+        if (QByteArrayView(buffer.constData(), fromData) != QByteArrayView(expected.constData() + done, fromData))
+            return false;
+        for (std::int64_t i = fromData; i < n; ++i)
+            if (buffer[qsizetype(i)] != '\0')
+                return false;
+        done += n;
+    }
+    return true;
+}
+
+void verifyStaged(const ImgArchive& archive, const QString& path, bool sameFile)
+{
+    const ImgArchive staged = readImgArchive(path);
+    require(staged.kind == archive.kind && staged.entries.size() == archive.entries.size(),
+            QStringLiteral("IMG verification failed"));
+    QByteArray buffer(4 << 20, Qt::Uninitialized);
+    for (qsizetype j = 0; j < archive.entries.size(); ++j) {
+        const QString& name = archive.entries[j].name;
+        if (staged.entries[j].name == name && sameEntry(staged, j, readEntryData(archive, j), buffer))
+            continue;
+        // An archive written to in place while it was copied reads back differently; that is
+        // the other program's doing, not a fault of the copy.
+        requireUnchanged(archive, sameFile);
+        fail(QStringLiteral("IMG verification failed for ") + name);
+    }
+}
+
+// A second save of the same file waits this long for the first before giving up.
+constexpr int SaveLockWaitMs = 2000;
+
+void lockForSave(QLockFile& lock, const QString& target)
+{
+    // A save of a large archive may take longer than any age limit; only a lock whose
+    // owner has died is stale.
+    lock.setStaleLockTime(0);
+    errno = 0;
+    if (lock.tryLock(SaveLockWaitMs))
+        return;
+    // The lock file's own open or write set errno last: a full disk is "No space left on
+    // device", not a made-up input/output error.
+    const int code = errno;
+    if (lock.error() == QLockFile::LockFailedError)
+        fail(QStringLiteral("Another save of ") + target
+             + QStringLiteral(" is still running.\nNothing was saved. Try again when it has finished, or use Save as."));
+    fail(QStringLiteral("Cannot stage ") + target + QStringLiteral("\n")
+         + systemReason(code != 0 ? code : lock.error() == QLockFile::PermissionError ? EACCES : EIO));
+}
+
+// Replacing by rename would get round a file's write protection, so a file the user may not
+// write is refused instead.
+void requireWritable(const QString& path)
+{
+    require(mayReplace(path), QStringLiteral("Cannot replace ") + path + QStringLiteral("\n") + systemReason(EACCES)
+                                  + QStringLiteral("\nUse Save as to write your edits to another file."));
+}
+
 #ifndef _WIN32
 // The new file gets the permission bits, and where allowed the owner and group, of the one
 // it replaces.
-void keepPermissions(const QString& from, const QString& to)
+void keepStagedPermissions(const QString& from, const QString& to)
 {
-    struct stat info;
-    if (::stat(QFile::encodeName(from).constData(), &info) != 0)
-        return;
-    const QByteArray name = QFile::encodeName(to);
-    if (::chown(name.constData(), info.st_uid, info.st_gid) != 0)
-        (void)::chown(name.constData(), uid_t(-1), info.st_gid);
-    if (::chmod(name.constData(), info.st_mode & 07777) != 0) {
-        const int code = errno;
+    if (const int code = keepPermissions(from, to))
         fail(QStringLiteral("Cannot stage ") + to + QStringLiteral("\n") + systemReason(code));
-    }
 }
 
 // Renames live in the folder's own entries; syncing it makes a finished save survive a
@@ -204,6 +197,9 @@ void saveArchiveStaged(ImgArchive& archive, const QString& requestedTarget)
     if (withDir)
         requireWritable(targetDir);
     requireUnchanged(archive, sameFile);
+    // The files the swap will move away, as checked: whatever it moves must be these.
+    const FileIdentity checkedImg = fileIdentity(target);
+    const FileIdentity checkedDir = withDir ? fileIdentity(targetDir) : FileIdentity();
 
     QTemporaryDir staging(QFileInfo(target).absolutePath() + QStringLiteral("/KLVN-save-XXXXXX"));
     require(staging.isValid(), QStringLiteral("Cannot stage ") + target + QStringLiteral("\n") + staging.errorString());
@@ -211,20 +207,20 @@ void saveArchiveStaged(ImgArchive& archive, const QString& requestedTarget)
     writeAssetFile(staging.filePath(StagingTargetFile), QFileInfo(target).fileName().toUtf8());
     const QString stagedImg = staging.filePath(QStringLiteral("new.img"));
     writeImgArchive(archive, stagedImg);
-    verifyStaged(archive, stagedImg);
+    verifyStaged(archive, stagedImg, sameFile);
 #ifndef _WIN32
     if (QFileInfo(target).isFile())
-        keepPermissions(target, stagedImg);
+        keepStagedPermissions(target, stagedImg);
     if (withDir && QFileInfo(targetDir).isFile())
-        keepPermissions(targetDir, companionDirPath(stagedImg));
+        keepStagedPermissions(targetDir, companionDirPath(stagedImg));
 #endif
     requireUnchanged(archive, sameFile);
 
     QList<Move> plan;
     if (sameFile || QFileInfo(target).isFile())
-        plan.append({target, staging.filePath(QStringLiteral("original.img"))});
+        plan.append({target, staging.filePath(QStringLiteral("original.img")), checkedImg});
     if (withDir && (sameFile || QFileInfo(targetDir).isFile()))
-        plan.append({targetDir, staging.filePath(QStringLiteral("original.dir"))});
+        plan.append({targetDir, staging.filePath(QStringLiteral("original.dir")), checkedDir});
     plan.append({stagedImg, target});
     if (withDir)
         plan.append({companionDirPath(stagedImg), targetDir});
@@ -241,6 +237,12 @@ void saveArchiveStaged(ImgArchive& archive, const QString& requestedTarget)
             if (const std::error_code error = moveFile(move.source, move.destination))
                 failMove(target, move, error);
             ++moved;
+            // Another program may have put its own file at the source after the last check;
+            // that file goes back where it was, never away with the staging folder.
+            if (move.expected.known() && fileIdentity(move.destination) != move.expected)
+                fail(move.source
+                     + QStringLiteral(" was changed by another program during the save.\nNothing was saved and its "
+                                      "new version was left in place. Reopen it to see the change, or use Save as."));
         }
 #ifndef _WIN32
         syncFolder(QFileInfo(target).absolutePath());

@@ -40,7 +40,7 @@ bool makeArchive(const QString& path, ArchiveKind kind)
     QByteArray directory;
     const std::int64_t first = kind == ArchiveKind::ImgVer2 ? (ImgVer2HeaderBytes + ImgRecordBytes * Entries + SectorBytes - 1) / SectorBytes : 0;
     if (kind == ArchiveKind::ImgVer2) {
-        directory = "VER2";
+        directory = QByteArray(ImgVer2Signature, ImgVer2SignatureBytes);
         appendU32(directory, Entries);
     }
     for (std::int64_t i = 0, sector = first; i < Entries; sector += sectorsOf(int(i++))) {

@@ -2,10 +2,12 @@
 
 #include "animations/AnimationClip.h"
 #include "animations/PackageNames.h"
+#include "archive/AssetFile.h"
 #include "archive/Package.h"
 #include "cli/BlockListing.h"
 #include "cli/CommonOptions.h"
 #include "cli/Console.h"
+#include "cli/FilesRead.h"
 #include "cli/InputFile.h"
 #include "cli/OutputFolder.h"
 #include "cli/PackageInput.h"
@@ -41,8 +43,15 @@ void convert(const Arguments& args)
     const QString out = requiredValue(args, OutputOption.name);
     const BlockList package = readAnimationPackage(input);
     const QByteArray bytes = concerning(input.label, [&] { return serialisePackage(package); });
-    refuseExisting(out, args.has(ForceOption.name));
-    writeOutputFile(out, bytes);
+    // Onto its own file the package is converted in place, as txd convert --in-place does;
+    // onto any other file this run reads, never.
+    if (!input.path.isEmpty() && sameFile(out, input.path)) {
+        refuseReplacing(out, args.has(ForceOption.name));
+        concerning(out, [&] { writeAssetFile(out, bytes); });
+    } else {
+        refuseExisting(out, args.has(ForceOption.name));
+        writeOutputFile(out, bytes);
+    }
     printLine(QStringLiteral("%1: ANPK package %2, %3 clips").arg(out, package.name, QString::number(package.blocks.size())));
 }
 

@@ -3,18 +3,27 @@
 #include "archive/EntryImport.h"
 #include "archive/ImgArchive.h"
 #include "archive/ImgWriter.h"
+#include "archive/InterruptedSave.h"
 #include "archive/NameRules.h"
 #include "archive/StagedSave.h"
 #include "cli/CommonOptions.h"
 #include "cli/Console.h"
+#include "cli/EntryIndex.h"
+#include "cli/FilesRead.h"
 #include "cli/InputFile.h"
 #include "cli/OutputFolder.h"
 #include "cli/Progress.h"
+#include "cli/StagedOutput.h"
 #include "renderware/Require.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -28,33 +37,72 @@ QString layoutText(ArchiveKind kind)
     return kind == ArchiveKind::ImgVer2 ? QStringLiteral("San Andreas IMG v2") : QStringLiteral("Vice City IMG + DIR");
 }
 
-ImgArchive openArchive(const QString& path)
-{
-    return concerning(path, [&] { return readImgArchive(path); });
-}
-
 // Entries named on the command line, every match of each name; a name that matches nothing
 // fails before anything is written.
 QList<qsizetype> namedEntries(const ImgArchive& archive, const QString& label, const QStringList& names)
 {
+    const EntryIndex index(archive);
     QList<qsizetype> indices;
+    QSet<qsizetype> taken;
     QStringList missing;
     for (const QString& name : names) {
-        const QList<qsizetype> found = findEntries(archive, name);
+        const QList<qsizetype> found = index.find(name);
         if (found.isEmpty())
             missing.append(aboutFile(label, QStringLiteral("No entry named ") + name));
-        for (qsizetype index : found)
-            if (!indices.contains(index))
-                indices.append(index);
+        for (qsizetype i : found)
+            if (!taken.contains(i)) {
+                taken.insert(i);
+                indices.append(i);
+            }
     }
     failIfAny(missing);
     return indices;
 }
 
+// Saves the archive onto itself, or to target: never onto a file this run reads, which for a
+// Vice City target includes its .dir.
 void saveStaged(ImgArchive& archive, const QString& label, const QString& target = {})
 {
+    if (!target.isEmpty()) {
+        refuseFileRead(target);
+        if (archive.kind == ArchiveKind::ImgDir)
+            refuseFileRead(companionDirPath(target));
+    }
     Progress saving(QStringLiteral("Saving ") + label + QStringLiteral("…"), 0);
     concerning(label, [&] { saveArchiveStaged(archive, target); });
+}
+
+// A JSON string as QJsonDocument writes it.
+QByteArray jsonString(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+// The listing as one indented JSON document, written entry by entry: a million entries never
+// stand in memory as one document.
+void printJsonListing(const QString& path, const ImgArchive& archive)
+{
+    const QByteArray inner(8, ' ');
+    std::string out = "{\n    \"archive\": " + jsonString(path).toStdString() + ",\n    \"entries\": [\n";
+    for (qsizetype i = 0; i < archive.entries.size(); ++i) {
+        const ImgEntry& entry = archive.entries[i];
+        const QByteArray object = QJsonDocument(QJsonObject{{"name", entry.name},
+                                                            {"size", double(entry.size)},
+                                                            {"offset", double(entry.offset)}})
+                                      .toJson(QJsonDocument::Indented);
+        for (const QByteArray& line : object.split('\n'))
+            if (!line.isEmpty())
+                out += (inner + line + '\n').toStdString();
+        if (i + 1 < archive.entries.size())
+            out.insert(out.size() - 1, ",");
+        if (out.size() > (1 << 16)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    out += std::string("    ],\n    \"layout\": \"") + (archive.kind == ArchiveKind::ImgVer2 ? "sa" : "vc") + "\"\n}\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
 void list(const Arguments& args)
@@ -62,12 +110,7 @@ void list(const Arguments& args)
     const QString path = args.positional[0];
     const ImgArchive archive = openArchive(path);
     if (args.has(JsonOption.name)) {
-        QJsonArray entries;
-        for (const ImgEntry& entry : archive.entries)
-            entries.append(QJsonObject{{"name", entry.name}, {"size", double(entry.size)}, {"offset", double(entry.offset)}});
-        printJson({{"archive", path},
-                   {"layout", archive.kind == ArchiveKind::ImgVer2 ? "sa" : "vc"},
-                   {"entries", entries}});
+        printJsonListing(path, archive);
         return;
     }
     printLine(QStringLiteral("%1: %2, %3 entries").arg(path, layoutText(archive.kind), QString::number(archive.entries.size())));
@@ -92,13 +135,15 @@ void extract(const Arguments& args)
     for (qsizetype index : indices)
         targets.append(folder.claim(sanitiseFileName(archive.entries[index].name)));
 
-    folder.create();
+    // Every file goes to a staging folder first and all move in together: a full disk or a
+    // failed read never leaves part of the set.
+    StagedOutput output(requiredValue(args, OutputOption.name));
     Progress progress(QStringLiteral("Extracting"), int(indices.size()));
     for (qsizetype i = 0; i < indices.size(); ++i) {
-        const QByteArray bytes = concerning(path, [&] { return readEntryData(archive, indices[i]); });
-        writeOutputFile(targets[i], bytes);
+        output.write(targets[i], concerning(path, [&] { return readEntryData(archive, indices[i]); }));
         progress.step();
     }
+    output.commit();
     printLine(QStringLiteral("Extracted %1 files").arg(indices.size()));
 }
 
@@ -132,10 +177,12 @@ void add(const Arguments& args)
 {
     const QString path = args.positional[0];
     ImgArchive archive = openArchive(path);
+    EntryIndex index(archive);
     QStringList added, replaced;
     for (const ImgEntry& entry : readNewEntries(args.positional.mid(1))) {
-        const QList<qsizetype> found = findEntries(archive, entry.name);
+        const QList<qsizetype> found = index.find(entry.name);
         if (found.isEmpty()) {
+            index.add(entry.name, archive.entries.size());
             archive.entries.append(entry);
             added.append(entry.name);
             continue;
@@ -188,6 +235,23 @@ void convert(const Arguments& args)
     printLine(QStringLiteral("%1: %2 with %3 entries").arg(out, layoutText(archive.kind), QString::number(archive.entries.size())));
 }
 
+// As the window's open does: unfinished copies go, the previous version of a missing or
+// incomplete archive is put back.
+void recover(const Arguments& args)
+{
+    const QString path = args.positional[0];
+    const InterruptedSaves found = findInterruptedSaves(path);
+    for (const QString& folder : found.unfinished) {
+        QDir(folder).removeRecursively();
+        printLine(aboutFile(path, QStringLiteral("removed the unfinished save folder ") + QDir::toNativeSeparators(folder)));
+    }
+    if (found.restorable.isEmpty())
+        failAbout(path, QStringLiteral("No interrupted save kept a previous version to put back"));
+    concerning(path, [&] { restoreInterruptedSave(found.restorable, path); });
+    printLine(aboutFile(path, QStringLiteral("restored from ") + QDir::toNativeSeparators(found.restorable)));
+    reportLeftoverSaves(path);
+}
+
 } // namespace
 
 QList<Command> imgCommands()
@@ -205,7 +269,9 @@ QList<Command> imgCommands()
          "Names are matched ignoring case. File names are the entry names with characters files cannot\n"
          "hold replaced by _; a name met twice is written as 2_NAME, 3_NAME, ...\n\n"
          "-o DIR   the folder to write into (made when missing)\n"
-         "--force  replace files that already exist; without it nothing is written when one does",
+         "--force  replace files that already exist; without it nothing is written when one does\n"
+         "Files are written into a staging folder inside DIR and moved in only once all are written,\n"
+         "so a failure leaves DIR as it was. No file this command reads is ever replaced.",
          {OutputOption, ForceOption}, 1, -1, extract},
         {"img", "add", "ARCHIVE FILE...", "Add files as entries, replacing entries of the same name",
          "Each FILE becomes the entry named by its file name (1 to " + QString::number(ImgNameLongest)
@@ -225,7 +291,14 @@ QList<Command> imgCommands()
          {{"--game", true}}, 2, -1, create},
         {"img", "convert", "ARCHIVE --to vc|sa -o OUT [--force]", "Write an archive in the other game's layout",
          "-o OUT   the new archive (with OUT's .dir for vc)\n"
-         "--force  replace an existing OUT, through the same staged save as every archive write",
+         "--force  replace an existing OUT, through the same staged save as every archive write;\n"
+         "         never ARCHIVE or its .dir, under any name",
          {{"--to", true}, OutputOption, ForceOption}, 1, 1, convert},
+        {"img", "recover", "ARCHIVE", "Put back an archive that an interrupted save left missing or incomplete",
+         "As the window does when it opens the archive: staging folders holding only an unfinished\n"
+         "new copy are removed, and the previous version an interrupted save kept beside ARCHIVE\n"
+         "is moved back (a half-saved file there is set aside in that folder first).\n"
+         "Fails when no interrupted save kept a previous version to put back.",
+         {}, 1, 1, recover},
     };
 }

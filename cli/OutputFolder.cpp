@@ -2,6 +2,7 @@
 
 #include "archive/AssetFile.h"
 #include "cli/Console.h"
+#include "cli/FilesRead.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,11 +32,23 @@ QString OutputFolder::claim(const QString& fileName)
 
 void refuseExisting(const QString& path, bool force)
 {
-    if (!force && QFileInfo::exists(path))
+    if (!QFileInfo::exists(path))
+        return;
+    refuseFileRead(path);
+    refuseReplacing(path, force);
+}
+
+void refuseReplacing(const QString& path, bool force)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        failAbout(path, QStringLiteral("Not a file, so it is never replaced"));
+    if (!force && info.exists())
         failAbout(path, QStringLiteral("Already exists (--force replaces it)"));
 }
 
 void writeOutputFile(const QString& path, const QByteArray& bytes)
 {
+    refuseFileRead(path);
     concerning(path, [&] { writeAssetFile(path, bytes); });
 }

@@ -21,8 +21,11 @@ private:
     QSet<QString> taken;
 };
 
-// Refuses an existing output file unless force is set.
+// Refuses an existing output file unless force is set, and always a file this run reads or
+// anything but a file.
 void refuseExisting(const QString& path, bool force);
+// The same without the check against files read, for a file converted in place.
+void refuseReplacing(const QString& path, bool force);
 
-// Writes one output file whole; a failure names the file.
+// Writes one output file whole, never over a file this run reads; a failure names the file.
 void writeOutputFile(const QString& path, const QByteArray& bytes);

@@ -11,7 +11,7 @@
 
 // Input: byte 0 picks the layout (bit 0) and the low bytes of the data file's size, byte 1
 // the number of whole sectors (0 to 16) in it; the rest is the .dir (Vice City) or what
-// follows "VER2" in the .img (San Andreas: count, records, then data).
+// follows the signature in the .img (San Andreas: count, records, then data).
 namespace {
 
 void put(const QString& path, const QByteArray& bytes)
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString img = scratchFolder(QStringLiteral("img")) + "/x.img";
     const QString dir = scratchFolder(QStringLiteral("img")) + "/x.dir";
     if (ver2) {
-        put(img, QByteArray("VER2") + rest + dataBytes);
+        put(img, QByteArray(ImgVer2Signature, ImgVer2SignatureBytes) + rest + dataBytes);
         QFile::remove(dir);
     } else {
         put(img, dataBytes);

@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Vice City data that begins with the VER2 signature reads as the other layout; the
         // save's verification refuses that case.
         QFile written(img);
-        if (archive.kind == ArchiveKind::ImgDir && written.open(QIODevice::ReadOnly) && written.read(4) == "VER2")
+        if (archive.kind == ArchiveKind::ImgDir && written.open(QIODevice::ReadOnly)
+            && startsAsVer2(written.read(ImgVer2SignatureBytes)))
             return 0;
     }
     const ImgArchive back = readImgArchive(img);

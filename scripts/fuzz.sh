@@ -12,8 +12,17 @@ for target in "$build"/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
   mkdir -p "$corpus/$name"
+  # The thumbnail module runs inside the file manager: a small input must never cost much memory.
+  # A small quarantine keeps freed memory out of the resident size, and the limit also stops
+  # any single allocation of 64 MiB or more.
+  limit=2048
+  asan=${ASAN_OPTIONS:-}
+  if [ "$name" = fuzz_thumbnail ]; then
+    limit=64
+    asan="${asan:+$asan:}quarantine_size_mb=1"
+  fi
   echo "-- $name (${seconds}s)"
-  if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+  if ASAN_OPTIONS="$asan" "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$limit" -print_final_stats=0 \
        "$corpus/$name" > "$build/$name.log" 2>&1; then
     passed=$((passed + 1))
   else

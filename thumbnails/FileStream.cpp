@@ -1,16 +1,13 @@
 #include "thumbnails/FileStream.h"
 
+#include "archive/RegularFile.h"
 #include "thumbnails/ComObject.h"
-
-#include <QFileInfo>
 
 FileStream* FileStream::open(const QString& path)
 {
     // Pipes and devices could block or never end; a thumbnail is only made of a regular file.
-    if (!QFileInfo(path).isFile())
-        return nullptr;
-    auto* stream = new FileStream(path);
-    if (!stream->file.open(QIODevice::ReadOnly)) {
+    auto* stream = new FileStream;
+    if (openRegularFile(stream->file, path) != RegularOpen::Opened) {
         delete stream;
         return nullptr;
     }

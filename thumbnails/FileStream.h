@@ -20,7 +20,7 @@ public:
     HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPosition) override;
 
 private:
-    explicit FileStream(const QString& path) : file(path) {}
+    FileStream() = default;
     ~FileStream() = default;
 
     std::atomic<ULONG> references{1};

@@ -6,8 +6,8 @@
 #include "textures/TextureNativeLayout.h"
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
-#include <vector>
 
 namespace {
 
@@ -45,9 +45,12 @@ void readExactly(IStream* stream, void* into, ULONG size)
 
 DecodedRaster readFirstTexture(IStream* stream)
 {
+    // The stream's length first: no buffer is ever made for more than the stream holds.
     LARGE_INTEGER start;
     start.QuadPart = 0;
-    if (FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr)))
+    ULARGE_INTEGER length;
+    length.QuadPart = 0;
+    if (FAILED(stream->Seek(start, STREAM_SEEK_END, &length)) || FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr)))
         incomplete();
 
     std::uint8_t head[HeadBytes];
@@ -64,10 +67,12 @@ DecodedRaster readFirstTexture(IStream* stream)
         loadU32(head + NativeAt + ChunkTypeOffset) != chunkType(ChunkId::TextureNative) ||
         nativeSize < std::uint64_t(structSize) + ChunkHeaderBytes ||
         loadU32(head + NativeStructAt + ChunkTypeOffset) != chunkType(ChunkId::Struct) ||
-        structSize < MinNativeStructBytes || structSize > MaxNativeStructBytes)
+        structSize < MinNativeStructBytes || structSize > MaxNativeStructBytes ||
+        HeadBytes + std::uint64_t(structSize) > length.QuadPart)
         incomplete();
 
-    std::vector<std::uint8_t> body(structSize);
-    readExactly(stream, body.data(), structSize);
-    return decodeRaster(body.data(), body.size());
+    // Not zero-filled: every byte is about to be read.
+    const std::unique_ptr<std::uint8_t[]> body(new std::uint8_t[structSize]);
+    readExactly(stream, body.get(), structSize);
+    return decodeRaster(body.get(), structSize);
 }

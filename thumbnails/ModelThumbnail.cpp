@@ -1,5 +1,6 @@
 #include "thumbnails/ModelThumbnail.h"
 
+#include "archive/RegularFile.h"
 #include "models/ModelVariants.h"
 #include "renderware/ChunkId.h"
 #include "renderware/LittleEndian.h"
@@ -8,7 +9,6 @@
 #include "scene/ModelScene.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -42,8 +42,8 @@ QRect drawnArea(const QImage& image)
 
 bool startsWithClump(const QString& path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (openRegularFile(file, path) != RegularOpen::Opened)
         return false;
     const QByteArray head = file.read(4);
     return head.size() == 4 && loadU32(reinterpret_cast<const unsigned char*>(head.constData())) == chunkType(ChunkId::Clump);

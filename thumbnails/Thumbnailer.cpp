@@ -13,11 +13,13 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QString>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,21 +47,29 @@ QString hresultText(HRESULT hr)
 
 // Writes into the output path itself: a thumbnail service may hand us a file it created and
 // holds, which a save file's rename would replace behind its back. Only a regular file or a new
-// one is written (a pipe could block, a device is not ours to fill), and what a failed write
-// left behind is removed.
+// one is written: the open never waits on a pipe, and a device is not ours to fill. What a failed
+// write left behind is removed.
 bool writeInPlace(const QString& path, const QByteArray& bytes)
 {
-    const QFileInfo info(path);
-    if ((info.exists() || info.isSymLink()) && !info.isFile())
+    const int handle = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (handle < 0)
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    struct stat info;
+    if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(handle);
         return false;
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    }
+    QFile file;
+    if (!file.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(handle);
+        QFile::remove(path);
+        return false;
+    }
+    const bool written = ::ftruncate(handle, 0) == 0 && file.write(bytes) == bytes.size() && file.flush();
     file.close();
     if (written && file.error() == QFileDevice::NoError)
         return true;
-    file.remove();
+    QFile::remove(path);
     return false;
 }
 

@@ -62,4 +62,12 @@ const bool registered = registerSeeds({"fuzz_txd", [] {
     return seeds;
 }});
 
+// The thumbnail reads a dictionary's first texture only.
+const bool thumbnailSeeds = registerSeeds({"fuzz_thumbnail", [] {
+    QList<QByteArray> seeds;
+    for (const QByteArray& one : natives())
+        seeds.append(dictionaryChunk({one}));
+    return seeds;
+}});
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "ArchivePaneTesting.h"
 #include "archive/AssetFile.h"
 
+#include <QLocale>
 #include <QStatusBar>
 
 #include <cerrno>
@@ -73,6 +74,37 @@ TEST(OpenAfterInterruptedSave, DecliningKeepsThePreviousVersionWhereItIs)
     EXPECT_TRUE(stagingFolders(other.dir).isEmpty());
     EXPECT_EQ(other.w.statusBar()->currentMessage(),
               "Removed unfinished save folders: " + other.dir.filePath("KLVN-save-partly"));
+}
+
+// A kill while a finished save removed its folder leaves the previous archive there, and maybe
+// no name of its target; opening offers to remove such folders, each shown with its size.
+TEST(OpenAfterInterruptedSave, OffersToRemoveFoldersNothingNeeds)
+{
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        OpenArchive o;
+        o.file("KLVN-save-named1", ".target", "gta3.img");
+        o.file("KLVN-save-named1", "original.img", QByteArray(3000, 'o'));
+        o.file("KLVN-save-nomark", "original.img", QByteArray(1024, 'o'));
+        o.dialogs->answer("question", answer);
+        o.open({{"one.dff", "one"}});
+
+        ASSERT_EQ(o.dialogs->asked.size(), 1);
+        EXPECT_EQ(o.dialogs->asked[0].title, "Remove leftover save folders?");
+        const QString named = o.dir.filePath("KLVN-save-named1");
+        const QString nomark = o.dir.filePath("KLVN-save-nomark");
+        EXPECT_EQ(o.dialogs->asked[0].text, "Interrupted saves left these folders in " + o.dir.path()
+                                                + ", beside gta3.img:\n\nKLVN-save-named1 — "
+                                                + QLocale().formattedDataSize(3000 + 8) + "\nKLVN-save-nomark — "
+                                                + QLocale().formattedDataSize(1024)
+                                                + "\n\nThe archive does not need them. Remove them?");
+        if (answer == QMessageBox::Yes) {
+            EXPECT_TRUE(stagingFolders(o.dir).isEmpty());
+            EXPECT_EQ(o.w.statusBar()->currentMessage(), "Removed leftover save folders: " + named + ", " + nomark);
+        } else {
+            EXPECT_EQ(stagingFolders(o.dir), (QStringList{"KLVN-save-named1", "KLVN-save-nomark"}));
+        }
+        EXPECT_EQ(o.w.document.archive.entries.size(), 1);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "FileSizeLimit.h"
 #include "support/ErrorMessage.h"
 #include "archive/AssetFile.h"
+#include "archive/ImgArchive.h"
 #include "renderware/Require.h"
 
 #include <QDir>
@@ -9,10 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -61,6 +69,62 @@ TEST(ReadAssetFile, UnreadablePathsNameThePathAsGiven)
     }
 }
 
+// Another program swaps a pipe and a regular file at one path as fast as it can: a reader that
+// checks the path and then opens it by name sometimes opens the pipe, and waits for a writer
+// forever. Each reader runs in a child process, so a blocked one is seen and killed.
+TEST(ReadAssetFile, APipeSwappedInAfterAnyCheckNeverBlocksTheRead)
+{
+    const QList<std::pair<const char*, std::function<void(const QString&)>>> readers = {
+        {"readAssetFile", [](const QString& path) { readAssetFile(path); }},
+        {"readImgArchive", [](const QString& path) { readImgArchive(path); }},
+    };
+    for (const auto& [name, read] : readers) {
+        QTemporaryDir dir;
+        const QByteArray path = QFile::encodeName(dir.filePath("a.img"));
+        const QByteArray regular = QFile::encodeName(dir.filePath("regular"));
+        const QByteArray pipe = QFile::encodeName(dir.filePath("pipe"));
+        const QByteArray beside = QFile::encodeName(dir.filePath("next"));
+        ASSERT_EQ(mkfifo(pipe.constData(), 0600), 0);
+        {
+            QFile file(QFile::decodeName(regular));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("VER2\0\0\0\0", 8));
+        }
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::atomic<bool> stop{false};
+            std::thread swapper([&] {
+                for (bool usePipe = false; !stop; usePipe = !usePipe) {
+                    ::unlink(beside.constData());
+                    if (::link((usePipe ? pipe : regular).constData(), beside.constData()) == 0)
+                        ::rename(beside.constData(), path.constData());
+                }
+            });
+            for (int i = 0; i < 4000; ++i) {
+                try {
+                    read(QFile::decodeName(path));
+                } catch (const std::exception&) {
+                }
+            }
+            stop = true;
+            swapper.join();
+            std::fflush(nullptr);
+            ::_exit(0);
+        }
+        int status = 0;
+        pid_t done = 0;
+        for (int waited = 0; waited < 600 && (done = waitpid(child, &status, WNOHANG)) == 0; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (done == 0) {
+            ::kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        EXPECT_EQ(done, child) << name << " blocked on a pipe swapped in at the path";
+        EXPECT_TRUE(done != child || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << name;
+    }
+}
+
 TEST(ReadAssetFile, EmptyFileIsAnEmptyArray)
 {
     QTemporaryDir dir;
@@ -89,6 +153,34 @@ TEST(WriteAssetFile, ReplacesContentAndKeepsOldFileOnFailure)
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         EXPECT_EQ(readAssetFile(path), QByteArray("second"));
     }
+}
+
+// As archive saves do: a replaced file keeps its mode and owner, and a file without any write
+// permission bit is refused even for root, who could otherwise replace it.
+TEST(WriteAssetFile, KeepsModeAndOwnerAndRefusesAReadOnlyFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shared.txd");
+    const QByteArray name = QFile::encodeName(path);
+    writeAssetFile(path, "first");
+    ASSERT_EQ(::chmod(name.constData(), 0640), 0);
+    const bool canChown = geteuid() == 0;
+    if (canChown)
+        ASSERT_EQ(::chown(name.constData(), 1234, 4321), 0);
+    writeAssetFile(path, "second");
+    struct stat info;
+    ASSERT_EQ(::stat(name.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    if (canChown)
+        EXPECT_EQ(std::pair(info.st_uid, info.st_gid), std::pair(uid_t(1234), gid_t(4321)));
+    EXPECT_EQ(readAssetFile(path), QByteArray("second"));
+
+    ASSERT_EQ(::chmod(name.constData(), 0444), 0);
+    EXPECT_EQ(messageOf([&] { writeAssetFile(path, "third"); }),
+              ("Cannot save " + QDir::toNativeSeparators(path) + "\n").toStdString() + std::strerror(EACCES));
+    ASSERT_EQ(::stat(name.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+    EXPECT_EQ(readAssetFile(path), QByteArray("second"));
 }
 
 TEST(WriteAssetFile, AShortWriteFailsWithTheSystemsReason)

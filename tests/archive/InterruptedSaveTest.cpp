@@ -98,7 +98,7 @@ TEST(InterruptedSaves, OnlyFoldersKnownToBeFinishedWithAreTouched)
     const QString partial = makeFolder("KLVN-save-aaaaaa", "a.img", {"new.img"});
     makeFolder("KLVN-save-nomark", QByteArray(), {"new.img"});
     // The previous version of a complete archive, and of another archive that is missing.
-    makeFolder("KLVN-save-kept01", "a.img", {"original.img"});
+    const QString kept = makeFolder("KLVN-save-kept01", "a.img", {"original.img"});
     makeFolder("KLVN-save-kept02", "b.img", {"original.img"});
     // A save of c.img that is still running.
     makeFolder("KLVN-save-busy01", "c.img", {"new.img"});
@@ -108,6 +108,11 @@ TEST(InterruptedSaves, OnlyFoldersKnownToBeFinishedWithAreTouched)
     const InterruptedSaves found = findInterruptedSaves(path);
     EXPECT_EQ(found.unfinished, QStringList{partial});
     EXPECT_TRUE(found.restorable.isEmpty());
+    // A folder naming no archive could be a save that has only just begun, while one runs here.
+    EXPECT_EQ(found.leftovers, QStringList{kept});
+    running.unlock();
+    EXPECT_EQ(findInterruptedSaves(path).leftovers, (QStringList{kept, dir.filePath("KLVN-save-nomark")}));
+    EXPECT_EQ(folderBytes(kept), 5 + 5);
 }
 
 } // namespace

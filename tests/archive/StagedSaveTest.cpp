@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -578,6 +579,128 @@ TEST(SaveArchiveStaged, AnArchiveChangedByAnotherProgramIsNeverReplaced)
         EXPECT_EQ(readFixtureFile(path), other);
         EXPECT_TRUE(stagingFolders(s.dir.path()).isEmpty());
     }
+}
+
+// Lets another program write into the archive in place at the read numbered `at` (from 1):
+// after the staged copy was written and before it is compared.
+class WrittenInPlaceAtRead : public QFile {
+public:
+    WrittenInPlaceAtRead(const QString& path, int at, qint64 offset) : QFile(path), at(at), offset(offset) {}
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (++reads == at) {
+            QFile other(fileName());
+            EXPECT_TRUE(other.open(QIODevice::ReadWrite) && other.seek(offset));
+            other.write("theirs");
+        }
+        return QFile::readData(data, maxSize);
+    }
+
+private:
+    int at;
+    qint64 offset;
+    int reads = 0;
+};
+
+TEST(SaveArchiveStaged, AnotherProgramsChangeDuringTheSaveIsKeptAndNamed)
+{
+    const QByteArray other = ver2Archive({{"theirs.dff", "their work"}});
+    for (ArchiveKind kind : kinds) {
+        for (Where where : {Where::Itself, Where::Existing}) {
+            for (const char* moved : {"a.img", "a.dir"}) {
+                if (kind == ArchiveKind::ImgVer2 && QString(moved) == "a.dir")
+                    continue;
+                const std::string what = str(kindName(kind)) + ", " + whereName(where) + ", " + moved;
+                // Between the last check and the rename that moves it into the staging folder,
+                // the file at the target is replaced: that file is put back, not thrown away.
+                Scene s(kind, where);
+                const QString replaced = where == Where::Itself ? s.dir.filePath(moved)
+                                         : QString(moved) == "a.img" ? s.target
+                                                                     : companionDirPath(s.target);
+                Renames renames;
+                renames.before = [&](const QString& source) {
+                    if (source == replaced)
+                        replaceByRename(replaced, other);
+                };
+                const std::string message = messageOf([&] { saveArchiveStaged(s.doc, s.target); });
+                EXPECT_EQ(message,
+                          str(replaced)
+                              + " was changed by another program during the save.\nNothing was saved and its new "
+                                "version was left in place. Reopen it to see the change, or use Save as.")
+                    << what;
+                EXPECT_EQ(readFixtureFile(replaced), other) << what;
+                EXPECT_TRUE(stagingFolders(s.dir.path()).isEmpty()) << what;
+                EXPECT_EQ(allEntryData(s.doc), s.documentBytes()) << what;
+            }
+        }
+    }
+
+    // Written to in place after its staged copy was made: the comparison fails because of the
+    // other program, and says so.
+    for (ArchiveKind kind : kinds) {
+        Scene s(kind, Where::Itself);
+        QFile(s.docPath).setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+        s.doc = readImgArchive(s.docPath);
+        s.doc.entries[1] = ImgEntry{"two.txd", 0, 0, replacedData, 0, false};
+        // The staged copy reads the one file-backed entry once; the comparison reads it again.
+        auto device = QSharedPointer<WrittenInPlaceAtRead>::create(s.docPath, 2, s.doc.entries[0].offset);
+        ASSERT_TRUE(device->open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        s.doc.device = device;
+        Renames renames;
+        EXPECT_EQ(messageOf([&] { saveArchiveStaged(s.doc); }),
+                  str(s.docPath)
+                      + " was changed by another program after it was opened, so its entries can no longer be read "
+                        "as they were.\nNothing was saved. Reopen the archive to see its new content.")
+            << str(kindName(kind));
+        EXPECT_TRUE(renames.calls.isEmpty());
+        EXPECT_TRUE(stagingFolders(s.dir.path()).isEmpty());
+    }
+}
+
+// A small file system of its own mounted over folder while it lives (root only).
+struct SmallFileSystem {
+    QString folder;
+    bool mounted = false;
+    SmallFileSystem(const QString& folder, int kilobytes) : folder(folder)
+    {
+        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k";
+        mounted = geteuid() == 0
+            && ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted)
+            ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+    }
+    // Fills what is left, so the next write of any size fails.
+    void fill() const
+    {
+        QFile filler(folder + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        filler.write("f", 1);
+    }
+};
+
+TEST(SaveArchiveStaged, AFullDiskIsNamedAsSuch)
+{
+    QTemporaryDir outer;
+    SmallFileSystem disk(outer.path(), 256);
+    if (!disk.mounted)
+        GTEST_SKIP() << "needs root to mount a small tmpfs over " << str(outer.path());
+    const QString path = outer.filePath("a.img");
+    ASSERT_TRUE(writeFixtureFile(path, ver2Archive({{"one.dff", "one"}})));
+    ImgArchive doc = readImgArchive(path);
+    doc.entries[0] = ImgEntry{"one.dff", 0, 0, "edited", 0, false};
+    disk.fill();
+    EXPECT_EQ(messageOf([&] { saveArchiveStaged(doc); }),
+              str("Cannot stage " + path + "\n") + std::strerror(ENOSPC));
+    EXPECT_EQ(readFixtureFile(path), ver2Archive({{"one.dff", "one"}}));
+    EXPECT_TRUE(stagingFolders(outer.path()).isEmpty());
 }
 
 TEST(SaveArchiveStaged, ASecondSaveOfTheSameFileWaitsThenRefuses)

@@ -3,6 +3,7 @@
 #include "support/PlainTxd.h"
 #include "support/U32At.h"
 #include "thumbnails/ClassIds.h"
+#include "thumbnails/ComObject.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -501,6 +502,83 @@ void laterBytesNeverRead(const ModuleExports& module, Failures& failures)
                  [&](int x, int y) { return premultipliedMean(first, x, x + 1, y, y + 1); });
 }
 
+// Passes every call on to a stream and keeps the largest Read asked of it: the module's buffer
+// for that Read is at least as large.
+class LargestRead final : public IStream {
+public:
+    explicit LargestRead(IStream* inner) : inner(inner) {}
+    ~LargestRead() { inner->Release(); }
+    ULONG largest = 0;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
+    {
+        return querySingleInterface(static_cast<IStream*>(this), StreamIid, riid, ppv);
+    }
+    // Lives on the caller's stack; counted only so that the module's references balance.
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+    ULONG STDMETHODCALLTYPE Release() override { return --references; }
+    HRESULT STDMETHODCALLTYPE Read(void* pv, ULONG cb, ULONG* pcbRead) override
+    {
+        largest = std::max(largest, cb);
+        return inner->Read(pv, cb, pcbRead);
+    }
+    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPosition) override
+    {
+        return inner->Seek(move, origin, newPosition);
+    }
+#ifdef _WIN32
+    HRESULT STDMETHODCALLTYPE Write(const void* pv, ULONG cb, ULONG* written) override { return inner->Write(pv, cb, written); }
+    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER size) override { return inner->SetSize(size); }
+    HRESULT STDMETHODCALLTYPE CopyTo(IStream* to, ULARGE_INTEGER cb, ULARGE_INTEGER* read, ULARGE_INTEGER* written) override
+    {
+        return inner->CopyTo(to, cb, read, written);
+    }
+    HRESULT STDMETHODCALLTYPE Commit(DWORD flags) override { return inner->Commit(flags); }
+    HRESULT STDMETHODCALLTYPE Revert() override { return inner->Revert(); }
+    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER at, ULARGE_INTEGER cb, DWORD type) override
+    {
+        return inner->LockRegion(at, cb, type);
+    }
+    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER at, ULARGE_INTEGER cb, DWORD type) override
+    {
+        return inner->UnlockRegion(at, cb, type);
+    }
+    HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD flags) override { return inner->Stat(stat, flags); }
+    HRESULT STDMETHODCALLTYPE Clone(IStream** clone) override { return inner->Clone(clone); }
+#endif
+
+private:
+    IStream* inner;
+    ULONG references = 1;
+};
+
+// The module runs inside the file manager: a small file that declares a huge texture must be
+// refused before a buffer of the declared size is made, not after a Read that comes up short.
+void declaredSizesMeetTheStream(const ModuleExports& module, Failures& failures)
+{
+    constexpr std::uint32_t declared = 0x6000000; // the largest struct a native may declare
+    PlainBytes bytes = dictionaryOf(patterned(4, 4));
+    storeU32(bytes, NativeStructSizeAt, declared);
+    storeU32(bytes, NativeSizeAt, declared + 12);
+    storeU32(bytes, DictionarySizeAt, declared + 12 + 40);
+    bytes.resize(232);
+    IThumbnailProvider* provider = newProvider(module, failures);
+    if (!provider)
+        return;
+    IInitializeWithStream* initializer = initializerOf(provider, failures);
+    LargestRead stream(streamOver(bytes));
+    if (initializer) {
+        expectHr(failures, "Initialize", initializer->Initialize(&stream, 0), S_OK);
+        initializer->Release();
+    }
+    HBITMAP bitmap = nullptr;
+    WTS_ALPHATYPE alpha = WTSAT_UNKNOWN;
+    expectHr(failures, "GetThumbnail of a 232-byte file declaring 96 MiB", provider->GetThumbnail(64, &bitmap, &alpha),
+             E_FAIL);
+    provider->Release();
+    expectTrue(failures, "no Read asks for more than the 232 bytes the stream holds", stream.largest <= bytes.size());
+}
+
 void everyCallRereads(const ModuleExports& module, Failures& failures)
 {
     const PlainTexture texture = patterned(4, 2);
@@ -522,6 +600,7 @@ std::vector<ModuleCase> moduleCases()
         {"GetThumbnail argument rules", getThumbnailRules},
         {"only the first texture is read", laterBytesNeverRead},
         {"every call re-reads the stream from its start", everyCallRereads},
+        {"declared sizes are checked against the stream before any buffer is made", declaredSizesMeetTheStream},
         {"a fully transparent texture gives zeros",
          [](const ModuleExports& module, Failures& failures) {
              expectBitmap(failures, thumbnailOf(module, dictionaryOf(uniform(8, 8, 0x00FFFFFF)), 4, failures), 4, 4,
