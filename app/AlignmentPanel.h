@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ModelBar.h"
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -18,5 +20,5 @@ struct AlignmentPanel {
     QPushButton* transferButton = nullptr;
 };
 
-// Built hidden.
-AlignmentPanel buildAlignmentPanel();
+// Built hidden; its buttons stand for the clear and transfer actions.
+AlignmentPanel buildAlignmentPanel(const ModelActions& actions);

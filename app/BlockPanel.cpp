@@ -24,8 +24,7 @@ void MainWindow::refreshBlockPanel(int row)
                          : isSanAndreasDictionary(package) ? QStringLiteral("TEXTURES  •  SA / newer PC")
                                                            : QStringLiteral("TEXTURES  •  VC / D3D8");
     blocks.blockTitle->setText(kind + QStringLiteral("  /  ") + QString::number(package.blocks.size()));
-    header.toViceCityAction->setEnabled(dictionary);
-    header.toSanAndreasAction->setEnabled(dictionary);
+    textures->enableConversions(dictionary);
     blocks.renameBlockButton->setVisible(!dictionary);
 
     for (const AssetBlock& block : package.blocks)
@@ -53,10 +52,8 @@ void MainWindow::showBlock(int row)
 
     const AssetBlock& block = package.blocks[row];
     preview.infoLabel->setText(entryName + QStringLiteral("   /   ") + block.name);
-    if (package.isDictionary())
-        showTexture(block);
-    else
-        showClip(block);
+    if (shown)
+        shown->showBlock(block);
 }
 
 void MainWindow::storePackage(const QString& editName, const BlockList& edited, int row)

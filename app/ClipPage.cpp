@@ -1,37 +1,64 @@
-// The clip page: a block of an animation package played on the model the View holds.
-#include "app/MainWindow.h"
+// The clip page: a block of an animation package played on the model the model page holds.
+#include "app/ClipPage.h"
 
-#include "animations/AnimationClip.h"
+#include "app/MainWindow.h"
+#include "app/ModelPage.h"
 #include "models/Pose.h"
-#include "preview/View.h"
 #include "renderware/Require.h"
 
 #include <QLabel>
-#include <QPushButton>
 
 #include <exception>
 
-void MainWindow::showClip(const AssetBlock& block)
+ClipPage::ClipPage(MainWindow& shell, ModelPage& model)
+    : shell(shell)
+    , model(model)
 {
+    clip.animationClock.start();
+}
+
+void ClipPage::showBlock(const AssetBlock& block)
+{
+    const PreviewArea& preview = shell.previewArea();
     try {
-        const AnimationClip clip = readClip(block.data);
-        showPreviewPage(PreviewPage::View);
-        player.playerBar->show();
-        models.weightsButton->hide();
-        models.alignButton->hide();
+        const AnimationClip animation = readClip(block.data);
+        shell.showPreviewPage(PreviewPage::View);
+        shell.playerBar().playerBar->show();
+        model.hideEntryTools();
         // Frames of the shown model that found a track; the pose itself is not needed.
         int matched = 0;
-        evaluatePose(preview.view->model, clip, 0.0f, &matched);
+        evaluatePose(model.session().model(), animation, 0.0f, &matched);
         QString footer = QStringLiteral("%1 of %2 tracks matched    •    Drag to orbit    •    Scroll to zoom")
                              .arg(matched)
-                             .arg(clip.tracks.size());
-        if (clip.skippedEndpointKeys != 0)
-            footer += QStringLiteral(" • %1 invalid endpoint keys skipped in preview").arg(clip.skippedEndpointKeys);
+                             .arg(animation.tracks.size());
+        if (animation.skippedEndpointKeys != 0)
+            footer += QStringLiteral(" • %1 invalid endpoint keys skipped in preview").arg(animation.skippedEndpointKeys);
         preview.footerLabel->setText(footer);
         // A clip that drives nothing waits paused.
-        startClip(clipPlayback, clip, matched > 0);
-        showPlaying(player, clipPlayback.animationPlaying);
+        startClip(clip, model, animation, matched > 0);
+        showPlaying(shell.playerBar(), clip.animationPlaying);
     } catch (const std::exception& error) {
         preview.previewLabel->setText(errorMessage(error));
     }
+}
+
+void ClipPage::reset()
+{
+    stopClip(clip, model);
+}
+
+void ClipPage::togglePlayback()
+{
+    toggleClip(clip);
+    showPlaying(shell.playerBar(), clip.animationPlaying);
+}
+
+void ClipPage::seek(int milliseconds)
+{
+    seekClip(model, milliseconds);
+}
+
+PlaybackProgress ClipPage::tick(bool sliderHeld)
+{
+    return tickClip(clip, model, sliderHeld);
 }

@@ -9,14 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 
-namespace {
-
-const QString ConversionTip = QStringLiteral(
-    "Open a PC TXD or select one in an IMG. Converts the entire dictionary in memory and removes source plugins.");
-
-} // namespace
-
-HeaderBar buildHeaderBar(QBoxLayout* layout, double devicePixelRatio)
+HeaderBar buildHeaderBar(QBoxLayout* layout, double devicePixelRatio, const QList<QAction*>& conversions)
 {
     HeaderBar bar;
     auto* logo = new QLabel;
@@ -45,12 +38,7 @@ HeaderBar buildHeaderBar(QBoxLayout* layout, double devicePixelRatio)
     bar.redoAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
     bar.redoAction->setEnabled(false);
     toolsMenu->addSeparator();
-    bar.toViceCityAction = toolsMenu->addAction(QStringLiteral("Convert TXD to Vice City PC"));
-    bar.toViceCityAction->setEnabled(false);
-    bar.toViceCityAction->setToolTip(ConversionTip);
-    bar.toSanAndreasAction = toolsMenu->addAction(QStringLiteral("Convert TXD to San Andreas PC"));
-    bar.toSanAndreasAction->setEnabled(false);
-    bar.toSanAndreasAction->setToolTip(ConversionTip);
+    toolsMenu->addActions(conversions);
     toolsMenu->addSeparator();
     bar.thumbnailsAction = toolsMenu->addAction(QStringLiteral("TXD thumbnails in Explorer"));
     bar.thumbnailsAction->setCheckable(true);

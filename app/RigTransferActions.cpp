@@ -1,12 +1,12 @@
 // The rig tools' two buttons: "Weights…" (copy a compatible skin from a donor, or route a San
 // Andreas ped with a 24-bone Vice City donor to the transfer) and "Transfer to VC…".
-#include "app/MainWindow.h"
+#include "app/ModelPage.h"
 
+#include "app/MainWindow.h"
 #include "app/Saving.h"
-#include "archive/ImgArchive.h"
-#include "models/Model.h"
 #include "archive/AssetFile.h"
-#include "preview/View.h"
+#include "archive/ImgArchive.h"
+#include "renderware/ChunkFraming.h"
 #include "renderware/Require.h"
 #include "rig/VcTransfer.h"
 #include "rig/WeightCopy.h"
@@ -27,48 +27,52 @@ struct WaitCursor {
 
 } // namespace
 
-void MainWindow::copyWeightsFromDonor()
+void ModelPage::copyWeightsFromDonor()
 {
     const ChosenEntry chosen = chooseModelFile();
     if (chosen.bytes.isEmpty())
         return;
     const Model donor = readModel(chosen.bytes);
-    if (isTransferPair(preview.view->model, donor, dffVersionStamp(chosen.bytes))) {
+    if (isTransferPair(shown.model(), donor, dffVersionStamp(chosen.bytes))) {
         loadReference(chosen.name, chosen.bytes);
-        statusBar()->showMessage(
+        shell.statusBar()->showMessage(
             QStringLiteral("Check the orange reference, adjust Match height if needed, then click Transfer to VC…"));
         return;
     }
+    const Document& document = shell.openDocument();
     QByteArray weighted;
     {
         const WaitCursor wait;
-        weighted = copyWeights(preview.view->model, readEntryData(document.archive, document.currentIndex), donor);
+        weighted = copyWeightsInFile(readEntryData(document.archive, document.currentIndex), donor);
     }
-    const QString path = askSaveCopyPath(dialogs(), this, startPath(FileAction::Export, QStringLiteral("weighted.dff")),
+    const QString path = askSaveCopyPath(shell.dialogs(), &shell,
+                                         shell.startPath(FileAction::Export, QStringLiteral("weighted.dff")),
                                          QStringLiteral("dff"));
     if (path.isEmpty())
         return;
-    rememberFolder(FileAction::Export, path);
+    shell.rememberFolder(FileAction::Export, path);
     require(!QFileInfo::exists(path), QStringLiteral("Use a new filename for experimental weights"));
     writeAssetFile(path, weighted);
-    statusBar()->showMessage(QStringLiteral("Saved ") + QFileInfo(path).fileName() + QStringLiteral(" with the donor's weights"));
+    shell.statusBar()->showMessage(QStringLiteral("Saved ") + QFileInfo(path).fileName()
+                                   + QStringLiteral(" with the donor's weights"));
 }
 
-void MainWindow::transferShownToVc()
+void ModelPage::transferShownToVc()
 {
     const QString path = askSaveCopyPath(
-        dialogs(), this, startPath(FileAction::Export, QFileInfo(modelName).completeBaseName() + QStringLiteral("_vc.dff")),
+        shell.dialogs(), &shell,
+        shell.startPath(FileAction::Export, QFileInfo(name).completeBaseName() + QStringLiteral("_vc.dff")),
         QStringLiteral("dff"));
     if (path.isEmpty())
         return;
-    rememberFolder(FileAction::Export, path);
+    shell.rememberFolder(FileAction::Export, path);
     require(!QFileInfo::exists(path), QStringLiteral("Choose a new filename for the VC character"));
     QByteArray character;
     {
         const WaitCursor wait;
-        character = transferToVc(preview.view->model, referenceBytes, preview.view->currentPose());
+        character = transferToVc(shown.model(), reference, shown.currentPose());
     }
     writeAssetFile(path, character);
-    statusBar()->showMessage(QStringLiteral(
+    shell.statusBar()->showMessage(QStringLiteral(
         "Saved 24-bone DFF • Test with VC ped.ifp using Choose DFF… • Convert the source TXD separately."));
 }

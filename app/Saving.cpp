@@ -1,6 +1,6 @@
 #include "app/Saving.h"
 
-#include "app/Adf.h"
+#include "audio/Adf.h"
 #include "app/MainWindow.h"
 #include "archive/AssetFile.h"
 #include "renderware/Require.h"

@@ -231,5 +231,5 @@ void toggleThumbnailProvider(MainWindow& window, bool checked, const QString& pr
         window.statusBar()->showMessage(checked ? QStringLiteral("TXD thumbnails enabled. Use large icons in Explorer.")
                                                 : QStringLiteral("TXD thumbnail provider disabled."));
     });
-    window.header.thumbnailsAction->setChecked(isThumbnailProviderEnabled());
+    window.headerBar().thumbnailsAction->setChecked(isThumbnailProviderEnabled());
 }

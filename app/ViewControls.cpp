@@ -12,4 +12,8 @@ void connectViewControls(QObject* context, const ModelBar& bar, View* view)
         view->showFloor = checked;
         view->update();
     });
+    QObject::connect(bar.texturesCheck, &QCheckBox::toggled, context, [view](bool checked) {
+        view->showTextures = checked;
+        view->update();
+    });
 }

@@ -1,7 +1,9 @@
 // One repaint of a 20,000-triangle skinned model into a 1280 x 800 image (pose, skinning,
 // projection, shading, sort, fill) against QPainter alone filling the same polygons,
-// already projected and sorted, with the same pens and brushes. Then the repaint of the
-// demo characters, walking, at the window's preview size, as a share of the 33 ms tick.
+// already projected and sorted, with the same pens and brushes; and the repaint of the same
+// scene when only the camera moved (projection, shading, sort, fill: the pose is kept). Then
+// the repaint of the demo characters, walking, at the window's preview size, as a share of
+// the 33 ms tick.
 #include "Timing.h"
 
 #include "models/Model.h"
@@ -10,6 +12,7 @@
 #include "samples/DemoAssets.h"
 #include "scene/SceneRenderer.h"
 #include "preview/View.h"
+#include "rig/ModelSession.h"
 
 #include <QApplication>
 #include <QImage>
@@ -98,11 +101,12 @@ struct Polygons {
     std::vector<QBrush> brushes;
 };
 
-// The painted triangles of view, worked out here the way the preview does, so the bare fill
-// draws exactly what the renderer draws.
-Polygons projectedAndSorted(const View& view, const QSize& size)
+// The painted triangles of the session's model, worked out here the way the preview does, so
+// the bare fill draws exactly what the renderer draws.
+Polygons projectedAndSorted(const ModelSession& session, const View& view, const QSize& size)
 {
-    const Pose pose = view.currentPose();
+    const Model& model = session.model();
+    const Pose pose = evaluatePose(model, session.clip(), session.time());
     QMatrix4x4 rotation;
     rotation.rotate(view.pitch, 1, 0, 0);
     rotation.rotate(view.yaw, 0, 0, 1);
@@ -113,9 +117,9 @@ Polygons projectedAndSorted(const View& view, const QSize& size)
         QColor colour;
     };
     std::vector<Painted> painted;
-    for (const Geometry& geometry : view.model.geometries) {
+    for (const Geometry& geometry : model.geometries) {
         std::vector<QVector3D> q;
-        for (const QVector3D& p : posedPositions(view.model, geometry, pose))
+        for (const QVector3D& p : posedPositions(model, geometry, pose))
             q.push_back(rotation.map(p - view.target));
         const auto project = [&](const QVector3D& v) {
             return QPointF(size.width() * 0.5f + scale * v.x(), size.height() * 0.5f - scale * v.z());
@@ -157,10 +161,13 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
+    // As the model page drives the View: the session poses, the View draws its scene.
+    ModelSession session;
+    session.setVariants({skinnedTube()});
+    session.setClip(bendingClip(session.model()));
     View view;
-    view.model = skinnedTube();
-    view.clip = bendingClip(view.model);
     view.resize(ImageSize);
+    view.setScene(session.scene());
     view.fitCamera();
     // A tube has no body frame and no root tag: the camera neither turns nor follows.
 
@@ -168,11 +175,12 @@ int main(int argc, char** argv)
     QImage bare(ImageSize, QImage::Format_ARGB32_Premultiplied);
 
     // The same instant on both sides, so the pictures can be compared.
-    view.playbackTime = 0.5f;
-    const Polygons polygons = projectedAndSorted(view, ImageSize);
+    session.setTime(0.5f);
+    view.setScene(session.scene());
+    const Polygons polygons = projectedAndSorted(session, view, ImageSize);
     {
         QPainter painter(&image);
-        renderScene(painter, ImageSize, view.scene());
+        renderScene(painter, ImageSize, view.scene(), view.camera());
     }
     {
         QPainter painter(&bare);
@@ -184,14 +192,22 @@ int main(int argc, char** argv)
             differing += image.pixel(x, y) != bare.pixel(x, y);
 
     // Interleaved rounds, each paint at a new time: nothing carries over between paints.
-    std::vector<double> paintTimes, fillTimes;
+    std::vector<double> paintTimes, cameraTimes, fillTimes;
     int tick = 0;
     for (int round = 0; round < Rounds; ++round) {
         paintTimes.push_back(medianMs(
             [&] {
-                view.playbackTime = float(tick++ % 30) / 30.0f;
+                session.setTime(float(tick++ % 30) / 30.0f);
+                view.setScene(session.scene());
                 QPainter painter(&image);
-                renderScene(painter, ImageSize, view.scene());
+                renderScene(painter, ImageSize, view.scene(), view.camera());
+            },
+            1));
+        cameraTimes.push_back(medianMs(
+            [&] {
+                view.yaw += 0.5f;
+                QPainter painter(&image);
+                renderScene(painter, ImageSize, view.scene(), view.camera());
             },
             1));
         fillTimes.push_back(medianMs(
@@ -203,14 +219,18 @@ int main(int argc, char** argv)
     }
     std::sort(paintTimes.begin(), paintTimes.end());
     std::sort(fillTimes.begin(), fillTimes.end());
+    std::sort(cameraTimes.begin(), cameraTimes.end());
+    const double cameraMs = cameraTimes[cameraTimes.size() / 2];
     const double paintMs = paintTimes[paintTimes.size() / 2];
     const double fillMs = fillTimes[fillTimes.size() / 2];
 
-    std::printf("%d triangles into %d x %d, median of %d rounds\n", int(view.model.geometries[0].triangles.size()),
+    std::printf("%d triangles into %d x %d, median of %d rounds\n", int(session.model().geometries[0].triangles.size()),
                 ImageSize.width(), ImageSize.height(), Rounds);
     std::printf("full repaint (pose, skin, project, shade, sort, fill): %.2f ms\n", paintMs);
     std::printf("bare fill of the same sorted polygons:                 %.2f ms\n", fillMs);
     std::printf("ratio repaint / bare fill: %.2f (goal at most 1.5)\n", paintMs / fillMs);
+    std::printf("repaint with only the camera moved (pose kept):       %.2f ms, ratio %.2f to the bare fill\n",
+                cameraMs, cameraMs / fillMs);
     std::printf("pixels differing between the two pictures: %lld\n", static_cast<long long>(differing));
 
     // The demo characters playing their walk, as the clip page shows them.
@@ -224,24 +244,27 @@ int main(int argc, char** argv)
         };
         const bool vc = game == DemoGame::ViceCity;
         const QString modelName = vc ? QStringLiteral("demo_vc_ped.dff") : QStringLiteral("demo_sa_ped.dff");
+        ModelSession walking;
+        walking.setVariants({readModel(bytesOf(modelName))});
+        walking.setClip(readClip(splitPackage(bytesOf(vc ? QStringLiteral("demo_ped.ifp") : QStringLiteral("demo_sa_ped.ifp")))
+                                     .blocks.first()
+                                     .data));
         View character;
-        character.model = readModel(bytesOf(modelName));
-        character.clip = readClip(splitPackage(bytesOf(vc ? QStringLiteral("demo_ped.ifp") : QStringLiteral("demo_sa_ped.ifp")))
-                                      .blocks.first()
-                                      .data);
         character.resize(PreviewSize);
+        character.setScene(walking.scene());
         character.fitCamera();
         QImage frame(PreviewSize, QImage::Format_ARGB32_Premultiplied);
         int step = 0;
         const double ms = medianMs(
             [&] {
-                character.playbackTime = std::fmod(float(step++) * 0.033f, std::max(character.clip.duration, 0.033f));
+                walking.setTime(std::fmod(float(step++) * 0.033f, std::max(walking.clip().duration, 0.033f)));
+                character.setScene(walking.scene());
                 QPainter painter(&frame);
-                renderScene(painter, PreviewSize, character.scene());
+                renderScene(painter, PreviewSize, character.scene(), character.camera());
             },
             Rounds);
         qsizetype triangles = 0;
-        for (const Geometry& geometry : character.model.geometries)
+        for (const Geometry& geometry : walking.model().geometries)
             triangles += geometry.triangles.size();
         std::printf("%s (%lld triangles) walking at %d x %d: %.2f ms, %.0f %% of the %.0f ms tick\n",
                     qPrintable(modelName), static_cast<long long>(triangles), PreviewSize.width(), PreviewSize.height(),

@@ -1,9 +1,5 @@
 #include "preview/View.h"
 
-#include "rig/Alignment.h"
-#include "scene/ModelScene.h"
-#include "scene/SceneRenderer.h"
-
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +14,7 @@ constexpr float DegreesPerPixel = 0.6f;
 constexpr float ZoomPerWheelStep = 1.001f; // per eighth of a degree
 constexpr float MinZoom = 0.1f;
 constexpr float MaxZoom = 15.0f;
+constexpr float MinRadius = 0.01f;
 const QColor PlaceholderColour(0xb9, 0xc9, 0xda);
 
 } // namespace
@@ -54,12 +51,12 @@ void View::mouseMoveEvent(QMouseEvent* event)
 
 void View::pan(const QPoint& delta)
 {
-    const SceneCamera turned = camera(Pose());
-    const float scale = cameraScale(turned, size());
+    const SceneCamera now = camera();
+    const float scale = cameraScale(now, size());
     if (!(scale > 0.0f))
         return;
     // The rotation is orthonormal: its transpose takes the view plane back to the model.
-    target += cameraRotation(turned).transposed().mapVector(
+    target += cameraRotation(shown, now).transposed().mapVector(
         QVector3D(-float(delta.x()) / scale, 0.0f, float(delta.y()) / scale));
 }
 
@@ -81,70 +78,42 @@ void View::wheelEvent(QWheelEvent* event)
 void View::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (model.geometries.isEmpty()) {
-        painter.fillRect(rect(), Scene().background);
+    SceneOptions options{showBones, showFloor};
+    if (showTextures)
+        options.textures = &textures;
+    if (shown.meshes.isEmpty()) {
+        painter.fillRect(rect(), options.background);
         painter.setPen(PlaceholderColour);
         painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Choose a DFF model for playback"));
         return;
     }
-    renderScene(painter, size(), scene());
+    renderScene(painter, size(), shown, camera(), options);
 }
 
-Scene View::scene() const
+SceneCamera View::camera() const
 {
-    Scene scene;
-    const Pose pose = currentPose();
-    scene.meshes = posedMeshes(model, pose);
-    if (hasReference())
-        scene.reference = posedMeshes(reference, bindPose(reference));
-    if (showBones)
-        scene.bones = poseBones(model, pose);
-    scene.camera = camera(pose);
-    scene.floor = showFloor;
-    return scene;
+    return {yaw, pitch, zoom, radius, target};
 }
 
-SceneCamera View::camera(const Pose& pose) const
+void View::setScene(const Scene& scene)
 {
-    SceneCamera camera;
-    camera.yaw = yaw;
-    camera.pitch = pitch;
-    camera.zoom = zoom;
-    camera.radius = radius;
-    if (followsRoot(model, clip)) {
-        if (!pose.isEmpty())
-            camera.anchor = pose[findFrameByTag(model, BoneTag::Root)].column(3).toVector3D();
-    } else {
-        camera.anchor = target;
-        camera.orientation = uprightOrientation(upright());
-    }
-    return camera;
-}
-
-Pose View::currentPose() const
-{
-    if (hasReference())
-        return alignToReference(model, reference, armsAngle, legsAngle, autoAlign, matchHeight);
-    return evaluatePose(model, clip, playbackTime);
+    shown = scene;
+    update();
 }
 
 void View::fitCamera()
 {
-    FittedBox box;
-    const bool referenced = hasReference();
-    box.extend(posedMeshes(model, referenced ? alignToReference(model, reference, armsAngle, legsAngle, autoAlign, matchHeight)
-                                             : bindPose(model)));
-    if (referenced)
-        box.extend(posedMeshes(reference, bindPose(reference)));
-    target = box.centre();
-    radius = box.radius();
+    target = (shown.framedLow + shown.framedHigh) / 2.0f;
+    radius = (shown.framedHigh - shown.framedLow).length() / 2.0f;
+    if (!(radius > MinRadius))
+        radius = MinRadius;
     zoom = 1.0f;
     update();
 }
 
 void View::resetCamera()
 {
-    yaw = frontYaw(upright());
+    yaw = shown.frontYaw;
     pitch = FrontViewPitch;
     fitCamera();
 }

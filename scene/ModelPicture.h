@@ -8,6 +8,8 @@
 
 #include <optional>
 
+inline constexpr float MinPictureRadius = 0.01f;
+
 struct PictureOptions {
     QSize size{256, 256};
     AnimationClip clip; // empty: the bind pose

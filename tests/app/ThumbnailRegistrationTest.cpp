@@ -216,18 +216,18 @@ TEST_F(ThumbnailRegistrationTest, StartUpCheckMarkFollowsTheStoredState)
 {
     {
         TestWindow t;
-        EXPECT_TRUE(t.window.header.thumbnailsAction->isEnabled());
-        EXPECT_FALSE(t.window.header.thumbnailsAction->isChecked());
+        EXPECT_TRUE(t.window.headerBar().thumbnailsAction->isEnabled());
+        EXPECT_FALSE(t.window.headerBar().thumbnailsAction->isChecked());
     }
     setThumbnailProvider(true, programFolder("program"));
     TestWindow t;
-    EXPECT_TRUE(t.window.header.thumbnailsAction->isChecked());
+    EXPECT_TRUE(t.window.headerBar().thumbnailsAction->isChecked());
 }
 
 TEST_F(ThumbnailRegistrationTest, ToggleReportsWhatItDidAndShowsTheStateReadBack)
 {
     TestWindow t;
-    QAction* action = t.window.header.thumbnailsAction;
+    QAction* action = t.window.headerBar().thumbnailsAction;
     const QString folder = programFolder("program");
 
     toggleThumbnailProvider(t.window, true, folder);

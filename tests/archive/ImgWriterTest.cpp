@@ -4,6 +4,7 @@
 #include "ImgTesting.h"
 #include "renderware/ByteCursor.h"
 #include "support/ByteBuilder.h"
+#include "support/Samples.h"
 
 #include <QDir>
 #include <QFile>
@@ -275,7 +276,7 @@ TEST(WriteImgArchive, RealSanAndreasArchiveRoundTrips)
 {
     const QString path = QStringLiteral(KLVN_SAMPLES_DIR) + "/cr_script.img";
     if (!QFile::exists(path))
-        GTEST_SKIP() << "no samples folder";
+        GTEST_SKIP() << samplesAbsent();
     const ImgArchive archive = readImgArchive(path);
     EXPECT_EQ(archive.kind, ArchiveKind::ImgVer2);
     ASSERT_EQ(entryNames(archive), QStringList{"aaa.scm"});

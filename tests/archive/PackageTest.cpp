@@ -5,6 +5,7 @@
 #include "renderware/Require.h"
 #include "support/ByteBuilder.h"
 #include "support/TxdFixtures.h"
+#include "support/Samples.h"
 
 #include <QFile>
 
@@ -238,7 +239,7 @@ TEST(SplitPackage, RealDictionariesRoundTrip)
     for (const auto& sample : samples) {
         const QString path = dir + "/" + sample.file;
         if (!QFile::exists(path))
-            GTEST_SKIP() << "samples folder absent";
+            GTEST_SKIP() << samplesAbsent();
         const QByteArray bytes = readAssetFile(path);
         const BlockList list = splitPackage(bytes);
         EXPECT_EQ(list.blocks.size(), sample.textures) << sample.file;

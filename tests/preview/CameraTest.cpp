@@ -44,7 +44,8 @@ TEST(Camera, StartsAtTheWrittenAngles)
     EXPECT_EQ(view.pitch, -10.0f);
     EXPECT_EQ(view.zoom, 1.0f);
     EXPECT_EQ(view.radius, 1.0f);
-    EXPECT_TRUE(view.autoAlign);
+    // Alignment to a reference starts automatic.
+    EXPECT_TRUE(ModelSession().alignment().automatic);
 }
 
 TEST(Camera, DraggingWithTheLeftOrRightButtonOrbitsAndPitchStaysWithinAQuarterTurn)
@@ -100,7 +101,7 @@ TEST(Camera, MiddleOrShiftDragPansTheTargetInTheViewPlane)
     };
     for (const Case& c : cases) {
         View view;
-        view.model = triangleModel({{QVector3D(0, 0, 0), QVector3D(1, 0, 0), QVector3D(0, 0, 1)}});
+        view.setScene(sceneOf(triangleModel({{QVector3D(0, 0, 0), QVector3D(1, 0, 0), QVector3D(0, 0, 1)}})));
         view.resize(201, 201);
         view.yaw = c.yaw;
         view.pitch = c.pitch;
@@ -135,7 +136,7 @@ TEST(Camera, ResetAndHomeGoBackToTheFittedFrontView)
     for (const Case& c : cases)
         for (const bool byKey : {false, true}) {
             View view;
-            view.model = c.model;
+            view.setScene(sceneOf(c.model));
             view.resize(201, 201);
             view.yaw = 123.0f;
             view.pitch = 45.0f;
@@ -152,7 +153,7 @@ TEST(Camera, ResetAndHomeGoBackToTheFittedFrontView)
         }
     // Home with a modifier is left to others.
     View view;
-    view.model = humanoidModel();
+    view.setScene(sceneOf(humanoidModel()));
     view.yaw = 123.0f;
     key(view, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(view.yaw, 123.0f);
@@ -196,7 +197,7 @@ TEST(Camera, FitFramesTheBindPoseAndKeepsTheAngles)
     };
     for (const Case& c : cases) {
         View view;
-        view.model = c.model;
+        view.setScene(sceneOf(c.model));
         view.zoom = 7.0f;
         view.yaw = 123.0f;
         view.pitch = 45.0f;
@@ -219,35 +220,40 @@ TEST(Camera, FitIgnoresThePlayingFrame)
     track.boneId = 7;
     track.hasTranslation = true;
     track.keys = {Keyframe{0.0f, QQuaternion(), QVector3D(10, 0, 0)}};
+    AnimationClip clip;
+    clip.tracks = {track};
+    clip.duration = 1.0f;
+    ModelSession session;
+    session.setVariants({model});
+    session.setClip(clip);
+    session.setTime(0.5f);
+    ASSERT_NEAR(session.currentPose()[1].column(3).x(), 10.0f, 1e-6);
     View view;
-    view.model = model;
-    view.clip.tracks = {track};
-    view.clip.duration = 1.0f;
-    view.playbackTime = 0.5f;
-    ASSERT_NEAR(view.currentPose()[1].column(3).x(), 10.0f, 1e-6);
+    view.setScene(session.scene());
     view.fitCamera();
     EXPECT_TRUE(qFuzzyCompare(view.target, QVector3D(1, 0, 1)));
 }
 
 TEST(Camera, FitWithAReferenceFramesTheAlignedModelAndTheReferenceTogether)
 {
-    View view;
-    view.model = humanoidModel();
-    view.reference = humanoidModel();
+    Model model = humanoidModel();
+    Model reference = humanoidModel();
     // The reference stands three units to the side, and so does the model once aligned; the
     // reference's triangle reaches higher than the model's.
-    for (Frame& f : view.reference.frames)
+    for (Frame& f : reference.frames)
         if (f.parent == -1)
             f.matrix = translation(QVector3D(3, 0, 0));
-    view.reference.geometries[0].positions = {QVector3D(-0.5f, 0, 0.5f), QVector3D(0.5f, 0, 0.5f), QVector3D(0, 0, 3.9f)};
+    reference.geometries[0].positions = {QVector3D(-0.5f, 0, 0.5f), QVector3D(0.5f, 0, 0.5f), QVector3D(0, 0, 3.9f)};
+    View view;
+    view.setScene(sceneOf(model, reference));
     view.fitCamera();
     EXPECT_NEAR(view.target.x(), 3.0f, 1e-5);
     EXPECT_NEAR(view.target.z(), 2.2f, 1e-5);
     EXPECT_NEAR(view.radius, QVector3D(1.0f, 0, 3.4f).length() / 2, 1e-5);
 
     // A model on its own far away: only the model counts.
-    view.reference = Model();
-    view.model.frames[0].matrix = translation(QVector3D(-40, 0, 0));
+    model.frames[0].matrix = translation(QVector3D(-40, 0, 0));
+    view.setScene(sceneOf(model));
     view.fitCamera();
     EXPECT_NEAR(view.target.x(), -40.0f, 1e-4);
 }

@@ -6,6 +6,7 @@
 #include "rig/VcTransfer.h"
 #include "support/ChunkTree.h"
 #include "support/ErrorMessage.h"
+#include "support/Samples.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ TEST(TransferToVc, FixturePairBecomesA24BoneVcCharacterInBothSkinLayouts)
         EXPECT_EQ(out.model.boneFrames.size(), 24);
         EXPECT_EQ(mesh.inverseBindMatrices, readModel(reference).geometries[0].inverseBindMatrices);
         EXPECT_EQ(mesh.positions.size(), source.geometries[0].positions.size());
-        EXPECT_EQ(mesh.usedBoneCount != 0, usedTable);
+        EXPECT_EQ(!mesh.skin.usedBones.isEmpty(), usedTable);
         // Each prism is weighted wholly to one bone and has no edge to another, so every vertex
         // ends wholly on the reference bone of its own tag, or of its nearest tagged ancestor.
         const Geometry& from = source.geometries[0];
@@ -175,7 +176,7 @@ TEST(TransferToVc, RealSanAndreasPedOntoRealViceCityPedStopsAtItsInconsistentBin
     const QByteArray sa = sampleBytes("rwparser_wuzimu.dff");
     const QByteArray vc = sampleBytes("ics_player3.dff");
     if (sa.isEmpty() || vc.isEmpty())
-        GTEST_SKIP() << "samples folder absent";
+        GTEST_SKIP() << samplesAbsent();
     const Model source = readModel(sa);
     const Model reference = readModel(vc);
     EXPECT_EQ(dffVersionStamp(vc), 0x0C02FFFFu);

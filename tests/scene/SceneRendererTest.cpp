@@ -10,12 +10,12 @@ namespace {
 constexpr int Side = 201;
 const QRgb Background = qRgb(0x14, 0x1b, 0x26);
 
-QImage paint(const Scene& scene)
+QImage paint(const Scene& scene, const SceneCamera& camera, const SceneOptions& options = {})
 {
     QImage image(Side, Side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
     QPainter painter(&image);
-    renderScene(painter, image.size(), scene);
+    renderScene(painter, image.size(), scene, camera, options);
     return image;
 }
 
@@ -32,15 +32,16 @@ TEST(SceneRenderer, TheFloorLiesUnderTheLowestPointAndBehindTheMesh)
 {
     Scene scene;
     scene.meshes = {square()};
-    scene.camera.yaw = 0.0f;
-    scene.camera.anchor = QVector3D(0, 0, 0.5f);
-    scene.camera.zoom = 0.25f; // 24.12 pixels a unit
+    SceneCamera camera;
+    camera.yaw = 0.0f;
+    camera.target = QVector3D(0, 0, 0.5f);
+    camera.zoom = 0.25f; // 24.12 pixels a unit
     for (const float pitch : {0.0f, -30.0f}) {
-        scene.camera.pitch = pitch;
-        scene.floor = false;
-        const QImage plain = paint(scene);
-        scene.floor = true;
-        const QImage floored = paint(scene);
+        camera.pitch = pitch;
+        const QImage plain = paint(scene, camera);
+        SceneOptions floor;
+        floor.floor = true;
+        const QImage floored = paint(scene, camera, floor);
         int differing = 0;
         QRect where;
         QRect square;

@@ -6,6 +6,7 @@
 #include "support/DesktopEntry.h"
 #include "support/DffFixtures.h"
 #include "support/PlainTxd.h"
+#include "support/Samples.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,7 +168,7 @@ TEST_F(ThumbnailerTest, RealDictionariesGiveTheirFirstTextureBoxAveraged)
 {
     const QStringList samples = QDir(QStringLiteral(KLVN_SAMPLES_DIR)).entryList({"*.txd"}, QDir::Files);
     if (samples.isEmpty())
-        GTEST_SKIP() << "no sample dictionaries";
+        GTEST_SKIP() << samplesAbsent(QStringLiteral("*.txd"));
     for (const QString& name : samples) {
         const QString path = QStringLiteral(KLVN_SAMPLES_DIR "/") + name;
         SCOPED_TRACE(name.toStdString());

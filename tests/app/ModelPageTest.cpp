@@ -1,4 +1,4 @@
-#include "PreviewWindowTesting.h"
+#include "ModelPageTesting.h"
 
 #include "models/ObjExport.h"
 #include "rig/Alignment.h"
@@ -29,40 +29,40 @@ TEST(ModelPage, DffEntriesShowTheirModelWithSummaryAndVariants)
     TestWindow t;
     MainWindow& w = t.window;
     w.open(demo.vc);
-    w.preview.view->zoom = 5.0f;
+    w.previewArea().view->zoom = 5.0f;
     selectEntry(w, "demo_vc_ped.dff");
-    EXPECT_EQ(w.preview.previewStack->currentWidget(), w.preview.view);
-    EXPECT_FALSE(w.models.modelBar->isHidden());
-    EXPECT_TRUE(w.player.playerBar->isHidden());
-    EXPECT_TRUE(w.models.variantCombo->isHidden());
-    EXPECT_FALSE(w.models.weightsButton->isHidden());
-    EXPECT_TRUE(w.models.weightsButton->isEnabled());
-    EXPECT_FALSE(w.models.alignButton->isHidden());
-    EXPECT_TRUE(w.alignment.alignPanel->isHidden());
-    EXPECT_EQ(w.models.modelLabel->text(), "demo_vc_ped.dff   •   1 meshes   •   24 skin bones");
-    EXPECT_EQ(w.preview.footerLabel->text(), ModelFooter);
-    ASSERT_EQ(w.variants.size(), 1);
-    EXPECT_EQ(w.preview.view->model.frames.size(), w.variants[0].frames.size());
-    EXPECT_EQ(w.preview.view->zoom, 1.0f) << "fitted";
+    EXPECT_EQ(w.previewArea().previewStack->currentWidget(), w.previewArea().view);
+    EXPECT_FALSE(w.modelPage().bar().modelBar->isHidden());
+    EXPECT_TRUE(w.playerBar().playerBar->isHidden());
+    EXPECT_TRUE(w.modelPage().bar().variantCombo->isHidden());
+    EXPECT_FALSE(w.modelPage().bar().weightsButton->isHidden());
+    EXPECT_TRUE(w.modelPage().bar().weightsButton->isEnabled());
+    EXPECT_FALSE(w.modelPage().bar().alignButton->isHidden());
+    EXPECT_TRUE(w.modelPage().alignmentPanel().alignPanel->isHidden());
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_vc_ped.dff   •   1 meshes   •   24 skin bones");
+    EXPECT_EQ(w.previewArea().footerLabel->text(), ModelFooter);
+    ASSERT_EQ(w.modelPage().session().variants().size(), 1);
+    EXPECT_EQ(w.modelPage().session().model().frames.size(), w.modelPage().session().variants()[0].frames.size());
+    EXPECT_EQ(w.previewArea().view->zoom, 1.0f) << "fitted";
 
     // Two clumps: a chooser of variants, and no weight copy into a multi-variant file.
     selectEntry(w, "demo_car.dff");
-    ASSERT_EQ(w.models.variantCombo->count(), 2);
-    EXPECT_FALSE(w.models.variantCombo->isHidden());
-    EXPECT_EQ(w.models.variantCombo->itemText(0), "Variant 1   •   car");
-    EXPECT_EQ(w.models.variantCombo->itemText(1), "Variant 2   •   car_lod");
-    EXPECT_FALSE(w.models.weightsButton->isEnabled());
-    EXPECT_EQ(w.models.modelLabel->text(), "demo_car.dff   •   5 meshes   •   0 skin bones");
-    emit w.models.variantCombo->activated(1);
-    EXPECT_EQ(w.preview.view->model.geometries.size(), 1);
-    EXPECT_EQ(w.preview.view->model.frames.first().name, "car_lod");
-    EXPECT_EQ(w.models.modelLabel->text(), "demo_car.dff   •   1 meshes   •   0 skin bones");
+    ASSERT_EQ(w.modelPage().bar().variantCombo->count(), 2);
+    EXPECT_FALSE(w.modelPage().bar().variantCombo->isHidden());
+    EXPECT_EQ(w.modelPage().bar().variantCombo->itemText(0), "Variant 1   •   car");
+    EXPECT_EQ(w.modelPage().bar().variantCombo->itemText(1), "Variant 2   •   car_lod");
+    EXPECT_FALSE(w.modelPage().bar().weightsButton->isEnabled());
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_car.dff   •   5 meshes   •   0 skin bones");
+    emit w.modelPage().bar().variantCombo->activated(1);
+    EXPECT_EQ(w.modelPage().session().model().geometries.size(), 1);
+    EXPECT_EQ(w.modelPage().session().model().frames.first().name, "car_lod");
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_car.dff   •   1 meshes   •   0 skin bones");
 
     w.open(demo.sa);
     selectEntry(w, "demo_sa_ped.dff");
-    EXPECT_EQ(w.models.modelLabel->text(), "demo_sa_ped.dff   •   1 meshes   •   32 skin bones   •   SA / RW 3.6");
-    EXPECT_TRUE(w.models.variantCombo->isHidden());
-    EXPECT_TRUE(w.models.weightsButton->isEnabled());
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_sa_ped.dff   •   1 meshes   •   32 skin bones   •   SA / RW 3.6");
+    EXPECT_TRUE(w.modelPage().bar().variantCombo->isHidden());
+    EXPECT_TRUE(w.modelPage().bar().weightsButton->isEnabled());
     EXPECT_TRUE(t.dialogs->asked.isEmpty());
 }
 
@@ -84,10 +84,10 @@ TEST(ModelPage, DffsThatCannotBeShownSayWhyOnThePreview)
         TestWindow t;
         MainWindow& w = t.window;
         w.open(putFile(dir, c.name, c.bytes));
-        EXPECT_EQ(w.preview.previewStack->currentWidget(), w.preview.previewLabel) << c.name;
-        EXPECT_EQ(w.preview.previewLabel->text(), c.message) << c.name;
-        EXPECT_TRUE(w.models.modelBar->isHidden()) << c.name;
-        EXPECT_TRUE(w.variants.isEmpty()) << c.name;
+        EXPECT_EQ(w.previewArea().previewStack->currentWidget(), w.previewArea().previewLabel) << c.name;
+        EXPECT_EQ(w.previewArea().previewLabel->text(), c.message) << c.name;
+        EXPECT_TRUE(w.modelPage().bar().modelBar->isHidden()) << c.name;
+        EXPECT_TRUE(w.modelPage().session().variants().isEmpty()) << c.name;
         EXPECT_TRUE(t.dialogs->asked.isEmpty()) << c.name;
     }
 }
@@ -110,9 +110,9 @@ TEST(ModelPage, ChoosingAnotherModelOnTheModelPageHidesWeightCopy)
     EXPECT_EQ(t.dialogs->asked[0].extra, QStringList{"PC model or archive (*.dff *.img)"});
     EXPECT_EQ(t.dialogs->asked[1].kind, "choose");
     EXPECT_EQ(t.dialogs->asked[1].title, "Choose a DFF");
-    EXPECT_EQ(w.models.modelLabel->text(), "demo_sa_ped.dff   •   1 meshes   •   32 skin bones   •   SA / RW 3.6");
-    EXPECT_TRUE(w.models.weightsButton->isHidden());
-    EXPECT_FALSE(w.models.alignButton->isHidden());
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_sa_ped.dff   •   1 meshes   •   32 skin bones   •   SA / RW 3.6");
+    EXPECT_TRUE(w.modelPage().bar().weightsButton->isHidden());
+    EXPECT_FALSE(w.modelPage().bar().alignButton->isHidden());
     EXPECT_TRUE(t.dialogs->warnings().isEmpty());
 }
 
@@ -123,7 +123,7 @@ TEST(ModelPage, AlignLoadsTheOrangeReferenceAndMatchHeightScalesTheModelToIt)
     MainWindow& w = t.window;
     w.open(demo.sa);
     selectEntry(w, "demo_sa_ped.dff");
-    const Model model = w.preview.view->model;
+    const Model model = w.modelPage().session().model();
 
     // Align… with an IMG: its DFF entries are offered.
     t.dialogs->answer("open", demo.vc);
@@ -131,34 +131,34 @@ TEST(ModelPage, AlignLoadsTheOrangeReferenceAndMatchHeightScalesTheModelToIt)
     pressModelButton(w, "Align…");
     ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join(" ").toStdString();
     const QByteArray vcBytes = entryBytes(demo.vc, "demo_vc_ped.dff");
-    EXPECT_EQ(w.referenceBytes, vcBytes);
-    EXPECT_TRUE(w.preview.view->hasReference());
-    EXPECT_FALSE(w.alignment.alignPanel->isHidden());
-    EXPECT_EQ(w.alignment.alignLabel->text(),
+    EXPECT_EQ(w.modelPage().referenceBytes(), vcBytes);
+    EXPECT_TRUE(w.modelPage().session().hasReference());
+    EXPECT_FALSE(w.modelPage().alignmentPanel().alignPanel->isHidden());
+    EXPECT_EQ(w.modelPage().alignmentPanel().alignLabel->text(),
               "Orange reference • demo_vc_ped.dff   /   Pose applies to OBJ and VC transfer");
-    EXPECT_FALSE(w.models.weightsButton->isEnabled());
-    EXPECT_TRUE(w.alignment.autoCheck->isChecked());
-    EXPECT_FALSE(w.alignment.matchHeightCheck->isChecked());
+    EXPECT_FALSE(w.modelPage().bar().weightsButton->isEnabled());
+    EXPECT_TRUE(w.modelPage().alignmentPanel().autoCheck->isChecked());
+    EXPECT_FALSE(w.modelPage().alignmentPanel().matchHeightCheck->isChecked());
     const Model reference = readModel(vcBytes);
-    const float alignedRadius = w.preview.view->radius;
+    const float alignedRadius = w.previewArea().view->radius;
 
     // The controls reach the View; the picture aligns with them.
-    w.alignment.armsSpin->setValue(12);
-    w.alignment.legsSpin->setValue(-5);
-    w.alignment.autoCheck->setChecked(false);
-    EXPECT_EQ(w.preview.view->armsAngle, 12.0f);
-    EXPECT_EQ(w.preview.view->legsAngle, -5.0f);
-    EXPECT_FALSE(w.preview.view->autoAlign);
-    w.alignment.armsSpin->setValue(0);
-    w.alignment.legsSpin->setValue(0);
-    w.alignment.autoCheck->setChecked(true);
+    w.modelPage().alignmentPanel().armsSpin->setValue(12);
+    w.modelPage().alignmentPanel().legsSpin->setValue(-5);
+    w.modelPage().alignmentPanel().autoCheck->setChecked(false);
+    EXPECT_EQ(w.modelPage().session().alignment().armsAngle, 12.0f);
+    EXPECT_EQ(w.modelPage().session().alignment().legsAngle, -5.0f);
+    EXPECT_FALSE(w.modelPage().session().alignment().automatic);
+    w.modelPage().alignmentPanel().armsSpin->setValue(0);
+    w.modelPage().alignmentPanel().legsSpin->setValue(0);
+    w.modelPage().alignmentPanel().autoCheck->setChecked(true);
 
     // The SA character is the taller one: matched, it shrinks to the reference's height.
-    w.alignment.matchHeightCheck->setChecked(true);
+    w.modelPage().alignmentPanel().matchHeightCheck->setChecked(true);
     EXPECT_TRUE(t.dialogs->warnings().isEmpty());
-    EXPECT_TRUE(w.alignment.matchHeightCheck->isChecked());
-    EXPECT_TRUE(w.preview.view->matchHeight);
-    EXPECT_LT(w.preview.view->radius, alignedRadius);
+    EXPECT_TRUE(w.modelPage().alignmentPanel().matchHeightCheck->isChecked());
+    EXPECT_TRUE(w.modelPage().session().alignment().matchHeight);
+    EXPECT_LT(w.previewArea().view->radius, alignedRadius);
 
     // OBJ… writes the aligned, scaled mesh.
     QTemporaryDir out;
@@ -174,17 +174,17 @@ TEST(ModelPage, AlignLoadsTheOrangeReferenceAndMatchHeightScalesTheModelToIt)
     t.dialogs->answer("choose", dffRow(demo.vc, "demo_barrel.dff"));
     pressModelButton(w, "Align…");
     EXPECT_EQ(t.dialogs->warnings(), QStringList{"Choose two skinned humanoid models"});
-    EXPECT_EQ(w.referenceBytes, vcBytes);
-    EXPECT_TRUE(w.alignment.matchHeightCheck->isChecked());
+    EXPECT_EQ(w.modelPage().referenceBytes(), vcBytes);
+    EXPECT_TRUE(w.modelPage().alignmentPanel().matchHeightCheck->isChecked());
 
     // Clear drops the reference and the height match with it.
-    w.alignment.clearButton->click();
-    EXPECT_FALSE(w.preview.view->hasReference());
-    EXPECT_TRUE(w.referenceBytes.isEmpty());
-    EXPECT_TRUE(w.alignment.alignPanel->isHidden());
-    EXPECT_FALSE(w.alignment.matchHeightCheck->isChecked());
-    EXPECT_FALSE(w.preview.view->matchHeight);
-    EXPECT_TRUE(w.models.weightsButton->isEnabled());
+    w.modelPage().alignmentPanel().clearButton->click();
+    EXPECT_FALSE(w.modelPage().session().hasReference());
+    EXPECT_TRUE(w.modelPage().referenceBytes().isEmpty());
+    EXPECT_TRUE(w.modelPage().alignmentPanel().alignPanel->isHidden());
+    EXPECT_FALSE(w.modelPage().alignmentPanel().matchHeightCheck->isChecked());
+    EXPECT_FALSE(w.modelPage().session().alignment().matchHeight);
+    EXPECT_TRUE(w.modelPage().bar().weightsButton->isEnabled());
     EXPECT_EQ(t.dialogs->warnings().size(), 1);
 }
 
@@ -203,27 +203,27 @@ TEST(ModelPage, ReferencesThatCannotBeAlignedOrHeightMatchedAreRefused)
     pressModelButton(w, "Align…");
     EXPECT_EQ(t.dialogs->warnings(),
               QStringList{"Alignment needs two humanoid DFFs with tagged shoulders, hands, hips and feet"});
-    EXPECT_FALSE(w.preview.view->hasReference());
-    EXPECT_TRUE(w.alignment.alignPanel->isHidden());
+    EXPECT_FALSE(w.modelPage().session().hasReference());
+    EXPECT_TRUE(w.modelPage().alignmentPanel().alignPanel->isHidden());
 
     // Feet above the neck: aligned fine, but its height cannot be measured.
     t.dialogs->answer("open", putFile(dir, "handstand.dff", humanoidDff(-1.5f)));
     pressModelButton(w, "Align…");
     ASSERT_EQ(t.dialogs->warnings().size(), 1);
-    ASSERT_TRUE(w.preview.view->hasReference());
-    EXPECT_EQ(w.alignment.alignLabel->text(), "Orange reference • handstand.dff   /   Pose applies to OBJ and VC transfer");
-    const float radius = w.preview.view->radius;
-    w.alignment.matchHeightCheck->setChecked(true);
+    ASSERT_TRUE(w.modelPage().session().hasReference());
+    EXPECT_EQ(w.modelPage().alignmentPanel().alignLabel->text(), "Orange reference • handstand.dff   /   Pose applies to OBJ and VC transfer");
+    const float radius = w.previewArea().view->radius;
+    w.modelPage().alignmentPanel().matchHeightCheck->setChecked(true);
     EXPECT_EQ(t.dialogs->warnings().last(), "Cannot measure neck-to-foot height");
-    EXPECT_FALSE(w.alignment.matchHeightCheck->isChecked());
-    EXPECT_FALSE(w.preview.view->matchHeight);
-    EXPECT_EQ(w.preview.view->radius, radius);
+    EXPECT_FALSE(w.modelPage().alignmentPanel().matchHeightCheck->isChecked());
+    EXPECT_FALSE(w.modelPage().session().alignment().matchHeight);
+    EXPECT_EQ(w.previewArea().view->radius, radius);
 
     // Every entry change drops the reference.
     selectEntry(w, "demo_vc_ped.dff");
-    EXPECT_FALSE(w.preview.view->hasReference());
-    EXPECT_TRUE(w.referenceBytes.isEmpty());
-    EXPECT_TRUE(w.alignment.alignPanel->isHidden());
+    EXPECT_FALSE(w.modelPage().session().hasReference());
+    EXPECT_TRUE(w.modelPage().referenceBytes().isEmpty());
+    EXPECT_TRUE(w.modelPage().alignmentPanel().alignPanel->isHidden());
 }
 
 TEST(ModelPage, ObjNeedsAModel)
@@ -248,7 +248,7 @@ TEST(ModelPage, ANewModelStartsAtItsFrontViewAndResetViewReturnsThere)
     MainWindow& w = t.window;
     w.open(demo.vc);
     selectEntry(w, "demo_vc_ped.dff");
-    View& view = *w.preview.view;
+    View& view = *w.previewArea().view;
     EXPECT_EQ(view.yaw, 20.0f);
     EXPECT_EQ(view.pitch, -10.0f);
     const QVector3D fitted = view.target;
@@ -271,10 +271,10 @@ TEST(ModelPage, ANewModelStartsAtItsFrontViewAndResetViewReturnsThere)
     EXPECT_EQ(view.target, fitted);
 
     const QImage plain = view.grab().toImage();
-    w.models.floorCheck->click();
+    w.modelPage().bar().floorCheck->click();
     EXPECT_TRUE(view.showFloor);
     EXPECT_NE(view.grab().toImage(), plain);
-    w.models.floorCheck->click();
+    w.modelPage().bar().floorCheck->click();
     EXPECT_EQ(view.grab().toImage(), plain);
     EXPECT_TRUE(t.dialogs->asked.isEmpty());
 }

@@ -1,4 +1,5 @@
-#include "PreviewWindowTesting.h"
+#include "ModelPageTesting.h"
+#include "support/Samples.h"
 
 #include <QFile>
 #include <QLabel>
@@ -21,13 +22,13 @@ TEST(RealModelPreview, StandalonePedsAreDrawnWithTheirSummary)
     for (const auto& ped : peds) {
         const QString path = QStringLiteral(KLVN_SAMPLES_DIR "/") + ped.file;
         if (!QFile::exists(path))
-            GTEST_SKIP() << "samples folder absent";
+            GTEST_SKIP() << samplesAbsent();
         TestWindow t;
         MainWindow& w = t.window;
         w.open(path);
-        EXPECT_EQ(w.models.modelLabel->text(), ped.summary);
-        ASSERT_EQ(w.preview.previewStack->currentWidget(), w.preview.view) << w.preview.previewLabel->text().toStdString();
-        const QImage picture = w.preview.view->grab().toImage();
+        EXPECT_EQ(w.modelPage().bar().modelLabel->text(), ped.summary);
+        ASSERT_EQ(w.previewArea().previewStack->currentWidget(), w.previewArea().view) << w.previewArea().previewLabel->text().toStdString();
+        const QImage picture = w.previewArea().view->grab().toImage();
         qsizetype drawn = 0;
         QRect extent;
         for (int y = 0; y < picture.height(); ++y)
