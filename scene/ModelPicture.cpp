@@ -30,6 +30,7 @@ QImage renderModelPicture(const Model& model, const PictureOptions& options)
     camera.pitch = options.pitch.value_or(FrontViewPitch);
     SceneOptions drawn;
     drawn.background = Qt::transparent;
+    drawn.textures = options.textures;
 
     QImage image(options.size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

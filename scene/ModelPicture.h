@@ -2,6 +2,7 @@
 
 #include "animations/AnimationClip.h"
 #include "models/Model.h"
+#include "scene/SceneTextures.h"
 
 #include <QImage>
 #include <QSize>
@@ -16,6 +17,7 @@ struct PictureOptions {
     float time = 0.0f;  // seconds into clip, not wrapped
     std::optional<float> yaw;   // degrees; the front view's when absent
     std::optional<float> pitch; // degrees; the front view's when absent
+    const SceneTextures* textures = nullptr; // set: textured and in the materials' colours
 };
 
 // One picture of model (one variant of a DFF) as the preview draws it, framed on what is

@@ -1,12 +1,15 @@
 #include "thumbnails/ModelThumbnail.h"
 
+#include "archive/AssetFile.h"
 #include "archive/RegularFile.h"
 #include "models/ModelVariants.h"
 #include "renderware/ChunkId.h"
 #include "renderware/LittleEndian.h"
 #include "renderware/Require.h"
 #include "scene/ModelPicture.h"
-#include "scene/ModelScene.h"
+#include "rig/FrontView.h"
+#include "scene/SceneTextures.h"
+#include "scene/TextureLookup.h"
 
 #include <QFile>
 
@@ -49,9 +52,9 @@ bool startsWithClump(const QString& path)
     return head.size() == 4 && loadU32(reinterpret_cast<const unsigned char*>(head.constData())) == chunkType(ChunkId::Clump);
 }
 
-QImage modelThumbnail(const QByteArray& bytes, int size)
+QImage modelThumbnail(const QString& path, int size)
 {
-    const QList<Model> variants = readModelVariants(bytes);
+    const QList<Model> variants = readModelVariants(readAssetFile(path));
     require(!variants.isEmpty(), QStringLiteral("The model has no clump"));
     const Model& model = variants.first();
     const int side = std::clamp(size, 1, MaxModelThumbnail);
@@ -59,6 +62,16 @@ QImage modelThumbnail(const QByteArray& bytes, int size)
     PictureOptions options;
     options.size = QSize(side, side) * Supersampling;
     options.yaw = frontYaw(model) + ThreeQuarterTurn;
+    // A companion dictionary that does not read leaves the model untextured, as in the window.
+    SceneTextures textures;
+    try {
+        const FoundDictionary found = findFileDictionary(path);
+        if (!found.bytes.isEmpty())
+            textures = readSceneTextures(found.bytes);
+    } catch (const std::runtime_error&) {
+    }
+    if (textures.size() > 0)
+        options.textures = &textures;
     const QImage picture = renderModelPicture(model, options);
     const QRect drawn = drawnArea(picture);
     require(drawn.isValid(), QStringLiteral("The model has nothing to draw"));

@@ -2,7 +2,6 @@
 // dictionary it drives the thumbnail module exactly as Explorer drives the DLL; a model it draws
 // with the scene renderer. Either way the picture is written as PNG.
 
-#include "archive/AssetFile.h"
 #include "renderware/Require.h"
 #include "thumbnails/ClassIds.h"
 #include "thumbnails/ComTypes.h"
@@ -98,7 +97,7 @@ const char* const HelpText =
     "Make the thumbnail of a TXD texture dictionary or a DFF model as a PNG whose longer side is\n"
     "SIZE pixels (at most 1024). A dictionary shows its first texture, drawn by the thumbnail\n"
     "module exactly as Windows Explorer draws it; a model shows its first clump from the front\n"
-    "three-quarter view on a transparent background.\n"
+    "three-quarter view on a transparent background, textured from NAME.txd beside NAME.dff.\n"
     "\n"
     "File managers run it through the thumbnailer entry klvn-txd.thumbnailer. OUTPUT is written in\n"
     "place, never replaced by another file. Exit status: 0 written, 1 no thumbnail (one line on\n"
@@ -125,8 +124,7 @@ int main(int argc, char** argv)
     // Models are drawn here; dictionaries go to the module, as Explorer would send them.
     if (startsWithClump(input)) {
         try {
-            return writePng(modelThumbnail(readAssetFile(input), int(std::min(size, unsigned(MaxModelThumbnail)))),
-                            output);
+            return writePng(modelThumbnail(input, int(std::min(size, unsigned(MaxModelThumbnail)))), output);
         } catch (const std::exception& error) {
             return failWith(QStringLiteral("No thumbnail for %1: %2")
                                 .arg(input, errorMessage(error).replace(QLatin1Char('\n'), QLatin1Char(' '))));

@@ -103,7 +103,7 @@ TEST(OpenAfterInterruptedSave, OffersToRemoveFoldersNothingNeeds)
         } else {
             EXPECT_EQ(stagingFolders(o.dir), (QStringList{"KLVN-save-named1", "KLVN-save-nomark"}));
         }
-        EXPECT_EQ(o.w.document.archive.entries.size(), 1);
+        EXPECT_EQ(o.w.openDocument().archive.entries.size(), 1);
     }
 }
 

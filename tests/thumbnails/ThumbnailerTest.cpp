@@ -262,6 +262,44 @@ TEST_F(ThumbnailerTest, ModelIsDrawnCroppedToItselfAndFittedToTheSize)
     }
 }
 
+TEST_F(ThumbnailerTest, ModelIsTexturedFromTheDictionaryBesideIt)
+{
+    // The box's material names texture "first"; beside it lies a dictionary whose "first" is red.
+    DffClump clump = tallBoxClump();
+    DffGeometry& box = clump.geometries[0];
+    box.flags |= 0x04; // textured: one UV set
+    box.materials[0].texture = "first";
+    QList<QVector2D> uvs;
+    for (const QVector3D& p : box.positions)
+        uvs.append(QVector2D(p.x(), p.y() + p.z() / 2));
+    box.uvs = {uvs};
+    const QString folder = home.filePath("textured");
+    QDir().mkpath(folder);
+    writeBytes(folder + "/box.dff", dffClump(clump));
+    const QString png = home.filePath("textured.png");
+
+    const auto centre = [&] {
+        const ThumbnailerRun run = thumbnail(folder + "/box.dff", png, 64);
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const QImage image(png, "PNG");
+        return image.pixel(image.width() / 2, image.height() / 2);
+    };
+    const QRgb untextured = centre();
+    EXPECT_GT(qBlue(untextured), qRed(untextured));
+
+    PlainTexture red;
+    red.pixels = {0xFFFF0000u};
+    const PlainBytes dictionary = plainDictionary(1, {plainNativeChunk(plainNativeStruct(red))});
+    writeBytes(folder + "/box.TXD", QByteArray(reinterpret_cast<const char*>(dictionary.data()), qsizetype(dictionary.size())));
+    const QRgb textured = centre();
+    EXPECT_GT(qRed(textured), qGreen(textured) + 60);
+    EXPECT_GT(qRed(textured), qBlue(textured) + 60);
+
+    // A dictionary that does not read leaves the model untextured, with a thumbnail all the same.
+    writeBytes(folder + "/box.TXD", "not a dictionary");
+    EXPECT_EQ(centre(), untextured);
+}
+
 TEST_F(ThumbnailerTest, RealModelsGiveAFittedThumbnail)
 {
     const QStringList samples = QDir(QStringLiteral(KLVN_SAMPLES_DIR)).entryList({"*.dff"}, QDir::Files);
