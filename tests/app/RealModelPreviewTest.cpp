@@ -16,7 +16,7 @@ TEST(RealModelPreview, StandalonePedsAreDrawnWithTheirSummary)
         const char* file;
         QString summary;
     } peds[] = {
-        {"ics_player3.dff", "ics_player3.dff   •   1 meshes   •   24 skin bones"},
+        {"ics_player3.dff", "ics_player3.dff   •   1 meshes   •   24 skin bones   •   1 of 1 textures from ics_player3.txd"},
         {"rwparser_wuzimu.dff", "rwparser_wuzimu.dff   •   1 meshes   •   32 skin bones   •   SA / RW 3.6"},
     };
     for (const auto& ped : peds) {
