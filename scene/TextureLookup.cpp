@@ -1,40 +1,26 @@
 #include "scene/TextureLookup.h"
 
 #include "archive/AssetFile.h"
+#include "archive/ModelDictionary.h"
 #include "models/Model.h"
 
-#include <QDir>
 #include <QFileInfo>
 
-namespace {
-
-const QString DictionarySuffix = QStringLiteral("txd");
-
-} // namespace
-
+// The rule itself is the archive layer's; this reads what it finds.
 FoundDictionary findEntryDictionary(const ImgArchive& archive, const QString& modelEntry)
 {
-    const QString base = QFileInfo(modelEntry).completeBaseName();
-    for (qsizetype i = 0; i < archive.entries.size(); ++i) {
-        const QFileInfo entry(archive.entries[i].name);
-        if (entry.suffix().compare(DictionarySuffix, Qt::CaseInsensitive) == 0
-            && entry.completeBaseName().compare(base, Qt::CaseInsensitive) == 0)
-            return {archive.entries[i].name, readEntryData(archive, i)};
-    }
-    return {};
+    const qsizetype entry = findModelDictionary(archive, modelEntry);
+    if (entry < 0)
+        return {};
+    return {archive.entries[entry].name, readEntryData(archive, entry)};
 }
 
 FoundDictionary findFileDictionary(const QString& modelPath)
 {
-    const QFileInfo model(modelPath);
-    const QDir folder = model.dir();
-    for (const QString& name : folder.entryList(QDir::Files)) {
-        const QFileInfo candidate(name);
-        if (candidate.completeBaseName().compare(model.completeBaseName(), Qt::CaseInsensitive) == 0
-            && candidate.suffix().compare(DictionarySuffix, Qt::CaseInsensitive) == 0)
-            return {name, readAssetFile(folder.filePath(name))};
-    }
-    return {};
+    const QString path = findModelDictionaryFile(modelPath);
+    if (path.isEmpty())
+        return {};
+    return {QFileInfo(path).fileName(), readAssetFile(path)};
 }
 
 QStringList modelTextureNames(const Model& model)
