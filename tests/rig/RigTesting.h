@@ -11,6 +11,16 @@
 
 inline Model modelOf(const DffClump& clump) { return readModel(dffClump(clump)); }
 
+// The San Andreas side of the fixture transfer pair: thin limbs of two segments each, with seams.
+inline HumanoidOptions transferSourceShape()
+{
+    HumanoidOptions options;
+    options.prismRadius = 0.05f;
+    options.segmentsPerBone = 2;
+    options.seams = true;
+    return options;
+}
+
 // A real file from the shared samples, or empty bytes when the folder is absent.
 inline QByteArray sampleBytes(const char* name)
 {
