@@ -4,9 +4,8 @@
 #include "archive/Package.h"
 #include "support/ErrorMessage.h"
 #include "support/IfpFixtures.h"
+#include "support/Samples.h"
 #include "support/U32At.h"
-
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -34,12 +33,6 @@ QByteArray layoutFixture()
     return anp3File(QByteArray("ped\0\x01\x02", 6), {packed, stale, plain});
 }
 
-QByteArray sample(const char* name)
-{
-    QFile file(QStringLiteral(KLVN_SAMPLES_DIR "/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 TEST(WriteAnp3, UneditedPackagesComeBackByteForByte)
 {
     const QByteArray file = layoutFixture();
@@ -58,7 +51,7 @@ TEST(WriteAnp3, UneditedPackagesComeBackByteForByte)
 // declared body, which is not part of the package and is not written.
 TEST(WriteAnp3, RealCutscenePackageComesBackOverItsDeclaredLength)
 {
-    const QByteArray file = sample("cr_cuts.img_nafta.ifp");
+    const QByteArray file = sampleBytes("cr_cuts.img_nafta.ifp");
     if (file.isEmpty())
         GTEST_SKIP() << "samples folder absent";
     const QByteArray declared = file.left(8 + qsizetype(u32At(file, 4)));

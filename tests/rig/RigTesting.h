@@ -1,13 +1,11 @@
 #pragma once
 
-#include "archive/AssetFile.h"
 #include "models/Model.h"
 #include "support/DffFixtures.h"
 #include "support/HumanoidFixtures.h"
+#include "support/Samples.h"
 
 #include "support/U32At.h"
-
-#include <QFile>
 
 inline Model modelOf(const DffClump& clump) { return readModel(dffClump(clump)); }
 
@@ -19,13 +17,6 @@ inline HumanoidOptions transferSourceShape()
     options.segmentsPerBone = 2;
     options.seams = true;
     return options;
-}
-
-// A real file from the shared samples, or empty bytes when the folder is absent.
-inline QByteArray sampleBytes(const char* name)
-{
-    const QString path = QStringLiteral(KLVN_SAMPLES_DIR "/") + QString::fromLatin1(name);
-    return QFile::exists(path) ? readAssetFile(path) : QByteArray();
 }
 
 // Offset of the Skin PLG body of the one geometry of a clump at the start of a DFF, walked by
