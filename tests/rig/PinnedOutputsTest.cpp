@@ -97,11 +97,7 @@ TEST(PinnedOutputs, WeightCopyAndViceCityWriterStayByteIdentical)
          "5430125c00aba2751a0265365aa861a1273d59d03f5d2703baf2d4ce03c1d7dd"},
         {"fixture pair scaled and aligned with Match height",
          [] {
-             HumanoidOptions shape = transferSourceShape();
-             shape.seams = false;
-             shape.scale = 0.8f;
-             shape.offset = {0.3f, -0.2f, 0.1f};
-             const Model source = modelOf(saHumanoid(shape));
+             const Model source = scaledTransferSource();
              const QByteArray reference = dffClump(vcHumanoid());
              return transferToVc(source, reference, alignToReference(source, readModel(reference), 0, 0, true, true));
          },

@@ -19,6 +19,16 @@ inline HumanoidOptions transferSourceShape()
     return options;
 }
 
+// That source without seams, smaller and moved off the reference: what alignment is for.
+inline Model scaledTransferSource()
+{
+    HumanoidOptions shape = transferSourceShape();
+    shape.seams = false;
+    shape.scale = 0.8f;
+    shape.offset = {0.3f, -0.2f, 0.1f};
+    return modelOf(saHumanoid(shape));
+}
+
 // Offset of the Skin PLG body of the one geometry of a clump at the start of a DFF, walked by
 // the chunk layout: clump, its struct, the frame list, the geometry list and its struct, the
 // geometry, its struct and material list, then the extension's plugins; -1 without one.

@@ -70,11 +70,7 @@ TEST(TransferToVc, FixturePairBecomesA24BoneVcCharacterInBothSkinLayouts)
 
 TEST(TransferToVc, MatchHeightWritesTheMeshExactlyAsAligned)
 {
-    HumanoidOptions shape = transferSourceShape();
-    shape.seams = false;
-    shape.scale = 0.8f;
-    shape.offset = {0.3f, -0.2f, 0.1f};
-    const Model source = modelOf(saHumanoid(shape));
+    const Model source = scaledTransferSource();
     const QByteArray reference = dffClump(vcHumanoid());
     const Model referenceModel = readModel(reference);
     float extent[2] = {};
