@@ -11,11 +11,11 @@
 #include "archive/Package.h"
 #include "textures/DictionaryGame.h"
 #include "textures/TextureConversion.h"
+#include "textures/PngWriting.h"
 #include "textures/TextureImage.h"
 #include "textures/TextureImport.h"
 #include "textures/TextureNative.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -156,11 +156,6 @@ void MainWindow::exportBlock()
     }
     if (suffix != QLatin1String("png"))
         path += QStringLiteral(".png");
-    const QImage image = textureToImage(document.package.blocks[row].data);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    require(image.save(&buffer, "PNG"), QStringLiteral("PNG export failed"));
-    writeAssetFile(path, png);
+    writeAssetFile(path, pngBytes(textureToImage(document.package.blocks[row].data)));
     showExportedIn(statusBar(), path);
 }

@@ -110,7 +110,7 @@ MainWindow::MainWindow()
     icons.list = blocks.blockList;
     icons.timer = new QTimer(this);
     icons.timer->setInterval(0);
-    connect(icons.timer, &QTimer::timeout, this, [this] { makeNextIcon(icons); });
+    connect(icons.timer, &QTimer::timeout, this, [this] { makeIcons(icons); });
 
     // Menus, hovered actions and buttons send status tips to the window; an empty one would
     // wipe the last action's message. The window's own messages are the only ones shown.

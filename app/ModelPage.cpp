@@ -7,9 +7,8 @@
 #include "models/ModelVariants.h"
 #include "models/ObjExport.h"
 #include "preview/View.h"
-#include "renderware/ByteCursor.h"
+#include "renderware/ChunkFraming.h"
 #include "renderware/Require.h"
-#include "renderware/VersionStamp.h"
 #include "rig/Alignment.h"
 
 #include <QCheckBox>
@@ -21,21 +20,6 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
-
-namespace {
-
-constexpr qsizetype FirstStampOffset = 8; // of the file's first chunk header
-
-bool firstChunkIsSanAndreas(const QByteArray& bytes)
-{
-    if (bytes.size() < FirstStampOffset + 4)
-        return false;
-    ByteCursor cursor(bytes);
-    cursor.skip(FirstStampOffset);
-    return cursor.readU32() == saVersionStamp;
-}
-
-} // namespace
 
 void MainWindow::loadModelVariants(const QString& name, const QByteArray& bytes)
 {
@@ -54,7 +38,7 @@ void MainWindow::loadModelVariants(const QString& name, const QByteArray& bytes)
         models.variantCombo->addItem(text);
     }
     models.variantCombo->setVisible(variants.size() >= 2);
-    models.variantCombo->setProperty("sa", firstChunkIsSanAndreas(bytes));
+    models.variantCombo->setProperty("sa", isSanAndreasStamped(bytes));
     selectVariant(0);
 }
 

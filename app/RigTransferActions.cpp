@@ -7,6 +7,7 @@
 #include "models/Model.h"
 #include "archive/AssetFile.h"
 #include "preview/View.h"
+#include "renderware/ChunkFraming.h"
 #include "renderware/Require.h"
 #include "rig/VcTransfer.h"
 #include "rig/WeightCopy.h"
@@ -42,7 +43,7 @@ void MainWindow::copyWeightsFromDonor()
     QByteArray weighted;
     {
         const WaitCursor wait;
-        weighted = copyWeights(preview.view->model, readEntryData(document.archive, document.currentIndex), donor);
+        weighted = copyWeightsInFile(readEntryData(document.archive, document.currentIndex), donor);
     }
     const QString path = askSaveCopyPath(dialogs(), this, startPath(FileAction::Export, QStringLiteral("weighted.dff")),
                                          QStringLiteral("dff"));

@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPixmap>
 #include <QTimer>
@@ -13,19 +14,34 @@
 
 namespace {
 
-// The first pending row on screen, else the first pending row in order.
-qsizetype nextRow(TextureIcons& icons)
+// At most this many icons, or this much time, per turn of the event loop.
+constexpr int IconsPerTurn = 16;
+constexpr int TurnMs = 10;
+
+struct RowRange {
+    qsizetype first = 0;
+    qsizetype last = -1;
+};
+
+// Finding the rows on screen lays the list out anew after every icon set, so it is done once
+// per turn, not once per icon.
+RowRange rowsOnScreen(const TextureIcons& icons)
 {
     QListWidget* list = icons.list;
     const QRect area = list->viewport()->rect();
     const QModelIndex top = list->indexAt(QPoint(area.center().x(), area.top()));
-    if (top.isValid()) {
-        const QModelIndex bottom = list->indexAt(QPoint(area.center().x(), area.bottom()));
-        const int last = bottom.isValid() ? bottom.row() : list->count() - 1;
-        for (qsizetype row = top.row(); row <= last; ++row)
-            if (icons.waiting[row] && !list->isRowHidden(int(row)))
-                return row;
-    }
+    if (!top.isValid())
+        return {};
+    const QModelIndex bottom = list->indexAt(QPoint(area.center().x(), area.bottom()));
+    return {top.row(), bottom.isValid() ? bottom.row() : list->count() - 1};
+}
+
+// The first pending row of those on screen, else the first pending row in order.
+qsizetype nextRow(TextureIcons& icons, RowRange onScreen)
+{
+    for (qsizetype row = onScreen.first; row <= onScreen.last; ++row)
+        if (icons.waiting[row] && !icons.list->isRowHidden(int(row)))
+            return row;
     while (!icons.waiting[icons.nextInOrder])
         ++icons.nextInOrder;
     return icons.nextInOrder;
@@ -35,10 +51,8 @@ void makeIcon(TextureIcons& icons, qsizetype row)
 {
     QListWidgetItem* item = icons.list->item(int(row));
     try {
-        QImage image = textureToImage(icons.textures[row]);
-        // In place: scaling an unpremultiplied image would first make a full-size copy.
-        image.convertTo(QImage::Format_ARGB32_Premultiplied);
-        item->setIcon(QIcon(squareIcon(image, TextureIconSide)));
+        // From a small premultiplied source: no full-size image is made or scaled.
+        item->setIcon(QIcon(squareIcon(textureIconSource(icons.textures[row], TextureIconSide), TextureIconSide)));
     } catch (const std::exception&) {
         // One bad texture must not hide the others.
         item->setIcon(QIcon());
@@ -80,7 +94,18 @@ void queueIcons(TextureIcons& icons, const QList<AssetBlock>& blocks)
 void makeNextIcon(TextureIcons& icons)
 {
     if (icons.pending)
-        makeIcon(icons, nextRow(icons));
+        makeIcon(icons, nextRow(icons, rowsOnScreen(icons)));
+    if (!icons.pending)
+        cancelIcons(icons);
+}
+
+void makeIcons(TextureIcons& icons)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const RowRange onScreen = rowsOnScreen(icons);
+    for (int made = 0; icons.pending && made < IconsPerTurn && (made == 0 || clock.elapsed() < TurnMs); ++made)
+        makeIcon(icons, nextRow(icons, onScreen));
     if (!icons.pending)
         cancelIcons(icons);
 }

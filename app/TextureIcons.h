@@ -11,10 +11,10 @@ class QTimer;
 // Side of the square texture icons in the block list.
 inline constexpr int TextureIconSide = 42;
 
-// The block list's texture icons, made one per turn of the event loop after the panel is
-// shown: the rows on screen first, then the rest in order. Each icon decodes its texture at
-// full size, scales it down and lets it go, so icons never hold more than one full-size
-// texture. Pending rows show a blank icon; a texture that does not decode ends with no icon
+// The block list's texture icons, made a few per turn of the event loop after the panel is
+// shown: the rows on screen first, then the rest in order. Each icon is scaled from a small
+// source (a stored level near the icon's size, or the texture reduced while it is decoded),
+// never from a full-size image. Pending rows show a blank icon; a texture that does not decode ends with no icon
 // and the tooltip "Unsupported image".
 struct TextureIcons {
     QListWidget* list = nullptr;
@@ -33,5 +33,7 @@ void cancelIcons(TextureIcons& icons);
 void queueIcons(TextureIcons& icons, const QList<AssetBlock>& blocks);
 // Makes one pending icon, preferring the rows on screen.
 void makeNextIcon(TextureIcons& icons);
+// One turn's share of the pending icons, preferring the rows on screen.
+void makeIcons(TextureIcons& icons);
 // Makes every pending icon now, for whatever needs the whole list drawn.
 void finishIcons(TextureIcons& icons);

@@ -1,6 +1,8 @@
 // Showing a large dictionary in the block pane (default 60 DXT1 textures of 4096 × 4096,
 // 480 MiB): time until the selected texture is on screen, time until every icon is made, and
-// the peak memory above the loaded dictionary. Three ways, each in a fresh child process:
+// the peak memory above the loaded dictionary. Three ways, each in a fresh child process, and
+// against decoding every texture once with textureToImage (decode only), the rounds of all
+// interleaved:
 //   before   every icon first, each decoded to a pixel vector and copied into its image, then
 //            the preview (the old eager refresh, kept here as the baseline);
 //   eager    refreshBlockPanel, then every icon made at once with finishIcons;
@@ -34,8 +36,8 @@
 
 namespace {
 
-enum class Mode { Before, Eager, Lazy, DecodeCopied, DecodeInPlace };
-const char* const ModeNames[] = {"before", "eager", "lazy", "decode copied", "decode in place"};
+enum class Mode { Before, Eager, Lazy, DecodeOnly, DecodeCopied, DecodeInPlace };
+const char* const ModeNames[] = {"before", "eager", "lazy", "decode only", "decode copied", "decode in place"};
 
 struct Figures {
     double previewMs = 0; // until the selected texture is on screen
@@ -105,6 +107,12 @@ Figures measure(Mode mode, int textures, int side)
             QApplication::processEvents();
         figures.iconsMs = secondsSince(start) * 1000;
         break;
+    case Mode::DecodeOnly:
+        // The least any refresh that looks at every texture must do: decode each once.
+        for (const AssetBlock& block : window.document.package.blocks)
+            window.previewImage = textureToImage(block.data);
+        figures.previewMs = figures.iconsMs = secondsSince(start) * 1000;
+        break;
     case Mode::DecodeCopied:
         window.previewImage = copiedImage(largest);
         break;
@@ -130,8 +138,9 @@ int main(int argc, char** argv)
     const double levelMiB = double(side) * side / 2 / 1048576.0;
 
     try {
-        const Mode modes[] = {Mode::Before, Mode::Eager, Mode::Lazy, Mode::DecodeCopied, Mode::DecodeInPlace};
-        std::vector<double> preview[5], icons[5], peak[5];
+        const Mode modes[] = {Mode::Before,     Mode::Eager,        Mode::Lazy,
+                              Mode::DecodeOnly, Mode::DecodeCopied, Mode::DecodeInPlace};
+        std::vector<double> preview[6], icons[6], peak[6];
         for (int round = 0; round < rounds; ++round)
             for (Mode mode : modes) {
                 const Figures f = inChild(ModeNames[int(mode)], [&] {
@@ -155,6 +164,15 @@ int main(int argc, char** argv)
                         ModeNames[m], median(preview[m]), median(preview[m]) / basePreview, median(icons[m]),
                         median(icons[m]) / baseIcons, median(peak[m]), median(peak[m]) / basePeak);
         }
+        const std::vector<double>& decoded = icons[int(Mode::DecodeOnly)];
+        std::printf("  decode only, every texture once %8.1f ms; refresh + all icons against it: eager %.2f "
+                    "(min %.2f), lazy %.2f (min %.2f)\n",
+                    median(decoded), median(icons[int(Mode::Eager)]) / median(decoded),
+                    *std::min_element(icons[int(Mode::Eager)].begin(), icons[int(Mode::Eager)].end())
+                        / *std::min_element(decoded.begin(), decoded.end()),
+                    median(icons[int(Mode::Lazy)]) / median(decoded),
+                    *std::min_element(icons[int(Mode::Lazy)].begin(), icons[int(Mode::Lazy)].end())
+                        / *std::min_element(decoded.begin(), decoded.end()));
         const double copied = median(peak[int(Mode::DecodeCopied)]), inPlace = median(peak[int(Mode::DecodeInPlace)]);
         std::printf("one %d x %d decode, peak above loaded: copied into the image %.1f MiB (%.1f x the level data), "
                     "textureToImage %.1f MiB (%.1f x), ratio %.2f\n",

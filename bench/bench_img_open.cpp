@@ -1,7 +1,7 @@
-// Opening a 16,000-entry archive of each layout: time per open (the archives are kept, so
-// their destruction is not timed) against reading the same directory bytes with one plain
-// read, and against the same work done bare (read, then one loop making the entries without
-// any checks); time per entry; bytes read against the directory's size.
+// Opening a 16,000-entry archive of each layout: time per open against reading the same
+// directory bytes with one plain read, and against the same work done bare (read, then one
+// loop making the entries without any checks), the three in turn each round (destruction of
+// the previous result is not timed); time per entry; bytes read against the directory's size.
 #include "Timing.h"
 #include "archive/ImgArchive.h"
 #include "archive/ImgWriter.h"
@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -51,8 +53,7 @@ void measure(const char* label, ArchiveKind kind, const QString& path)
     };
 
     const qint64 directoryStart = kind == ArchiveKind::ImgDir ? 0 : 8;
-    std::vector<QList<ImgEntry>> bareKept;
-    bareKept.reserve(Rounds + 2);
+    QList<ImgEntry> bareEntries;
     auto bare = [&] {
         QFile file(directoryFile);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -68,23 +69,39 @@ void measure(const char* label, ArchiveKind kind, const QString& path)
             e.name = QString::fromLatin1(bytes.constData() + at + 8, qsizetype(qstrnlen(bytes.constData() + at + 8, 24)));
             entries.append(e);
         }
-        bareKept.push_back(entries);
+        bareEntries = std::move(entries);
     };
+    ImgArchive opened;
+    auto open = [&] { opened = readImgArchive(path); };
 
-    std::vector<ImgArchive> kept;
-    kept.reserve(Rounds + 2);
-    auto open = [&] { kept.push_back(readImgArchive(path)); };
-    const double openMs = medianMs(open, Rounds);
-    const double rawMs = medianMs(rawRead, Rounds);
-    const double bareMs = medianMs(bare, Rounds);
-    const qsizetype opened = kept.back().entries.size();
-    kept.clear();
-    bareKept.clear();
+    // The three run in turn each round, on the same heap: each result replaces the previous
+    // one, whose destruction is moved out of the timing.
+    std::vector<double> openTimes, rawTimes, bareTimes;
+    const auto timed = [](const std::function<void()>& action, std::vector<double>& times) {
+        const auto start = BenchClock::now();
+        action();
+        times.push_back(secondsSince(start) * 1000.0);
+    };
+    open();
+    rawRead();
+    bare();
+    for (int round = 0; round < Rounds; ++round) {
+        ImgArchive previousArchive = std::move(opened);
+        QList<ImgEntry> previousEntries = std::move(bareEntries);
+        timed(open, openTimes);
+        timed(rawRead, rawTimes);
+        timed(bare, bareTimes);
+    }
+    const double openMs = median(openTimes), rawMs = median(rawTimes), bareMs = median(bareTimes);
+    const auto fastest = [](const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); };
+    const double openMin = fastest(openTimes), rawMin = fastest(rawTimes), bareMin = fastest(bareTimes);
+    const qsizetype entryCount = opened.entries.size();
     const long long read = readBy([&] { readImgArchive(path); });
-    std::printf("%-12s %6lld entries  open %7.3f ms (%5.1f ns per entry)  ratio to a plain directory read %5.2fx, "
-                "to the same work bare %5.2fx  bytes read %lld / directory %lld = %.6f\n",
-                label, static_cast<long long>(opened), openMs, openMs * 1e6 / double(opened), openMs / rawMs,
-                openMs / bareMs, read, static_cast<long long>(directoryBytes), double(read) / double(directoryBytes));
+    std::printf("%-12s %6lld entries  open %7.3f ms (%5.1f ns per entry)  ratio to a plain directory read %5.2fx "
+                "(min %5.2fx), to the same work bare %5.2fx (min %5.2fx)  bytes read %lld / directory %lld = %.6f\n",
+                label, static_cast<long long>(entryCount), openMs, openMs * 1e6 / double(entryCount), openMs / rawMs,
+                openMin / rawMin, openMs / bareMs, openMin / bareMin, read, static_cast<long long>(directoryBytes),
+                double(read) / double(directoryBytes));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Level-0 decoding speed of textures in each layout. DXT levels are compared with libsquish
 // decoding the very same blocks on one thread through its fastest path (one Decompress per
-// block, rows copied into place), timed in interleaved rounds in this run. textureToImage,
-// what the window calls, is timed as well. The decoders round differently on purpose, so
+// block, rows copied into place), the uncompressed layouts with a bare loop doing the same
+// memory work into the same reused buffer; every row of both sizes is timed in the same
+// interleaved rounds. textureToImage, what the window calls, is timed fresh and decoding into
+// a kept image, and each layout's cost per pixel at 4096² is set against 1024². The decoders round differently on purpose, so
 // this compares speed only, never pixels.
 #include "Timing.h"
 #include "renderware/ChunkFraming.h"
@@ -18,7 +20,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -71,103 +75,157 @@ QByteArray nativeChunk(const std::vector<std::uint8_t>& body)
                          + makeChunk(ChunkId::Extension, saVersionStamp, {}));
 }
 
-double secondsOf(const std::function<void()>& call, int calls)
+// Thread CPU time: it counts the kernel clearing fresh pages for this thread, which is what
+// the sizes are compared on, and not the time a busy machine keeps the thread waiting.
+double threadSeconds()
 {
-    const auto start = BenchClock::now();
-    for (int i = 0; i < calls; ++i)
-        call();
-    return secondsSince(start) / calls;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// Best time per call of each contender, their rounds interleaved so that a slow moment of
-// the machine hits all of them alike.
-std::vector<double> interleaved(const std::vector<std::function<void()>>& calls, double pixels)
+double secondsOf(const std::function<void()>& call, int calls)
 {
-    const int perRound = std::max(1, int(4e6 / pixels));
-    std::vector<double> best(calls.size(), 1e9);
-    for (const auto& call : calls)
-        call(); // warm-up: heap, caches
-    for (int round = 0; round < 15; ++round)
-        for (std::size_t i = 0; i < calls.size(); ++i)
-            best[i] = std::min(best[i], secondsOf(calls[i], perRound));
-    return best;
+    const double start = threadSeconds();
+    for (int i = 0; i < calls; ++i)
+        call();
+    return (threadSeconds() - start) / calls;
 }
 
 volatile std::uint32_t sink;
-
-std::function<void()> ours(const std::vector<std::uint8_t>& native)
-{
-    return [&native] {
-        const DecodedRaster raster = decodeRaster(native.data(), native.size());
-        sink = raster.pixels[raster.pixels.size() / 2 + 5];
-    };
-}
-
-std::function<void()> asImage(const QByteArray& chunk)
-{
-    return [&chunk] {
-        const QImage image = textureToImage(chunk);
-        sink = image.pixel(image.width() / 2, image.height() / 2);
-    };
-}
 
 double mpx(int size, double seconds)
 {
     return double(size) * size / seconds / 1e6;
 }
 
-void dxtRow(int size, const char* name, std::uint32_t fourCc, int squishFlags)
+// One row of the table: its contenders, all timed in the same interleaved rounds as every
+// other row's (both sizes), and how to print their best times.
+struct Row {
+    int size = 0;
+    std::vector<std::function<void()>> calls;
+    std::function<void(const std::vector<double>&)> print;
+    std::vector<double> best;
+};
+
+// Best time per call of each contender of every row, rounds interleaved across all rows so
+// that a slow moment of the machine hits all of them alike.
+void measureInterleaved(std::vector<Row>& rows)
+{
+    for (Row& row : rows) {
+        row.best.assign(row.calls.size(), 1e9);
+        for (const auto& call : row.calls)
+            call(); // warm-up: heap, caches
+    }
+    for (int round = 0; round < 15; ++round)
+        for (Row& row : rows) {
+            const int perRound = std::max(1, int(4e6 / (double(row.size) * row.size)));
+            for (std::size_t i = 0; i < row.calls.size(); ++i)
+                row.best[i] = std::min(row.best[i], secondsOf(row.calls[i], perRound));
+        }
+}
+
+// The inputs of a row, kept alive while it is measured.
+struct Input {
+    std::vector<std::uint8_t> native;
+    QByteArray chunk;
+    std::vector<std::uint32_t> reused; // a buffer the decoders and the baselines write again
+    QImage image;                      // the image textureToImage decodes into again
+    RasterPlan plan;
+};
+
+std::shared_ptr<Input> input(std::vector<std::uint8_t> native)
+{
+    auto in = std::make_shared<Input>();
+    in->native = std::move(native);
+    in->chunk = nativeChunk(in->native);
+    in->plan = planRaster(in->native.data(), in->native.size());
+    in->reused.resize(std::size_t(in->plan.width) * std::size_t(in->plan.height));
+    return in;
+}
+
+// decodeRaster, the planned decode into a reused buffer, textureToImage fresh and into a kept image.
+void addOurs(Row& row, const std::shared_ptr<Input>& in)
+{
+    row.calls.push_back([in] {
+        decodePlannedRaster(in->plan, in->reused.data());
+        sink = in->reused[in->reused.size() / 2];
+    });
+    row.calls.push_back([in] {
+        const DecodedRaster raster = decodeRaster(in->native.data(), in->native.size());
+        sink = raster.pixels[raster.pixels.size() / 2 + 5];
+    });
+    row.calls.push_back([in] {
+        const QImage image = textureToImage(in->chunk);
+        sink = image.pixel(image.width() / 2, image.height() / 2);
+    });
+    row.calls.push_back([in] {
+        in->image = textureToImage(in->chunk, std::move(in->image));
+        sink = in->image.pixel(in->image.width() / 2, in->image.height() / 2);
+    });
+}
+
+Row dxtRow(int size, const char* name, std::uint32_t fourCc, int squishFlags)
 {
     const std::size_t blockBytes = squishFlags == squish::kDxt1 ? 8 : 16;
     const std::size_t blocks = std::size_t(size / 4) * std::size_t(size / 4);
     // Random colour pairs put about half the DXT1 blocks in each colour mode.
-    const std::vector<std::uint8_t> native = nativeStruct(size, 0x0300, fourCc, 16, 9, 0, blocks * blockBytes);
-    const QByteArray chunk = nativeChunk(native);
-    const std::uint8_t* level = native.data() + 92;
-    std::vector<std::uint8_t> rgba(std::size_t(size) * std::size_t(size) * 4);
-    const auto squishPerBlock = [&] {
+    const auto in = input(nativeStruct(size, 0x0300, fourCc, 16, 9, 0, blocks * blockBytes));
+    Row row;
+    row.size = size;
+    addOurs(row, in);
+    // libsquish decoding the same blocks into the same kind of reused buffer.
+    auto rgba = std::make_shared<std::vector<std::uint8_t>>(std::size_t(size) * std::size_t(size) * 4);
+    row.calls.push_back([in, rgba, size, squishFlags, blockBytes] {
         std::uint8_t texels[64];
-        const std::uint8_t* block = level;
+        const std::uint8_t* block = in->native.data() + 92;
         for (int y = 0; y < size; y += 4) {
             for (int x = 0; x < size; x += 4, block += blockBytes) {
                 squish::Decompress(texels, block, squishFlags);
-                for (int row = 0; row < 4; ++row)
-                    std::memcpy(&rgba[(std::size_t(y + row) * std::size_t(size) + std::size_t(x)) * 4], texels + 16 * row, 16);
+                for (int r = 0; r < 4; ++r)
+                    std::memcpy(&(*rgba)[(std::size_t(y + r) * std::size_t(size) + std::size_t(x)) * 4], texels + 16 * r, 16);
             }
         }
-        sink = rgba[rgba.size() / 2];
+        sink = (*rgba)[rgba->size() / 2];
+    });
+    row.print = [size, name](const std::vector<double>& t) {
+        std::printf("%-6s %4d²  blocks %7.1f Mpx/s = %.2f× libsquish per block (%6.1f Mpx/s);   decodeRaster %.2f×, "
+                    "textureToImage %.2f× (into a kept image %.2f×) of libsquish\n",
+                    name, size, mpx(size, t[0]), t[4] / t[0], mpx(size, t[4]), t[4] / t[1], t[4] / t[2], t[4] / t[3]);
     };
-    // Block decoding alone, into the same kind of reused buffer libsquish writes to.
-    std::vector<std::uint32_t> reused(std::size_t(size) * std::size_t(size));
-    const RasterPlan plan = planRaster(native.data(), native.size());
-    const auto oursPerBlock = [&] {
-        decodePlannedRaster(plan, reused.data());
-        sink = reused[reused.size() / 2];
-    };
-    const std::vector<double> t =
-        interleaved({oursPerBlock, squishPerBlock, ours(native), asImage(chunk)}, double(size) * size);
-    std::printf("%-6s %4d²  blocks %7.1f Mpx/s = %.2f× libsquish per block (%6.1f Mpx/s);   decodeRaster %.2f×, "
-                "textureToImage %.2f× of libsquish\n",
-                name, size, mpx(size, t[0]), t[1] / t[0], mpx(size, t[1]), t[1] / t[2], t[1] / t[3]);
+    return row;
 }
 
-// Uncompressed layouts against a bare loop doing the same memory work: one 4-byte load and
-// store per texel from the level into a fresh buffer.
-void plainRow(int size, const char* name, std::uint32_t rasterFormat, std::uint8_t depth, std::size_t paletteBytes)
+// Uncompressed layouts against a bare loop doing the same memory work into the same reused
+// buffer: a palette lookup per texel for PAL8, a copy of the texels for 32-bit.
+Row plainRow(int size, const char* name, std::uint32_t rasterFormat, std::uint8_t depth, std::size_t paletteBytes)
 {
     const std::size_t texels = std::size_t(size) * std::size_t(size);
-    const std::vector<std::uint8_t> native =
-        nativeStruct(size, rasterFormat, depth == 32 ? 21 : 41, depth, 1, paletteBytes, texels * depth / 8);
-    const QByteArray chunk = nativeChunk(native);
-    const std::uint8_t* level = native.data() + 92 + paletteBytes;
-    const auto copyLoop = [&] {
-        std::vector<std::uint32_t> out(texels);
-        std::memcpy(out.data(), level, std::min(texels * 4, texels * depth / 8));
-        sink = out[texels / 2];
+    const auto in = input(nativeStruct(size, rasterFormat, depth == 32 ? 21 : 41, depth, 1, paletteBytes, texels * depth / 8));
+    Row row;
+    row.size = size;
+    addOurs(row, in);
+    if (paletteBytes) {
+        row.calls.push_back([in, texels, paletteBytes] {
+            const std::uint8_t* level = in->native.data() + 92 + paletteBytes;
+            const std::uint32_t* palette = in->plan.palette;
+            std::uint32_t* out = in->reused.data();
+            for (std::size_t i = 0; i < texels; ++i)
+                out[i] = palette[level[i]];
+            sink = out[texels / 2];
+        });
+    } else {
+        row.calls.push_back([in, texels] {
+            std::memcpy(in->reused.data(), in->native.data() + 92, texels * 4);
+            sink = in->reused[texels / 2];
+        });
+    }
+    row.print = [size, name](const std::vector<double>& t) {
+        std::printf("%-6s %4d²  planned decode %7.1f Mpx/s (%.2f× the time of the bare loop)   decodeRaster %.2f×   "
+                    "textureToImage %.2f× (into a kept image %.2f×)\n",
+                    name, size, mpx(size, t[0]), t[0] / t[4], t[1] / t[4], t[2] / t[4], t[3] / t[4]);
     };
-    const std::vector<double> t = interleaved({ours(native), asImage(chunk), copyLoop}, double(texels));
-    std::printf("%-6s %4d²  decodeRaster %7.1f Mpx/s (%.2f× of a bare copy)   textureToImage %7.1f Mpx/s (%.2f×)\n",
-                name, size, mpx(size, t[0]), t[2] / t[0], mpx(size, t[1]), t[2] / t[1]);
+    return row;
 }
 
 } // namespace
@@ -177,12 +235,25 @@ int main()
     // Debian's libsquish spreads DecompressImage over every core with OpenMP; our decoder
     // uses one thread, so the baseline does too.
     omp_set_num_threads(1);
+    std::vector<Row> rows;
     for (const int size : {1024, 4096}) {
-        dxtRow(size, "DXT1", 0x31545844, squish::kDxt1);
-        dxtRow(size, "DXT3", 0x33545844, squish::kDxt3);
-        dxtRow(size, "DXT5", 0x35545844, squish::kDxt5);
-        plainRow(size, "PAL8", 0x2500, 8, 1024);
-        plainRow(size, "32-bit", 0x0500, 32, 0);
+        rows.push_back(dxtRow(size, "DXT1", 0x31545844, squish::kDxt1));
+        rows.push_back(dxtRow(size, "DXT3", 0x33545844, squish::kDxt3));
+        rows.push_back(dxtRow(size, "DXT5", 0x35545844, squish::kDxt5));
+        rows.push_back(plainRow(size, "PAL8", 0x2500, 8, 1024));
+        rows.push_back(plainRow(size, "32-bit", 0x0500, 32, 0));
+    }
+    measureInterleaved(rows);
+    for (const Row& row : rows)
+        row.print(row.best);
+    // The cost per pixel of a 4096² decode against a 1024² one of the same layout (rows 0-4
+    // are 1024², 5-9 4096²): the decoder alone, textureToImage fresh and into a kept image.
+    const char* const names[] = {"DXT1", "DXT3", "DXT5", "PAL8", "32-bit"};
+    for (int i = 0; i < 5; ++i) {
+        const std::vector<double>& small = rows[std::size_t(i)].best;
+        const std::vector<double>& large = rows[std::size_t(i) + 5].best;
+        std::printf("%-6s per-pixel cost 4096² / 1024²: planned decode %.2f×, textureToImage %.2f×, into a kept image %.2f×\n",
+                    names[i], large[0] / small[0] / 16, large[2] / small[2] / 16, large[3] / small[3] / 16);
     }
     return 0;
 }

@@ -177,26 +177,23 @@ int main()
                   qint64(surface.triangles.size()));
     report(title, indexedSearch, scannedSearch, indexedTransfer, scannedTransfer, transferSame, transferWholeSame);
 
-    // copyWeights: the destination's own bytes are irrelevant to the timing; a byte array of
-    // the right length with the skin at offset 16 stands in.
+    // copyWeights on the model values.
     Model destination = body(50, 100, 0.3f, 0.5f);
     Model donor = body(50, 100, 0.3f, 0);
     destination.geometries[0].inverseBindMatrices = QList<QMatrix4x4>(24);
     donor.geometries[0].inverseBindMatrices = QList<QMatrix4x4>(24);
-    destination.geometries[0].skinIndexOffset = 16;
     const QList<QVector3D>& targets = destination.geometries[0].positions;
     const QList<QVector3D>& donors = donor.geometries[0].positions;
-    const QByteArray bytes(16 + 20 * targets.size(), '\0');
     QList<int> indexedPoints, scannedPoints;
     const auto [indexedPointSearch, scannedPointSearch] =
         interleavedMedianMs([&] { indexedPoints = nearestPoints(donors, targets); },
                             [&] { scannedPoints = scanPoints(donors, targets); }, Rounds);
-    QByteArray indexedCopy, scannedCopy;
+    Model indexedCopy, scannedCopy;
     const auto [indexedWhole, scannedWhole] =
-        interleavedMedianMs([&] { indexedCopy = copyWeights(destination, bytes, donor); },
-                            [&] { scannedCopy = copyWeights(destination, bytes, donor, scanPoints); }, Rounds);
+        interleavedMedianMs([&] { indexedCopy = copyWeights(destination, donor); },
+                            [&] { scannedCopy = copyWeights(destination, donor, scanPoints); }, Rounds);
     const bool copySame = indexedPoints == scannedPoints;
-    const bool copyWholeSame = indexedCopy == scannedCopy;
+    const bool copyWholeSame = sameSkin(indexedCopy.geometries[0].skinVertices, scannedCopy.geometries[0].skinVertices);
     std::snprintf(title, sizeof title, "copyWeights, %lld x %lld vertices:", qint64(targets.size()),
                   qint64(donors.size()));
     report(title, indexedPointSearch, scannedPointSearch, indexedWhole, scannedWhole, copySame, copyWholeSame);

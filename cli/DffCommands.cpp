@@ -6,6 +6,7 @@
 #include "cli/InputFile.h"
 #include "cli/OutputFolder.h"
 #include "cli/PackageInput.h"
+#include "models/ModelFile.h"
 #include "models/ModelVariants.h"
 #include "models/ObjExport.h"
 #include "models/Pose.h"
@@ -21,18 +22,55 @@
 
 namespace {
 
-// The window's San Andreas test: the file's first chunk is stamped RW 3.6.
-bool isSanAndreasDff(const QByteArray& bytes)
-{
-    return bytes.size() >= 12 && dffVersionStamp(bytes) == saVersionStamp;
-}
-
 QList<Model> readVariants(const InputFile& input)
 {
     return concerning(input.label, [&] { return readModelVariants(input.bytes); });
 }
 
-QJsonObject describe(const Model& model)
+const OptionSpec MaterialsOption{QStringLiteral("--materials")};
+
+QJsonArray colourJson(const Rgba& colour)
+{
+    return {colour.red, colour.green, colour.blue, colour.alpha};
+}
+
+QJsonObject materialJson(const Material& material)
+{
+    QJsonObject item{{"colour", colourJson(material.colour)}};
+    if (material.texture)
+        item.insert("texture", QJsonObject{{"name", material.texture->name},
+                                           {"mask", material.texture->mask},
+                                           {"filter", int(material.texture->filter())},
+                                           {"addressU", int(material.texture->addressU())},
+                                           {"addressV", int(material.texture->addressV())}});
+    return item;
+}
+
+QJsonObject surfaceJson(const Geometry& geometry)
+{
+    QJsonArray materials;
+    for (const Material& material : geometry.materials.materials)
+        materials.append(materialJson(material));
+    return {{"uvSets", int(geometry.uvSets.size())},
+            {"prelit", !geometry.prelitColours.isEmpty()},
+            {"normals", !geometry.normals.isEmpty()},
+            {"materials", materials}};
+}
+
+QString materialLine(qsizetype index, const Material& material)
+{
+    const Rgba& c = material.colour;
+    QString line = QStringLiteral("    material %1: colour %2 %3 %4 %5").arg(index).arg(c.red).arg(c.green).arg(c.blue).arg(c.alpha);
+    if (!material.texture)
+        return line + QStringLiteral(", untextured");
+    const Texture& texture = *material.texture;
+    line += QStringLiteral(", texture ") + texture.name;
+    if (!texture.mask.isEmpty())
+        line += QStringLiteral(", mask ") + texture.mask;
+    return line + QStringLiteral(", filter %1, addressing %2 %3").arg(texture.filter()).arg(texture.addressU()).arg(texture.addressV());
+}
+
+QJsonObject describe(const Model& model, bool materials)
 {
     QJsonArray frames;
     for (const Frame& frame : model.frames) {
@@ -47,12 +85,19 @@ QJsonObject describe(const Model& model)
         bones.append(QJsonObject{{"index", int(bone)}, {"frame", model.boneFrames[bone]}, {"name", frame.name}, {"tag", frame.boneId}});
     }
     QJsonArray geometries;
-    for (const Geometry& geometry : model.geometries)
-        geometries.append(QJsonObject{{"frame", geometry.frameIndex},
-                                      {"vertices", int(geometry.positions.size())},
-                                      {"triangles", int(geometry.triangles.size())},
-                                      {"skinned", !geometry.skinVertices.isEmpty()},
-                                      {"skinBones", int(geometry.inverseBindMatrices.size())}});
+    for (const Geometry& geometry : model.geometries) {
+        QJsonObject item{{"frame", geometry.frameIndex},
+                         {"vertices", int(geometry.positions.size())},
+                         {"triangles", int(geometry.triangles.size())},
+                         {"skinned", !geometry.skinVertices.isEmpty()},
+                         {"skinBones", int(geometry.inverseBindMatrices.size())}};
+        if (materials) {
+            const QJsonObject surface = surfaceJson(geometry);
+            for (auto at = surface.begin(); at != surface.end(); ++at)
+                item.insert(at.key(), at.value());
+        }
+        geometries.append(item);
+    }
     return {{"frames", frames}, {"bones", bones}, {"geometries", geometries}};
 }
 
@@ -60,11 +105,12 @@ void info(const Arguments& args)
 {
     const InputFile input = readInput(args.positional[0]);
     const QList<Model> variants = readVariants(input);
-    const bool sanAndreas = isSanAndreasDff(input.bytes);
+    const bool sanAndreas = isSanAndreasStamped(input.bytes);
+    const bool materials = args.has(MaterialsOption.name);
     if (args.has(JsonOption.name)) {
         QJsonArray list;
         for (const Model& model : variants)
-            list.append(describe(model));
+            list.append(describe(model, materials));
         printJson({{"file", input.label}, {"sanAndreas", sanAndreas}, {"variants", list}});
         return;
     }
@@ -86,6 +132,14 @@ void info(const Arguments& args)
                           .arg(geometry.skinVertices.isEmpty()
                                    ? QString()
                                    : QStringLiteral(", skinned to %1 bones").arg(geometry.inverseBindMatrices.size())));
+            if (!materials)
+                continue;
+            printLine(QStringLiteral("    %1 UV sets, %2, %3")
+                          .arg(geometry.uvSets.size())
+                          .arg(geometry.prelitColours.isEmpty() ? QStringLiteral("not prelit") : QStringLiteral("prelit"))
+                          .arg(geometry.normals.isEmpty() ? QStringLiteral("no normals") : QStringLiteral("normals")));
+            for (qsizetype m = 0; m < geometry.materials.materials.size(); ++m)
+                printLine(materialLine(m, geometry.materials.materials[m]));
         }
     }
 }
@@ -156,6 +210,20 @@ void obj(const Arguments& args)
     printLine(QStringLiteral("%1: %2 meshes").arg(out, QString::number(model.geometries.size())));
 }
 
+void rewrite(const Arguments& args)
+{
+    const QString out = requiredValue(args, OutputOption.name);
+    const InputFile input = readInput(args.positional[0]);
+    const ModelFile file = concerning(input.label, [&] { return readModelFile(input.bytes); });
+    const QByteArray bytes = writeModelFile(file);
+    refuseExisting(out, args.has(ForceOption.name));
+    writeOutputFile(out, bytes);
+    printLine(QStringLiteral("%1: %2 variants, %3 bytes, %4")
+                  .arg(out, QString::number(file.clumps.size()), QString::number(bytes.size()),
+                       bytes == input.bytes ? QStringLiteral("identical to the input")
+                                            : QStringLiteral("different from the input")));
+}
+
 void transfer(const Arguments& args)
 {
     const QString out = requiredValue(args, OutputOption.name);
@@ -194,12 +262,22 @@ void transfer(const Arguments& args)
 QList<Command> dffCommands()
 {
     return {
-        {"dff", "info", "FILE [--json]", "Describe a model: variants, frames, bones with tags, meshes, skin",
+        {"dff", "info", "FILE [--materials] [--json]", "Describe a model: variants, frames, bones with tags, meshes, skin",
+         "--materials  also each mesh's UV set count, prelit colours, normals and materials (colour as\n"
+         "             red, green, blue, alpha; texture and mask names; filter and U, V addressing)\n"
          "--json  one JSON document: {\"file\": name, \"sanAndreas\": bool (first chunk stamped RW 3.6),\n"
          "        \"variants\": [{\"frames\": [{\"name\", \"parent\": index or -1, \"tag\" (HAnim id, when set)}],\n"
          "        \"bones\": [{\"index\", \"frame\", \"name\", \"tag\"}],\n"
-         "        \"geometries\": [{\"frame\", \"vertices\", \"triangles\", \"skinned\": bool, \"skinBones\"}]}, ...]}",
-         {JsonOption}, 1, 1, info},
+         "        \"geometries\": [{\"frame\", \"vertices\", \"triangles\", \"skinned\": bool, \"skinBones\"}]}, ...]};\n"
+         "        with --materials each geometry also has \"uvSets\", \"prelit\": bool, \"normals\": bool and\n"
+         "        \"materials\": [{\"colour\": [r, g, b, a], \"texture\" (when textured): {\"name\", \"mask\",\n"
+         "        \"filter\", \"addressU\", \"addressV\"}}]",
+         {MaterialsOption, JsonOption}, 1, 1, info},
+        {"dff", "rewrite", "MODEL -o OUT.dff [--force]", "Read every variant of a model and write the file back from what was read",
+         "Every chunk is written from the model as read, with every size computed anew; an unedited\n"
+         "file comes back byte for byte, which the last line reports.\n"
+         "--force  replace an existing OUT.dff",
+         {OutputOption, ForceOption}, 1, 1, rewrite},
         {"dff", "obj", "FILE -o OUT.obj [--variant N] [--clip PACKAGE.ifp:CLIP [--time T]] [--force]",
          "Export a model's meshes as Wavefront OBJ, at rest or posed by a clip",
          "--variant N  the Nth clump of the file, counted from 1 as the window lists them (default 1)\n"

@@ -16,13 +16,16 @@
 #include "textures/DictionaryGame.h"
 #include "textures/TextureConversion.h"
 #include "textures/TextureEncode.h"
+#include "textures/PngWriting.h"
 #include "textures/TextureImage.h"
 #include "textures/TextureNative.h"
 #include "textures/TextureNativeLayout.h"
 
-#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+
+#include <stdexcept>
 
 namespace {
 
@@ -88,15 +91,8 @@ void list(const Arguments& args)
         printLine(line);
 }
 
-QByteArray pngOf(const AssetBlock& block)
-{
-    const QImage image = textureToImage(block.data);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    require(image.save(&buffer, "PNG"), QStringLiteral("PNG export failed"));
-    return png;
-}
+// One image per thread, decoded into again for each texture that thread exports.
+thread_local QImage exportImage;
 
 void exportPngs(const Arguments& args)
 {
@@ -108,18 +104,53 @@ void exportPngs(const Arguments& args)
     for (const AssetBlock& block : dictionary.blocks)
         targets.append(folder.claim(sanitiseFileName(block.name) + QStringLiteral(".png")));
 
-    Progress progress(QStringLiteral("Decoding"), int(targets.size()));
-    const auto pngs = runInParallel<QByteArray>(
-        int(targets.size()), jobs, [&](int i) { return pngOf(std::as_const(dictionary).blocks[i]); }, progress);
+    // Every texture is checked before the first file is written, so one that cannot be
+    // decoded leaves the folder as it was.
     QStringList failures;
-    for (qsizetype i = 0; i < pngs.size(); ++i)
-        if (!pngs[i].error.isEmpty())
-            failures.append(aboutFile(input.label, dictionary.blocks[i].name + QStringLiteral(" — ") + pngs[i].error));
+    const auto aboutTexture = [&](qsizetype i, const QString& message) {
+        return aboutFile(input.label, dictionary.blocks[i].name + QStringLiteral(" — ") + message);
+    };
+    for (qsizetype i = 0; i < dictionary.blocks.size(); ++i) {
+        try {
+            checkTextureDecodes(dictionary.blocks[i].data);
+        } catch (const std::exception& error) {
+            failures.append(aboutTexture(i, QString::fromUtf8(error.what())));
+        }
+    }
     failIfAny(failures);
     folder.create();
-    for (qsizetype i = 0; i < pngs.size(); ++i)
-        writeOutputFile(targets[i], pngs[i].value);
-    printLine(QStringLiteral("Exported %1 textures").arg(pngs.size()));
+
+    // Each PNG is written as soon as it is made: a job holds one image and one PNG at a time.
+    QList<bool> existed;
+    for (const QString& target : targets)
+        existed.append(QFileInfo::exists(target));
+    Progress progress(QStringLiteral("Exporting"), int(targets.size()));
+    const auto written = runInParallel<bool>(
+        int(targets.size()), jobs,
+        [&](int i) {
+            QByteArray png;
+            try {
+                exportImage = textureToImage(std::as_const(dictionary).blocks[i].data, std::move(exportImage));
+                png = pngBytes(exportImage);
+            } catch (const std::exception& error) {
+                throw std::runtime_error(aboutTexture(i, QString::fromUtf8(error.what())).toStdString());
+            }
+            writeOutputFile(targets[i], png);
+            return true;
+        },
+        progress);
+    exportImage = QImage();
+    for (qsizetype i = 0; i < written.size(); ++i)
+        if (!written[i].error.isEmpty())
+            failures.append(written[i].error);
+    if (!failures.isEmpty()) {
+        // What this run added goes again; files it replaced (--force) cannot come back.
+        for (qsizetype i = 0; i < written.size(); ++i)
+            if (written[i].value && !existed[i])
+                QFile::remove(targets[i]);
+        failIfAny(failures);
+    }
+    printLine(QStringLiteral("Exported %1 textures").arg(written.size()));
 }
 
 void convert(const Arguments& args)
@@ -263,8 +294,9 @@ QList<Command> txdCommands()
          {JsonOption}, 1, 1, list},
         {"txd", "export", "FILE -o DIR [--force] [--jobs N]", "Write every texture's top level as a PNG",
          "Files are named by the textures (characters files cannot hold become _) plus .png. Nothing is\n"
-         "written when a texture cannot be decoded or a file exists without --force.\n"
-         "--jobs N  decode on N threads (default: one per core)",
+         "written when a texture cannot be decoded or a file exists without --force. Each file is\n"
+         "written as soon as it is encoded.\n"
+         "--jobs N  decode and encode on N threads (default: one per core)",
          {OutputOption, ForceOption, JobsOption}, 1, 1, exportPngs},
         {"txd", "convert", "FILE... --to vc|sa (-o DIR | --in-place) [--force] [--jobs N]",
          "Convert dictionaries between the Vice City and San Andreas layouts",

@@ -72,8 +72,8 @@ struct Fixed {
 } // namespace
 
 // The first byte picks the input: even, the rest is the reference DFF of a transfer of a fixed
-// San Andreas character in its bind pose; odd, the rest replaces that character's geometry
-// chunk for the Vice City geometry writer. Every failure must carry one of the messages.
+// San Andreas character in its bind pose; odd, the rest is read as that character's geometry
+// chunk body for the Vice City geometry writer. Every failure must carry one of the messages.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const Fixed fixed;
@@ -85,10 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             transferToVc(fixed.source, bytes, fixed.pose);
         } else {
             Model source = fixed.source;
-            source.geometries[0].rawChunk = bytes;
-            QList<QVector3D> converted = source.geometries[0].positions;
-            const QList<SkinVertex> skin = source.geometries[0].skinVertices;
-            writeVcGeometry(source, fixed.reference, fixed.pose, converted, skin, 0x0C02FFFF);
+            ByteCursor body(bytes);
+            source.geometries[0] = readGeometry(body);
+            const QList<QVector3D> converted = source.geometries[0].positions;
+            const QList<SkinVertex> skin(converted.size(), fixed.source.geometries[0].skinVertices[0]);
+            writeModel(vcCharacter(dffClump(vcHumanoid()),
+                                   vcGeometry(source, fixed.reference, fixed.pose, converted, skin, 0x0C02FFFF),
+                                   0x0C02FFFF));
         }
     } catch (const std::runtime_error& error) {
         if (!knownMessages().contains(errorMessage(error))) {

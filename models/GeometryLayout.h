@@ -1,7 +1,7 @@
 #pragma once
 
 // The layout of a Geometry chunk's Struct: its format flags and the widths of its parts, which
-// the reader, the Vice City character writer and the demo writer share; and the head of a Skin PLG.
+// the reader and writer, the Vice City character writer and the demo writer share.
 
 #include <cstdint>
 
@@ -22,8 +22,10 @@ inline constexpr std::uint32_t GeometryUvSetMask = 0xFF;
 // Structs of library versions below this carry surface properties (ambient, specular,
 // diffuse) after the four counts and flags.
 inline constexpr std::uint32_t SurfacePropertiesBelowVersion = 0x34000;
-inline constexpr std::int64_t SurfacePropertiesOffset = 16;
 inline constexpr std::int64_t SurfacePropertiesBytes = 12;
+
+// Flags, triangle count, vertex count and morph target count open the Struct.
+inline constexpr std::int64_t GeometryMorphCountOffset = 12;
 
 // Widths of the Struct's parts.
 inline constexpr std::int64_t PrelitColourBytes = 4;
@@ -31,9 +33,6 @@ inline constexpr std::int64_t TexCoordBytes = 8;
 inline constexpr std::int64_t TriangleBytes = 8;
 inline constexpr std::int64_t BoundingSphereBytes = 16;
 inline constexpr std::int64_t PositionBytes = 12;
-
-// Skin PLG: bone count, used-bone count, maximum weights, padding.
-inline constexpr std::int64_t SkinHeaderBytes = 4;
 
 // The UV sets the flags declare: the count in bits 16 to 23, else two or one by the textured flags.
 constexpr std::uint32_t geometryUvSets(std::uint32_t flags)

@@ -6,9 +6,20 @@
 #include <algorithm>
 #include <cmath>
 
-void appendFiniteFloat(QByteArray& bytes, float value)
+void requireFiniteRigData(float value)
 {
     require(std::isfinite(value), QStringLiteral("Non-finite rig data"));
+}
+
+void requireFiniteRigData(const QVector3D& v)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        requireFiniteRigData(v[axis]);
+}
+
+void appendFiniteFloat(QByteArray& bytes, float value)
+{
+    requireFiniteRigData(value);
     appendFloat(bytes, value);
 }
 
@@ -18,7 +29,7 @@ void appendVector(QByteArray& bytes, const QVector3D& v)
         appendFiniteFloat(bytes, v[axis]);
 }
 
-void appendBoundingSphere(QByteArray& bytes, const QList<QVector3D>& positions, float margin)
+BoundingSphere boundingSphere(const QList<QVector3D>& positions, float margin)
 {
     QVector3D centre;
     for (const QVector3D& p : positions)
@@ -27,6 +38,15 @@ void appendBoundingSphere(QByteArray& bytes, const QList<QVector3D>& positions, 
     float radius = 0.0f;
     for (const QVector3D& p : positions)
         radius = std::max(radius, centre.distanceToPoint(p));
-    appendVector(bytes, centre);
-    appendFiniteFloat(bytes, radius + margin);
+    const BoundingSphere sphere{centre, radius + margin};
+    requireFiniteRigData(sphere.centre);
+    requireFiniteRigData(sphere.radius);
+    return sphere;
+}
+
+void appendBoundingSphere(QByteArray& bytes, const QList<QVector3D>& positions, float margin)
+{
+    const BoundingSphere sphere = boundingSphere(positions, margin);
+    appendVector(bytes, sphere.centre);
+    appendFiniteFloat(bytes, sphere.radius);
 }

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "models/Model.h"
+#include "models/ModelFile.h"
 
 #include <QByteArray>
 #include <QList>
 
-inline constexpr int MaxModelVariants = 64;
-
-// Every top-level clump of a DFF file in file order (at least one), with skin offsets
-// absolute within the whole file.
+// Every top-level clump of a DFF file in file order (at least one).
 QList<Model> readModelVariants(const QByteArray& bytes);

@@ -32,6 +32,14 @@ ByteCursor chunkInPlace(ByteCursor& cursor, ChunkId type)
     return cursor.inPlace(enterChunk(cursor, type));
 }
 
+ByteCursor chunkInPlace(ByteCursor& cursor, ChunkId type, std::uint32_t& stamp)
+{
+    require(cursor.readU32() == chunkType(type), QStringLiteral("Unexpected RenderWare chunk"));
+    const std::uint32_t size = cursor.readU32();
+    stamp = cursor.readU32();
+    return cursor.inPlace(size);
+}
+
 QByteArray expectSection(ByteCursor& cursor, const char (&tag)[5])
 {
     ByteCursor body = sectionInPlace(cursor, tag);
@@ -60,6 +68,28 @@ QByteArray makeChunk(ChunkId type, std::uint32_t stamp, const QByteArray& body)
     return out;
 }
 
+qsizetype beginChunk(QByteArray& out, std::uint32_t type, std::uint32_t stamp)
+{
+    const qsizetype header = out.size();
+    appendU32(out, type);
+    appendU32(out, 0);
+    appendU32(out, stamp);
+    return header;
+}
+
+void endChunk(QByteArray& out, qsizetype header)
+{
+    storeU32(out, header + ChunkSizeOffset, std::uint32_t(out.size() - header - ChunkHeaderBytes));
+}
+
+void appendChunk(QByteArray& out, const Chunk& chunk)
+{
+    appendU32(out, chunk.header.type);
+    appendU32(out, std::uint32_t(chunk.body.size()));
+    appendU32(out, chunk.header.stamp);
+    out.append(chunk.body);
+}
+
 QByteArray makeSection(const char (&tag)[5], const QByteArray& body)
 {
     QByteArray out(tag, SectionTagBytes);
@@ -74,4 +104,16 @@ std::uint32_t decodeLibraryVersion(std::uint32_t stamp)
     if (stamp < 0x10000)
         return stamp << 8;
     return ((stamp >> 22) * 256 + 0x30000) | ((stamp >> 16) & 0x3F);
+}
+
+std::uint32_t dffVersionStamp(const QByteArray& bytes)
+{
+    ByteCursor cursor(bytes);
+    cursor.skip(ChunkStampOffset);
+    return cursor.readU32();
+}
+
+bool isSanAndreasStamped(const QByteArray& bytes)
+{
+    return bytes.size() >= ChunkStampOffset + 4 && dffVersionStamp(bytes) == saVersionStamp;
 }

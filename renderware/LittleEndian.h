@@ -24,5 +24,6 @@ inline float loadFloat(const unsigned char* p)
 // platform this builds for is little-endian.
 static_assert(std::endian::native == std::endian::little);
 
+inline void putU16(unsigned char* p, std::uint16_t value) { std::memcpy(p, &value, sizeof value); }
 inline void putU32(unsigned char* p, std::uint32_t value) { std::memcpy(p, &value, sizeof value); }
 inline void putFloat(unsigned char* p, float value) { std::memcpy(p, &value, sizeof value); }

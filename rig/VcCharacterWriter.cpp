@@ -17,9 +17,8 @@ constexpr std::uint32_t MaxMaterials = 65536;
 constexpr std::uint32_t MaxMeshes = 65536;
 constexpr int MaxMaterialDepth = 3;
 constexpr float BoundingSphereMargin = 0.001f;
-// Skin PLG: per-vertex bytes before the matrices, and the two matrix layouts of a 24-bone skin
-// (68-byte matrices with a marker, or 64-byte matrices followed by 12 bytes of split data).
-constexpr std::int64_t SkinBytesPerVertex = 20;
+// The two matrix layouts of a 24-bone Vice City skin: 68-byte matrices with a marker, or 64-byte
+// matrices followed by 12 bytes of split data.
 constexpr std::int64_t MarkedMatricesBytes = 24 * 68;
 constexpr std::int64_t PlainMatricesAndSplitBytes = 24 * 64 + 12;
 constexpr std::int64_t SplitDataBytes = 12;
@@ -41,6 +40,66 @@ void checkBinMesh(const QByteArray& body, std::uint32_t flags, std::uint32_t ver
         remaining -= count;
     }
     require(remaining == 0 && mesh.atEnd(), QStringLiteral("Truncated mesh indices"));
+}
+
+std::optional<Extension> emptied(const std::optional<Extension>& extension, std::uint32_t stamp)
+{
+    if (!extension)
+        return std::nullopt;
+    return Extension{stamp, {}};
+}
+
+// The source materials restamped with every extension emptied; what lies after their chunks
+// goes through the same rewrite as a list kept whole.
+MaterialList restampedMaterials(const MaterialList& source, std::uint32_t stamp)
+{
+    MaterialList list = source;
+    list.stamp = list.structStamp = stamp;
+    for (Material& material : list.materials) {
+        material.stamp = material.structStamp = stamp;
+        material.extension = emptied(material.extension, stamp);
+        if (material.texture) {
+            Texture& texture = *material.texture;
+            texture.stamp = texture.structStamp = texture.nameStamp = texture.maskStamp = stamp;
+            texture.extension = emptied(texture.extension, stamp);
+            texture.tail = rewriteMaterialChunks(texture.tail, stamp, 2);
+        }
+        material.tail = rewriteMaterialChunks(material.tail, stamp, 1);
+    }
+    list.tail = rewriteMaterialChunks(list.tail, stamp, 0);
+    return list;
+}
+
+void vcMaterials(Geometry& out, const Geometry& mesh, std::uint32_t stamp)
+{
+    std::uint32_t materialCount = std::uint32_t(mesh.materials.materials.size());
+    if (mesh.verbatimMaterials) {
+        ByteCursor list(mesh.verbatimMaterials->body);
+        materialCount = ByteCursor(expectChunk(list, ChunkId::Struct)).readU32();
+    }
+    require(materialCount >= 1 && materialCount <= MaxMaterials, QStringLiteral("Invalid material list"));
+    if (mesh.verbatimMaterials)
+        out.verbatimMaterials = Chunk{{chunkType(ChunkId::MaterialList), 0, stamp},
+                                      rewriteMaterialChunks(mesh.verbatimMaterials->body, stamp, 0)};
+    else
+        out.materials = restampedMaterials(mesh.materials, stamp);
+
+    // Every Bin Mesh PLG is checked in order; the last one is kept.
+    bool hasBinMesh = false;
+    for (qsizetype at = 0; at < mesh.plugins.size(); ++at) {
+        if (mesh.plugins[at].header.type != chunkType(ChunkId::BinMeshPlg))
+            continue;
+        QByteArray body = mesh.plugins[at].body;
+        if (at == mesh.binMeshPlugin) {
+            body.clear();
+            appendBinMesh(body, mesh.binMesh);
+        }
+        checkBinMesh(body, mesh.flags, std::uint32_t(mesh.positions.size()), materialCount);
+        ByteCursor kept(body);
+        out.binMesh = readBinMesh(kept);
+        hasBinMesh = true;
+    }
+    require(hasBinMesh, QStringLiteral("Missing triangle groups"));
 }
 
 } // namespace
@@ -72,7 +131,7 @@ QByteArray rewriteMaterialChunks(const QByteArray& body, std::uint32_t stamp, in
     return out;
 }
 
-QByteArray buildVcSkin(const Geometry& reference, const QList<SkinVertex>& skin, std::uint32_t stamp)
+void applyVcSkin(Geometry& geometry, const Geometry& reference, const QList<SkinVertex>& skin)
 {
     std::set<int> usedBones;
     int weightsPerVertex = 0;
@@ -84,158 +143,107 @@ QByteArray buildVcSkin(const Geometry& reference, const QList<SkinVertex>& skin,
                     usedBones.insert(vertex.bones[slot]);
                 weightsPerVertex = std::max(weightsPerVertex, slot + 1);
             }
-    const bool usedTable = reference.usedBoneCount != 0;
-    QByteArray body;
-    body.append(char(VcSkinBones));
-    body.append(char(usedTable ? usedBones.size() : 0));
-    body.append(char(usedTable ? weightsPerVertex : 0));
-    body.append('\0');
-    if (usedTable)
-        for (int bone : usedBones)
-            body.append(char(bone));
-    for (const SkinVertex& vertex : skin)
-        for (std::uint8_t bone : vertex.bones)
-            body.append(char(bone));
     for (const SkinVertex& vertex : skin)
         for (float weight : vertex.weights)
-            appendFiniteFloat(body, weight);
+            requireFiniteRigData(weight);
 
-    ByteCursor geometry(reference.rawChunk);
-    expectChunk(geometry, ChunkId::Struct);
-    expectChunk(geometry, ChunkId::MaterialList);
-    ByteCursor extension(expectChunk(geometry, ChunkId::Extension));
-    QByteArray referenceSkin;
-    bool found = false;
-    while (!extension.atEnd() && !found) {
-        Chunk plugin = readChunk(extension);
-        if (plugin.header.type == chunkType(ChunkId::SkinPlg)) {
-            referenceSkin = plugin.body;
-            found = true;
-        }
-    }
-    require(found, QStringLiteral("Missing reference skin"));
-    const std::int64_t perVertex = std::int64_t(reference.positions.size()) * SkinBytesPerVertex
-        + reference.usedBoneCount + SkinHeaderBytes;
-    require(referenceSkin.size() == perVertex + (usedTable ? PlainMatricesAndSplitBytes : MarkedMatricesBytes),
+    require(reference.skinPlugin >= 0, QStringLiteral("Missing reference skin"));
+    const SkinLayout& referenceSkin = reference.skin;
+    const bool usedTable = !referenceSkin.usedBones.isEmpty();
+    const qsizetype referenceVertices = reference.positions.size();
+    require(skinPlgBytes(referenceVertices, reference.inverseBindMatrices.size(), referenceSkin)
+                == skinMatricesOffset(referenceVertices, referenceSkin)
+                    + (usedTable ? PlainMatricesAndSplitBytes : MarkedMatricesBytes),
             QStringLiteral("Unsupported VC skin layout"));
     if (usedTable)
-        require(referenceSkin.right(SplitDataBytes) == QByteArray(SplitDataBytes, '\0'),
+        require(referenceSkin.tail.right(SplitDataBytes) == QByteArray(SplitDataBytes, '\0'),
                 QStringLiteral("Split skin templates are unsupported"));
-    body += referenceSkin.mid(perVertex);
-    return makeChunk(ChunkId::SkinPlg, stamp, body);
+
+    SkinLayout layout = referenceSkin;
+    layout.usedBones.clear();
+    if (usedTable)
+        for (int bone : usedBones)
+            layout.usedBones.append(char(bone));
+    layout.maxWeights = std::uint8_t(usedTable ? weightsPerVertex : 0);
+    layout.padding = 0;
+    geometry.skin = layout;
+    geometry.skinVertices = skin;
+    geometry.inverseBindMatrices = reference.inverseBindMatrices;
 }
 
-QByteArray writeVcGeometry(const Model& source, const Model& reference, const Pose& alignedPose,
-                           const QList<QVector3D>& convertedPositions, const QList<SkinVertex>& skin,
-                           std::uint32_t stamp)
+Geometry vcGeometry(const Model& source, const Model& reference, const Pose& alignedPose,
+                    const QList<QVector3D>& convertedPositions, const QList<SkinVertex>& skin, std::uint32_t stamp)
 {
     require(source.geometries.size() == 1 && reference.geometries.size() == 1
                 && alignedPose.size() == source.frames.size(),
             QStringLiteral("Transfer needs two single-mesh characters"));
     const Geometry& mesh = source.geometries[0];
-    ByteCursor chunk(mesh.rawChunk);
-    ByteCursor geometry(expectChunk(chunk, ChunkId::Struct));
-    const std::uint32_t flags = geometry.readU32();
-    const std::uint32_t triangleCount = geometry.readU32();
-    const std::uint32_t vertexCount = geometry.readU32();
-    const std::uint32_t morphTargets = geometry.readU32();
-    require(morphTargets == 1 && flags < FirstUnsupportedFlags,
+    require(morphTargetCount(mesh) == 1 && mesh.flags < FirstUnsupportedFlags,
             QStringLiteral("Expected one morph target and up to two UV sets"));
-    // In 64 bits: a 32-bit product could wrap and pass an impossible layout.
-    const std::int64_t perVertex = ((flags & GeometryPrelitFlag) ? PrelitColourBytes : 0)
-        + TexCoordBytes * geometryUvSets(flags);
-    const QByteArray verbatim = geometry.take(perVertex * vertexCount + TriangleBytes * triangleCount);
-    geometry.skip(BoundingSphereBytes);
-    const std::uint32_t hasPositions = geometry.readU32();
-    const std::uint32_t hasNormals = geometry.readU32();
-    require(hasPositions == 1 && hasNormals == ((flags & GeometryNormalsFlag) ? 1u : 0u),
-            QStringLiteral("Unsupported morph data"));
-    geometry.skip(PositionBytes * vertexCount);
+    const std::uint32_t hasNormals = (mesh.flags & GeometryNormalsFlag) ? 1u : 0u;
+    require(mesh.hasPositions == 1 && mesh.hasNormals == hasNormals, QStringLiteral("Unsupported morph data"));
     // The new data must describe the same vertices as the layout it is written into.
-    require(std::int64_t(convertedPositions.size()) == vertexCount && std::int64_t(skin.size()) == vertexCount
-                && (hasNormals == 0 || std::int64_t(mesh.skinVertices.size()) == vertexCount),
+    const qsizetype vertexCount = mesh.positions.size();
+    require(convertedPositions.size() == vertexCount && skin.size() == vertexCount
+                && (hasNormals == 0 || mesh.skinVertices.size() == vertexCount),
             QStringLiteral("Unexpected geometry layout"));
 
-    QByteArray body;
-    appendU32(body, flags);
-    appendU32(body, triangleCount);
-    appendU32(body, vertexCount);
-    appendU32(body, 1);
-    if (stamp == VcOldVersionStamp) {
-        ByteCursor referenceChunk(reference.geometries[0].rawChunk);
-        ByteCursor referenceStruct(expectChunk(referenceChunk, ChunkId::Struct));
-        referenceStruct.skip(SurfacePropertiesOffset);
-        body += referenceStruct.take(SurfacePropertiesBytes);
-    }
-    body += verbatim;
-
-    appendBoundingSphere(body, convertedPositions, BoundingSphereMargin);
-    appendU32(body, hasPositions);
-    appendU32(body, hasNormals);
+    Geometry out;
+    out.stamp = out.structStamp = out.extensionStamp = stamp;
+    out.flags = mesh.flags;
+    if (stamp == VcOldVersionStamp)
+        out.surface = reference.geometries[0].surface;
+    out.prelitColours = mesh.prelitColours;
+    out.uvSets = mesh.uvSets;
+    out.triangles = mesh.triangles;
+    out.bounds = boundingSphere(convertedPositions, BoundingSphereMargin);
+    out.hasPositions = mesh.hasPositions;
+    out.hasNormals = mesh.hasNormals;
     for (const QVector3D& p : convertedPositions)
-        appendVector(body, p);
+        requireFiniteRigData(p);
+    out.positions = convertedPositions;
     if (hasNormals) {
+        // A Struct kept whole had too few bytes for its normals.
+        require(mesh.normals.size() == vertexCount, InvalidAssetMessage);
         QList<QMatrix4x4> skinning;
         for (qsizetype j = 0; j < mesh.inverseBindMatrices.size(); ++j)
             skinning.append(alignedPose[source.boneFrames[j]] * mesh.inverseBindMatrices[j]);
-        for (const SkinVertex& vertex : mesh.skinVertices) {
-            QVector3D normal;
-            normal.setX(geometry.readFiniteFloat());
-            normal.setY(geometry.readFiniteFloat());
-            normal.setZ(geometry.readFiniteFloat());
+        out.normals.reserve(vertexCount);
+        for (qsizetype v = 0; v < vertexCount; ++v) {
+            const QVector3D& normal = mesh.normals[v];
+            require(isUsableFloat(normal.x()) && isUsableFloat(normal.y()) && isUsableFloat(normal.z()),
+                    InvalidAssetMessage);
+            const SkinVertex& vertex = mesh.skinVertices[v];
             QVector3D turned;
             for (int slot = 0; slot < 4; ++slot)
                 if (vertex.weights[slot] != 0) {
                     require(vertex.bones[slot] < skinning.size(), QStringLiteral("Invalid skin weights"));
                     turned += vertex.weights[slot] * skinning[vertex.bones[slot]].mapVector(normal);
                 }
-            appendVector(body, turned.normalized());
+            const QVector3D written = turned.normalized();
+            requireFiniteRigData(written);
+            out.normals.append(written);
         }
     }
-    require(geometry.atEnd(), QStringLiteral("Unexpected geometry layout"));
+    require(mesh.structTail.isEmpty() && mesh.verbatimStruct.isEmpty(), QStringLiteral("Unexpected geometry layout"));
 
-    const QByteArray materialList = expectChunk(chunk, ChunkId::MaterialList);
-    ByteCursor materials(materialList);
-    ByteCursor materialStruct(expectChunk(materials, ChunkId::Struct));
-    const std::uint32_t materialCount = materialStruct.readU32();
-    require(materialCount >= 1 && materialCount <= MaxMaterials, QStringLiteral("Invalid material list"));
-    const QByteArray newMaterials = rewriteMaterialChunks(materialList, stamp, 0);
-
-    ByteCursor extension(expectChunk(chunk, ChunkId::Extension));
-    QByteArray binMesh;
-    bool hasBinMesh = false;
-    while (!extension.atEnd()) {
-        const Chunk plugin = readChunk(extension);
-        if (plugin.header.type != chunkType(ChunkId::BinMeshPlg))
-            continue;
-        checkBinMesh(plugin.body, flags, vertexCount, materialCount);
-        binMesh = plugin.body;
-        hasBinMesh = true;
-    }
-    require(hasBinMesh, QStringLiteral("Missing triangle groups"));
-    const QByteArray skinChunk = buildVcSkin(reference.geometries[0], skin, stamp);
-
-    return makeChunk(ChunkId::Geometry, stamp,
-                     makeChunk(ChunkId::Struct, stamp, body) + makeChunk(ChunkId::MaterialList, stamp, newMaterials)
-                         + makeChunk(ChunkId::Extension, stamp, makeChunk(ChunkId::BinMeshPlg, stamp, binMesh) + skinChunk));
+    vcMaterials(out, mesh, stamp);
+    applyVcSkin(out, reference.geometries[0], skin);
+    out.plugins = {Chunk{{chunkType(ChunkId::BinMeshPlg), 0, stamp}, {}}, Chunk{{chunkType(ChunkId::SkinPlg), 0, stamp}, {}}};
+    out.binMeshPlugin = 0;
+    out.skinPlugin = 1;
+    return out;
 }
 
-QByteArray writeVcCharacter(const QByteArray& referenceBytes, const QByteArray& geometryChunk, std::uint32_t stamp)
+Model vcCharacter(const QByteArray& referenceBytes, const Geometry& geometry, std::uint32_t stamp)
 {
     ByteCursor file(referenceBytes);
-    ByteCursor clump(expectChunk(file, ChunkId::Clump));
-    const QByteArray clumpStruct = expectChunk(clump, ChunkId::Struct);
-    ByteCursor counts(clumpStruct);
-    require(counts.readU32() == 1, QStringLiteral("Expected a single VC atomic"));
-    const QByteArray frameList = expectChunk(clump, ChunkId::FrameList);
-    expectChunk(clump, ChunkId::GeometryList);
-    const QByteArray rest = clump.take(clump.remaining());
-
-    QByteArray geometryCount;
-    appendU32(geometryCount, 1);
-    return makeChunk(ChunkId::Clump, stamp,
-                     makeChunk(ChunkId::Struct, stamp, clumpStruct) + makeChunk(ChunkId::FrameList, stamp, frameList)
-                         + makeChunk(ChunkId::GeometryList, stamp,
-                                     makeChunk(ChunkId::Struct, stamp, geometryCount) + geometryChunk)
-                         + rest);
+    Model model = readClump(file);
+    require(model.atomics.size() == 1, QStringLiteral("Expected a single VC atomic"));
+    model.stamp = model.structStamp = model.frameListStamp = stamp;
+    model.geometryListStamp = model.geometryListStructStamp = stamp;
+    model.geometryListStructTail.clear();
+    model.geometryListTail.clear();
+    model.geometries = {geometry};
+    return model;
 }

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr std::int64_t StampOffset = 8;
 constexpr float WeightSumTolerance = 0.005f;
 constexpr float BindMatrixTolerance = 0.005f;
 constexpr float ExportedPositionTolerance = 0.001f;
@@ -47,19 +46,11 @@ void checkBindMatrices(const Model& reference)
 
 } // namespace
 
-std::uint32_t dffVersionStamp(const QByteArray& bytes)
-{
-    ByteCursor cursor(bytes);
-    cursor.skip(StampOffset);
-    return cursor.readU32();
-}
-
 bool isTransferPair(const Model& open, const Model& chosen, std::uint32_t chosenStamp)
 {
     if (open.geometries.size() != 1 || open.geometries[0].skinVertices.isEmpty())
         return false;
-    const QByteArray& raw = open.geometries[0].rawChunk;
-    if (raw.size() < StampOffset + 4 || dffVersionStamp(raw) != saVersionStamp)
+    if (open.geometries[0].structStamp != saVersionStamp)
         return false;
     if (chosenStamp != VcOldVersionStamp && chosenStamp != vcVersionStamp)
         return false;
@@ -136,8 +127,8 @@ QByteArray transferToVc(const Model& source, const QByteArray& referenceBytes, c
 
     QList<QVector3D> converted = posedPositions(source, source.geometries[0], alignedPose);
     const QList<SkinVertex> skin = surfaceTransfer(source, reference, converted);
-    const QByteArray geometry = writeVcGeometry(source, reference, alignedPose, converted, skin, stamp);
-    const QByteArray bytes = writeVcCharacter(referenceBytes, geometry, stamp);
+    const Geometry geometry = vcGeometry(source, reference, alignedPose, converted, skin, stamp);
+    const QByteArray bytes = writeModel(vcCharacter(referenceBytes, geometry, stamp));
 
     const Model written = readModel(bytes);
     require(written.geometries.size() == 1, QStringLiteral("Converted mesh topology changed"));

@@ -8,9 +8,6 @@
 
 #include <cstdint>
 
-// The library version stamp of a DFF file's first chunk.
-std::uint32_t dffVersionStamp(const QByteArray& bytes);
-
 // A single-mesh skinned San Andreas RW 3.6 character and a single-mesh 24-bone Vice City PC
 // character (chosenStamp 0x0C02FFFF or 0x1003FFFF): the pair the rig transfer works on.
 bool isTransferPair(const Model& open, const Model& chosen, std::uint32_t chosenStamp);

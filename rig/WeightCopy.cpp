@@ -1,6 +1,6 @@
 #include "rig/WeightCopy.h"
 
-#include "renderware/ByteWriter.h"
+#include "models/ModelFile.h"
 #include "renderware/Require.h"
 
 #include <algorithm>
@@ -11,16 +11,10 @@ namespace {
 // Vertex pairs beyond this are refused: the search was sized for a brute-force scan.
 constexpr qint64 MaxVertexPairs = 150000000;
 constexpr std::uint8_t FullWeightsPerVertex = 4;
-// Skin PLG layout around the bone-index array: per-vertex bytes and where the header's
-// maximum-weights byte lies before the used-bone table.
-constexpr qint64 IndexBytesPerVertex = 4;
-constexpr qint64 WeightBytesPerVertex = 16;
-constexpr qint64 MaxWeightsBeforeTable = 2;
 
 } // namespace
 
-QByteArray copyWeights(const Model& destination, const QByteArray& destinationBytes, const Model& donor,
-                       const VertexSearch& search)
+Model copyWeights(const Model& destination, const Model& donor, const VertexSearch& search)
 {
     require(destination.geometries.size() == 1 && donor.geometries.size() == 1,
             QStringLiteral("Transfer needs two single-mesh peds"));
@@ -40,38 +34,35 @@ QByteArray copyWeights(const Model& destination, const QByteArray& destinationBy
     require(vertexCount * qint64(source.positions.size()) < MaxVertexPairs,
             QStringLiteral("Meshes too dense for nearest-vertex transfer"));
 
-    // The offsets come from the reader; a byte array that is not the one it read must not be
-    // written outside its bounds.
-    const qint64 indexOffset = target.skinIndexOffset;
-    const qint64 tableOffset = indexOffset - target.usedBoneCount;
-    require(indexOffset > 0
-                && indexOffset + vertexCount * (IndexBytesPerVertex + WeightBytesPerVertex) <= destinationBytes.size()
-                && (target.usedBoneCount == 0 || tableOffset >= MaxWeightsBeforeTable),
-            InvalidAssetMessage);
-
-    QByteArray out = destinationBytes;
+    Model out = destination;
+    Geometry& weighted = out.geometries[0];
     const QList<int> nearestOf = search(source.positions, target.positions);
     std::set<int> usedBones;
     for (qint64 i = 0; i < vertexCount; ++i) {
         const SkinVertex& nearest = source.skinVertices[nearestOf[i]];
-        for (int slot = 0; slot < 4; ++slot) {
-            out[indexOffset + IndexBytesPerVertex * i + slot] = char(nearest.bones[slot]);
-            storeFloat(out, indexOffset + IndexBytesPerVertex * vertexCount + WeightBytesPerVertex * i + 4 * slot,
-                       nearest.weights[slot]);
+        weighted.skinVertices[i] = nearest;
+        for (int slot = 0; slot < 4; ++slot)
             if (nearest.weights[slot] != 0)
                 usedBones.insert(nearest.bones[slot]);
-        }
     }
-    if (target.usedBoneCount != 0) {
-        const std::size_t tableSize = std::size_t(target.usedBoneCount);
+    QByteArray& table = weighted.skin.usedBones;
+    if (!table.isEmpty()) {
+        const std::size_t tableSize = std::size_t(table.size());
         require(tableSize >= usedBones.size(), QStringLiteral("Destination bone table too small"));
         for (int bone = 0; bone < boneCount && usedBones.size() < tableSize; ++bone)
             usedBones.insert(bone);
         require(usedBones.size() == tableSize, InvalidAssetMessage);
-        qint64 at = tableOffset;
+        qsizetype at = 0;
         for (int bone : usedBones)
-            out[at++] = char(bone);
-        out[tableOffset - MaxWeightsBeforeTable] = char(FullWeightsPerVertex);
+            table[at++] = char(bone);
+        weighted.skin.maxWeights = FullWeightsPerVertex;
     }
     return out;
+}
+
+QByteArray copyWeightsInFile(const QByteArray& destinationBytes, const Model& donor, const VertexSearch& search)
+{
+    ModelFile file = readModelFile(destinationBytes);
+    file.clumps[0] = copyWeights(file.clumps[0], donor, search);
+    return writeModelFile(file);
 }

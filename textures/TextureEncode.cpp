@@ -42,9 +42,9 @@ QByteArray dxtLevel(const QImage& argb, int compression)
     const int flags = (compression == 1 ? squish::kDxt1 : compression == 3 ? squish::kDxt3 : squish::kDxt5)
                       | squish::kColourIterativeClusterFit;
     float perceptual[3] = {0.2126f, 0.7152f, 0.0722f};
-    const int blockBytes = compression == 1 ? 8 : 16;
+    const int blockBytes = int(dxtBlockBytes(compression));
     const int w = argb.width(), h = argb.height();
-    QByteArray out(qsizetype((w + 3) / 4) * ((h + 3) / 4) * blockBytes, '\0');
+    QByteArray out(qsizetype(dxtLevelBytes(std::size_t(w), std::size_t(h), compression)), '\0');
     char* block = out.data();
     for (int by = 0; by < h; by += 4) {
         for (int bx = 0; bx < w; bx += 4, block += blockBytes) {

@@ -4,8 +4,16 @@
 #include "renderware/ChunkFraming.h"
 #include "textures/raster.h"
 
+#include <algorithm>
 
-QImage textureToImage(const QByteArray& block)
+namespace {
+
+struct NativeStruct {
+    const std::uint8_t* bytes;
+    std::size_t size;
+};
+
+NativeStruct nativeStruct(const QByteArray& block)
 {
     ByteCursor chunk(block);
     const std::int64_t nativeSize = enterChunk(chunk, ChunkId::TextureNative);
@@ -13,13 +21,79 @@ QImage textureToImage(const QByteArray& block)
     ByteCursor body(QByteArray::fromRawData(block.constData(), qsizetype(chunk.position + nativeSize)));
     body.position = chunk.position;
     const std::int64_t structSize = enterChunk(body, ChunkId::Struct);
-    const RasterPlan plan =
-        planRaster(reinterpret_cast<const std::uint8_t*>(block.constData() + body.position), std::size_t(structSize));
+    return {reinterpret_cast<const std::uint8_t*>(block.constData() + body.position), std::size_t(structSize)};
+}
 
-    // Decoded straight into the image: 32-bit rows are packed, so its buffer is the raster's.
-    QImage image(plan.width, plan.height, QImage::Format_ARGB32);
-    require(!image.isNull(), QStringLiteral("Cannot allocate texture image"));
+// 32-bit rows are packed, so the image's buffer is the raster's.
+std::uint32_t* pixelsOf(QImage& image)
+{
     static_assert(sizeof(QRgb) == sizeof(std::uint32_t));
-    decodePlannedRaster(plan, reinterpret_cast<std::uint32_t*>(image.bits()));
+    return reinterpret_cast<std::uint32_t*>(image.bits());
+}
+
+QImage newImage(int width, int height, QImage::Format format)
+{
+    QImage image(width, height, format);
+    require(!image.isNull(), QStringLiteral("Cannot allocate texture image"));
+    return image;
+}
+
+} // namespace
+
+QImage textureToImage(const QByteArray& block)
+{
+    return textureToImage(block, QImage());
+}
+
+QImage textureToImage(const QByteArray& block, QImage&& reuse)
+{
+    const NativeStruct native = nativeStruct(block);
+    const RasterPlan plan = planRaster(native.bytes, native.size);
+    QImage image = std::move(reuse);
+    // bits() of a shared image would copy it first.
+    if (image.isNull() || !image.isDetached() || image.format() != QImage::Format_ARGB32
+        || image.size() != QSize(plan.width, plan.height))
+        image = newImage(plan.width, plan.height, QImage::Format_ARGB32);
+    decodePlannedRaster(plan, pixelsOf(image));
+    return image;
+}
+
+void checkTextureDecodes(const QByteArray& block)
+{
+    const NativeStruct native = nativeStruct(block);
+    checkPlannedRaster(planRaster(native.bytes, native.size));
+}
+
+QImage textureIconSource(const QByteArray& block, int side)
+{
+    const NativeStruct native = nativeStruct(block);
+    const RasterPlan top = planRaster(native.bytes, native.size);
+    // Levels halve until 1 x 1, so the level count alone does not say which exist.
+    const int levelCount = native.bytes[NativeField::LevelCount.offset];
+    int level = 0;
+    while (level + 1 < levelCount && std::max(top.width >> (level + 1), top.height >> (level + 1)) >= side)
+        ++level;
+    if (level > 0) {
+        // The top level decides whether the texture decodes at all, as in the preview.
+        checkPlannedRaster(top);
+        try {
+            const RasterPlan mip = planRaster(native.bytes, native.size, level);
+            QImage image = newImage(mip.width, mip.height, QImage::Format_ARGB32);
+            decodePlannedRaster(mip, pixelsOf(image));
+            image.convertTo(QImage::Format_ARGB32_Premultiplied);
+            return image;
+        } catch (const std::runtime_error&) {
+            // A broken smaller level still leaves the top one to reduce.
+        }
+    }
+    if (std::max(reducedSide(top.width), reducedSide(top.height)) < side) {
+        // Small enough to take whole; reduced, it would lose detail the icon still shows.
+        QImage image = newImage(top.width, top.height, QImage::Format_ARGB32);
+        decodePlannedRaster(top, pixelsOf(image));
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+        return image;
+    }
+    QImage image = newImage(reducedSide(top.width), reducedSide(top.height), QImage::Format_ARGB32_Premultiplied);
+    reducePlannedRaster(top, pixelsOf(image));
     return image;
 }

@@ -2,6 +2,7 @@
 
 #include "renderware/Require.h"
 #include "renderware/ChunkFraming.h"
+#include "textures/NativeHeader.h"
 
 TextureNativeInfo inspectTextureNative(const QByteArray& block,
                                        const std::function<void(const TextureNativeInfo&)>& settleLayout)
@@ -15,31 +16,24 @@ TextureNativeInfo inspectTextureNative(const QByteArray& block,
     ByteCursor s(info.structBytes);
     info.platform = s.readU32();
     require(info.platform == PlatformD3d8 || info.platform == PlatformD3d9, QStringLiteral("Expected a PC texture"));
-    s.skip(NativeField::RasterFormat.offset - NativeField::FilterAddressing.offset);
-    const std::uint32_t rasterFormat = s.readU32();
-    const std::uint32_t alphaOrFormat = s.readU32();
-    info.width = s.readU16();
-    info.height = s.readU16();
-    int depth = s.readU8();
-    info.levelCount = s.readU8();
-    const std::uint8_t rasterType = s.readU8();
-    const std::uint8_t last = s.readU8();
+    s.skip(std::int64_t(NativeFixedBytes - NativeField::Platform.width));
+    const NativeHeader header = readNativeHeader(reinterpret_cast<const std::uint8_t*>(info.structBytes.constData()));
+    const std::uint32_t rasterFormat = header.rasterFormat;
+    const std::uint32_t alphaOrFormat = header.alphaOrFormat;
+    info.width = std::uint16_t(header.width);
+    info.height = std::uint16_t(header.height);
+    int depth = header.depth;
+    info.levelCount = std::uint8_t(header.levelCount);
 
     require(info.width != 0 && info.width <= NativeMaxDimension && info.height != 0 &&
-                info.height <= NativeMaxDimension && info.levelCount != 0 && rasterType == NativeRasterTypeTexture,
+                info.height <= NativeMaxDimension && info.levelCount != 0 && header.rasterType == NativeRasterTypeTexture,
             QStringLiteral("Invalid dimensions, mip count or raster type"));
 
-    if (info.platform == PlatformD3d9) {
-        require(!(last & D3d9FlagCubeMap), QStringLiteral("Cube maps are unsupported"));
-        info.hasAlpha = last & D3d9FlagAlpha;
-        if (isDxtFourCc(alphaOrFormat)) {
-            info.compression = dxtNumber(alphaOrFormat);
-            require(info.compression > 0, QStringLiteral("Invalid DXT format"));
-        }
-    } else {
-        info.hasAlpha = alphaOrFormat != 0;
-        info.compression = last;
-    }
+    require(!header.cubeMap(), QStringLiteral("Cube maps are unsupported"));
+    info.compression = header.compression();
+    require(info.platform != PlatformD3d9 || !isDxtFourCc(alphaOrFormat) || info.compression > 0,
+            QStringLiteral("Invalid DXT format"));
+    info.hasAlpha = header.hasAlpha();
 
     info.paletteKind = rasterFormat & PaletteMask;
     require(info.paletteKind != PaletteMask && !(info.paletteKind && info.compression),
@@ -75,8 +69,8 @@ TextureNativeInfo inspectTextureNative(const QByteArray& block,
     for (int level = 0; level < info.levelCount; ++level) {
         const std::int64_t size = s.readU32();
         if (info.compression) {
-            const std::int64_t blocks = ((w + 3) / 4) * ((h + 3) / 4);
-            require(size == blocks * (info.compression == 1 ? 8 : 16), QStringLiteral("Invalid DXT mip size"));
+            require(size == std::int64_t(dxtLevelBytes(std::size_t(w), std::size_t(h), info.compression)),
+                    QStringLiteral("Invalid DXT mip size"));
         } else {
             const std::int64_t row = w * (depth / 8);
             require(size == row * h || size == ((row + 3) / 4 * 4) * h, QStringLiteral("Invalid mip size"));

@@ -63,6 +63,17 @@ inline constexpr std::uint32_t HasMipLevels = 0x8000;
 inline constexpr std::uint32_t PixelFormatMask = 0x0F00;
 inline constexpr std::uint32_t PaletteMask = 0x6000;
 
+// DXT levels are stored in blocks of 4 x 4 texels, each 8 bytes for DXT1 and 16 for DXT3 and
+// DXT5 (an alpha block before the colour block).
+inline constexpr int DxtBlockSide = 4;
+constexpr std::size_t dxtBlockBytes(int compression) { return compression == 1 ? 8 : 16; }
+// Blocks, rounded up, that a level of width x height needs.
+constexpr std::size_t dxtLevelBytes(std::size_t width, std::size_t height, int compression)
+{
+    return (width + DxtBlockSide - 1) / DxtBlockSide * ((height + DxtBlockSide - 1) / DxtBlockSide)
+        * dxtBlockBytes(compression);
+}
+
 // Palette entries (4 bytes each, R, G, B, A) for a palette kind; 0 without a palette.
 constexpr int paletteEntryCount(std::uint32_t rasterFormat)
 {

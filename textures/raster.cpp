@@ -1,8 +1,10 @@
 #include "textures/raster.h"
 
 #include "renderware/LittleEndian.h"
+#include "textures/NativeHeader.h"
 #include "textures/TextureNativeLayout.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -75,17 +77,21 @@ void checkUncompressed(RasterPlan& plan)
         fail("Incomplete raster");
 }
 
-void decodeUncompressed(const RasterPlan& plan, std::uint32_t* pixels)
+// Rows [first, first + count) into pixels, rows packed.
+void decodeUncompressedRows(const RasterPlan& plan, std::size_t first, std::size_t count, std::uint32_t* pixels)
 {
     const std::uint32_t pixelFormat = plan.pixelFormat;
     const std::size_t width = std::size_t(plan.width);
-    const std::size_t height = std::size_t(plan.height);
     const int paletteEntries = plan.paletteEntries;
     const std::uint32_t* palette = plan.palette;
-    for (std::size_t y = 0; y < height; ++y) {
-        const std::uint8_t* src = plan.level + y * plan.stride;
+    for (std::size_t y = 0; y < count; ++y) {
+        const std::uint8_t* src = plan.level + (first + y) * plan.stride;
         std::uint32_t* dst = pixels + y * width;
-        if (paletteEntries) {
+        if (paletteEntries == 256) {
+            // Every byte indexes a full palette.
+            for (std::size_t x = 0; x < width; ++x)
+                dst[x] = palette[src[x]];
+        } else if (paletteEntries) {
             for (std::size_t x = 0; x < width; ++x) {
                 if (src[x] >= paletteEntries)
                     fail("Incomplete raster");
@@ -129,6 +135,52 @@ constexpr std::uint32_t fromLanes(std::uint64_t v)
     return std::uint32_t((v >> 42 & 0xFF) << 16 | (v >> 21 & 0xFF) << 8 | (v & 0xFF));
 }
 
+// Each lane's low 8 bits, where fromLanes reads the channels.
+constexpr std::uint64_t LaneBytes = 0xFFull << 42 | 0xFFull << 21 | 0xFFull;
+
+// The block's four colours from its two end points, as channel lanes holding 8 bits each.
+// Returns whether the block is in four-colour mode; in DXT1's three-colour mode the fourth
+// colour is black (transparent when the texture has alpha).
+template <int Compression>
+bool colourLanes(std::uint32_t ends, std::uint64_t out[4])
+{
+    const std::uint32_t c0 = ends & 0xFFFF;
+    const std::uint32_t c1 = ends >> 16;
+    // The three channels side by side in 21-bit lanes of one word, so each mix is worked out
+    // for all three at once: no lane can carry into the next (x * 683 < 2^21 for x <= 765),
+    // and (x * 683) >> 11 is x / 3 for every such x. A shift brings the next lane's low bits
+    // into the top of each lane; the mask drops them.
+    const std::uint64_t v0 = lanes(expand5[c0 >> 11], expand6[(c0 >> 5) & 63], expand5[c0 & 31]);
+    const std::uint64_t v1 = lanes(expand5[c1 >> 11], expand6[(c1 >> 5) & 63], expand5[c1 & 31]);
+    const std::uint64_t third = (((2 * v0 + v1) * 683) >> 11) & LaneBytes;
+    const std::uint64_t twoThirds = (((v0 + 2 * v1) * 683) >> 11) & LaneBytes;
+    out[0] = v0;
+    out[1] = v1;
+    if constexpr (Compression == 1) {
+        // Both modes are worked out and one picked without a branch: with real textures the
+        // mode changes from block to block unpredictably.
+        const bool fourColours = c0 > c1;
+        out[2] = fourColours ? third : ((v0 + v1) >> 1) & LaneBytes;
+        out[3] = fourColours ? twoThirds : 0;
+        return fourColours;
+    }
+    out[2] = third;
+    out[3] = twoThirds;
+    return true;
+}
+
+// The block's four colours; DXT3 and DXT5 leave alpha 0 for the alpha block to fill.
+template <int Compression>
+void blockColours(std::uint32_t ends, bool alpha, std::uint32_t colours[4])
+{
+    std::uint64_t mixed[4];
+    const bool fourColours = colourLanes<Compression>(ends, mixed);
+    const std::uint32_t opaque = Compression == 1 ? 0xFF000000u : 0;
+    for (int k = 0; k < 3; ++k)
+        colours[k] = opaque | fromLanes(mixed[k]);
+    colours[3] = Compression == 1 && !fourColours && alpha ? 0u : opaque | fromLanes(mixed[3]);
+}
+
 // Writes one 4 x 4 block as four rows of four texels, stride texels apart.
 template <int Compression>
 void decodeBlock(const std::uint8_t* p, std::uint32_t* dst, std::size_t stride, bool alpha)
@@ -138,35 +190,9 @@ void decodeBlock(const std::uint8_t* p, std::uint32_t* dst, std::size_t stride, 
         alphaBits = load64(p);
         p += 8;
     }
-    const std::uint32_t ends = load32(p);
-    const std::uint32_t c0 = ends & 0xFFFF;
-    const std::uint32_t c1 = ends >> 16;
-    std::uint32_t indices = load32(p + 4);
-
-    // The three channels side by side in 21-bit lanes of one word, so each mix is worked out
-    // for all three at once: no lane can carry into the next (x * 683 < 2^21 for x <= 765),
-    // and (x * 683) >> 11 is x / 3 for every such x.
-    const std::uint64_t v0 = lanes(expand5[c0 >> 11], expand6[(c0 >> 5) & 63], expand5[c0 & 31]);
-    const std::uint64_t v1 = lanes(expand5[c1 >> 11], expand6[(c1 >> 5) & 63], expand5[c1 & 31]);
-    // DXT3 and DXT5 take their alpha from the alpha block, so their colours start at 0.
-    const std::uint32_t opaque = Compression == 1 ? 0xFF000000u : 0;
     std::uint32_t colours[4];
-    colours[0] = opaque | fromLanes(v0);
-    colours[1] = opaque | fromLanes(v1);
-    const std::uint32_t third = opaque | fromLanes(((2 * v0 + v1) * 683) >> 11);
-    const std::uint32_t twoThirds = opaque | fromLanes(((v0 + 2 * v1) * 683) >> 11);
-    if constexpr (Compression == 1) {
-        // Both modes are worked out and one picked without a branch: with real textures the
-        // mode changes from block to block unpredictably.
-        const bool fourColours = c0 > c1;
-        const std::uint32_t half = opaque | fromLanes((v0 + v1) >> 1);
-        const std::uint32_t transparent = alpha ? 0u : 0xFF000000u;
-        colours[2] = fourColours ? third : half;
-        colours[3] = fourColours ? twoThirds : transparent;
-    } else {
-        colours[2] = third;
-        colours[3] = twoThirds;
-    }
+    blockColours<Compression>(load32(p), alpha, colours);
+    std::uint32_t indices = load32(p + 4);
 
     if constexpr (Compression == 1) {
         for (int row = 0; row < 4; ++row, dst += stride, indices >>= 8) {
@@ -229,7 +255,7 @@ void putClipped(const std::uint32_t* texels, std::uint32_t* pixels, int width, i
 template <int Compression>
 void decodeDxtLevel(const RasterPlan& plan, std::uint32_t* pixels)
 {
-    constexpr std::size_t blockBytes = Compression == 1 ? 8 : 16;
+    constexpr std::size_t blockBytes = dxtBlockBytes(Compression);
     const int width = plan.width;
     const int height = plan.height;
     const std::size_t stride = std::size_t(width);
@@ -246,6 +272,98 @@ void decodeDxtLevel(const RasterPlan& plan, std::uint32_t* pixels)
             std::uint32_t texels[16];
             decodeBlock<Compression>(block, texels, 4, alpha);
             putClipped(texels, pixels, width, height, x, y);
+        }
+    }
+}
+
+// Premultiplied sums of the texels of one box, and the box's texel as their mean: alpha the
+// mean alpha, each colour the mean of colour times alpha.
+struct BoxSum {
+    std::uint32_t a = 0, r = 0, g = 0, b = 0;
+
+    void add(std::uint32_t texel)
+    {
+        const std::uint32_t alpha = texel >> 24;
+        a += alpha;
+        r += ((texel >> 16) & 0xFF) * alpha;
+        g += ((texel >> 8) & 0xFF) * alpha;
+        b += (texel & 0xFF) * alpha;
+    }
+    std::uint32_t mean(std::uint32_t n) const
+    {
+        // Whole blocks divide by constants, which compile to multiplications.
+        if (n == 16)
+            return argb(a / 16, r / (255 * 16), g / (255 * 16), b / (255 * 16));
+        return argb(a / n, r / (255 * n), g / (255 * n), b / (255 * n));
+    }
+};
+
+// For each byte of four 2-bit indices: how often each index occurs, one count per byte.
+constexpr auto indexCounts = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t byte = 0; byte < 256; ++byte)
+        for (int texel = 0; texel < 4; ++texel)
+            table[byte] += 1u << (8 * ((byte >> (2 * texel)) & 3));
+    return table;
+}();
+
+template <int Compression>
+void reduceDxtLevel(const RasterPlan& plan, std::uint32_t* out)
+{
+    constexpr std::size_t blockBytes = dxtBlockBytes(Compression);
+    constexpr int Side = DxtBlockSide;
+    const int width = plan.width, height = plan.height;
+    const bool alpha = plan.alpha;
+    const std::uint8_t* block = plan.level;
+    for (int y = 0; y < height; y += Side) {
+        const int rows = std::min(Side, height - y);
+        for (int x = 0; x < width; x += Side, block += blockBytes, ++out) {
+            const int columns = std::min(Side, width - x);
+            if (Compression == 1 && rows == Side && columns == Side) {
+                // A whole DXT1 block is its four colours, each as often as its index occurs.
+                // Every alpha is 0 or 255, so the premultiplied mean of a channel is the sum of
+                // the opaque texels' values over 16, all three channels summed in their lanes
+                // (16 * 255 fits in a lane).
+                std::uint64_t mixed[4];
+                const bool fourColours = colourLanes<1>(load32(block), mixed);
+                const std::uint32_t indices = load32(block + 4);
+                const std::uint32_t counts = indexCounts[indices & 0xFF] + indexCounts[(indices >> 8) & 0xFF]
+                    + indexCounts[(indices >> 16) & 0xFF] + indexCounts[indices >> 24];
+                std::uint64_t total = 0;
+                for (int k = 0; k < 4; ++k)
+                    total += ((counts >> (8 * k)) & 0xFF) * mixed[k];
+                const std::uint32_t opaqueTexels = !fourColours && alpha ? 16 - (counts >> 24) : 16;
+                constexpr std::uint64_t Lane = (1u << 21) - 1;
+                *out = argb(opaqueTexels * 255 / 16, std::uint32_t((total >> 42 & Lane) / 16),
+                            std::uint32_t((total >> 21 & Lane) / 16), std::uint32_t((total & Lane) / 16));
+                continue;
+            }
+            std::uint32_t texels[16];
+            decodeBlock<Compression>(block, texels, Side, alpha);
+            BoxSum sum;
+            for (int row = 0; row < rows; ++row)
+                for (int column = 0; column < columns; ++column)
+                    sum.add(texels[row * Side + column]);
+            *out = sum.mean(std::uint32_t(rows * columns));
+        }
+    }
+}
+
+void reduceUncompressed(const RasterPlan& plan, std::uint32_t* out)
+{
+    constexpr int Side = DxtBlockSide;
+    const std::size_t width = std::size_t(plan.width);
+    std::vector<std::uint32_t> rows(width * Side);
+    for (int y = 0; y < plan.height; y += Side) {
+        const int count = std::min(Side, plan.height - y);
+        decodeUncompressedRows(plan, std::size_t(y), std::size_t(count), rows.data());
+        for (std::size_t x = 0; x < width; x += Side, ++out) {
+            const std::size_t columns = std::min<std::size_t>(Side, width - x);
+            BoxSum sum;
+            for (int row = 0; row < count; ++row)
+                for (std::size_t column = 0; column < columns; ++column)
+                    sum.add(rows[std::size_t(row) * width + x + column]);
+            *out = sum.mean(std::uint32_t(std::size_t(count) * columns));
         }
     }
 }
@@ -273,7 +391,7 @@ void adviseLarge(std::uint32_t* pixels, std::size_t count)
 
 void decodeDxtBlock(LevelCursor& level, DecodedRaster& raster, int x, int y, int compression, bool alpha)
 {
-    const std::size_t blockBytes = compression == 1 ? 8 : 16;
+    const std::size_t blockBytes = dxtBlockBytes(compression);
     if (level.remaining < blockBytes)
         fail("Incomplete raster");
     std::uint32_t texels[16];
@@ -283,7 +401,7 @@ void decodeDxtBlock(LevelCursor& level, DecodedRaster& raster, int x, int y, int
     putClipped(texels, raster.pixels.data(), raster.width, raster.height, x, y);
 }
 
-RasterPlan planRaster(const std::uint8_t* bytes, std::size_t length)
+RasterPlan planRaster(const std::uint8_t* bytes, std::size_t length, int level)
 {
     if (length < NativeField::Platform.width)
         fail("Incomplete raster");
@@ -293,33 +411,24 @@ RasterPlan planRaster(const std::uint8_t* bytes, std::size_t length)
     if (length < NativeFixedBytes)
         fail("Incomplete raster");
 
+    const NativeHeader header = readNativeHeader(bytes);
     RasterPlan plan;
-    const std::uint32_t rasterFormat = loadU32(bytes + NativeField::RasterFormat.offset);
-    const std::uint32_t format = loadU32(bytes + NativeField::AlphaOrFormat.offset);
-    plan.width = loadU16(bytes + NativeField::Width.offset);
-    plan.height = loadU16(bytes + NativeField::Height.offset);
-    plan.depth = bytes[NativeField::Depth.offset];
-    plan.pixelFormat = rasterFormat & PixelFormatMask;
-    const std::uint8_t last = bytes[NativeField::CompressionOrFlags.offset];
+    plan.width = header.width;
+    plan.height = header.height;
+    plan.depth = header.depth;
+    plan.pixelFormat = header.rasterFormat & PixelFormatMask;
     if (plan.width == 0 || plan.height == 0 || plan.width > NativeMaxDimension || plan.height > NativeMaxDimension ||
         plan.width * plan.height > 16777216)
         fail("Unsupported texture dimensions");
-
-    if (platform == PlatformD3d9) {
-        if (last & D3d9FlagCubeMap)
-            fail("Unsupported cube map");
-        if (isDxtFourCc(format))
-            plan.compression = dxtNumber(format);
-        plan.alpha = last & D3d9FlagAlpha;
-    } else {
-        plan.compression = last;
-        plan.alpha = format != 0;
-    }
+    if (header.cubeMap())
+        fail("Unsupported cube map");
+    plan.compression = header.compression();
+    plan.alpha = header.hasAlpha();
     if (plan.compression != 0 && plan.compression != 1 && plan.compression != 3 && plan.compression != 5)
         fail("Unsupported compression");
 
     std::size_t position = NativeFixedBytes;
-    plan.paletteEntries = paletteEntryCount(rasterFormat);
+    plan.paletteEntries = paletteEntryCount(header.rasterFormat);
     if (length - position < std::size_t(plan.paletteEntries) * 4)
         fail("Incomplete raster");
     for (int i = 0; i < plan.paletteEntries; ++i) {
@@ -328,24 +437,46 @@ RasterPlan planRaster(const std::uint8_t* bytes, std::size_t length)
     }
     position += std::size_t(plan.paletteEntries) * 4;
 
-    if (length - position < 4)
+    // Levels below the top one are reached over the sizes of those before them.
+    if (level < 0 || (level > 0 && level >= header.levelCount))
         fail("Incomplete raster");
-    plan.levelSize = loadU32(bytes + position);
-    position += 4;
-    if (length - position < plan.levelSize)
-        fail("Incomplete raster");
+    for (int k = 0;; ++k) {
+        if (length - position < 4)
+            fail("Incomplete raster");
+        plan.levelSize = loadU32(bytes + position);
+        position += 4;
+        if (length - position < plan.levelSize)
+            fail("Incomplete raster");
+        if (k == level)
+            break;
+        position += plan.levelSize;
+        plan.width = std::max(1, plan.width / 2);
+        plan.height = std::max(1, plan.height / 2);
+    }
     plan.level = bytes + position;
 
     // Every shortfall the reads would meet is found before the buffer is made, so a corrupt
     // header never costs a large allocation.
     if (plan.compression) {
-        const std::size_t blocks = std::size_t((plan.width + 3) / 4) * std::size_t((plan.height + 3) / 4);
-        if (plan.levelSize < blocks * (plan.compression == 1 ? 8 : 16))
+        if (plan.levelSize < dxtLevelBytes(std::size_t(plan.width), std::size_t(plan.height), plan.compression))
             fail("Incomplete raster");
     } else {
         checkUncompressed(plan);
     }
     return plan;
+}
+
+void checkPlannedRaster(const RasterPlan& plan)
+{
+    // Only a palette of fewer than 256 entries can be indexed past its end.
+    if (plan.compression || plan.paletteEntries == 0 || plan.paletteEntries == 256)
+        return;
+    for (std::size_t y = 0; y < std::size_t(plan.height); ++y) {
+        const std::uint8_t* row = plan.level + y * plan.stride;
+        for (std::size_t x = 0; x < std::size_t(plan.width); ++x)
+            if (row[x] >= plan.paletteEntries)
+                fail("Incomplete raster");
+    }
 }
 
 void decodePlannedRaster(const RasterPlan& plan, std::uint32_t* pixels)
@@ -358,7 +489,7 @@ void decodePlannedRaster(const RasterPlan& plan, std::uint32_t* pixels)
     else if (plan.compression == 5)
         decodeDxtLevel<5>(plan, pixels);
     else
-        decodeUncompressed(plan, pixels);
+        decodeUncompressedRows(plan, 0, std::size_t(plan.height), pixels);
 }
 
 DecodedRaster decodeRaster(const std::uint8_t* bytes, std::size_t length)
@@ -374,4 +505,16 @@ DecodedRaster decodeRaster(const std::uint8_t* bytes, std::size_t length)
     raster.pixels.resize(count);
     decodePlannedRaster(plan, raster.pixels.data());
     return raster;
+}
+
+void reducePlannedRaster(const RasterPlan& plan, std::uint32_t* texels)
+{
+    if (plan.compression == 1)
+        reduceDxtLevel<1>(plan, texels);
+    else if (plan.compression == 3)
+        reduceDxtLevel<3>(plan, texels);
+    else if (plan.compression == 5)
+        reduceDxtLevel<5>(plan, texels);
+    else
+        reduceUncompressed(plan, texels);
 }

@@ -2,6 +2,8 @@
 
 // Level-0 decoder for PC texture natives. Uses no Qt: the thumbnail module links it as well.
 
+#include "textures/TextureNativeLayout.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -35,13 +37,26 @@ struct RasterPlan {
 };
 
 // Checks a native struct body (starting at its platform field) and plans the decoding of
-// its top level. Throws std::runtime_error with the user's message.
-RasterPlan planRaster(const std::uint8_t* bytes, std::size_t length);
+// one of its levels, the top one (0) unless asked. Throws std::runtime_error with the user's
+// message.
+RasterPlan planRaster(const std::uint8_t* bytes, std::size_t length, int level = 0);
+
+// Throws what decodePlannedRaster would throw for the plan, without decoding.
+void checkPlannedRaster(const RasterPlan& plan);
 
 // Decodes a planned level into width x height texels, rows packed, every one written; for
 // callers that own the final image, so there is no second full-size copy. The bytes the plan
 // was made from must still be there. Throws on a palette index past the palette.
 void decodePlannedRaster(const RasterPlan& plan, std::uint32_t* pixels);
+
+// reducePlannedRaster averages boxes of one DXT block's size.
+constexpr int reducedSide(int side) { return (side + DxtBlockSide - 1) / DxtBlockSide; }
+
+// Decodes a planned level reduced to one texel per 4 x 4 box (boxes on the right and bottom
+// edge are cut by the level's edge): reducedSide(width) x reducedSide(height) texels, rows
+// packed, each the box's mean premultiplied by alpha. For icons, which need no full-size
+// image. Throws as decodePlannedRaster does.
+void reducePlannedRaster(const RasterPlan& plan, std::uint32_t* texels);
 
 // Decodes the top level of a native struct body (starting at its platform field).
 // Throws std::runtime_error with the user's message.

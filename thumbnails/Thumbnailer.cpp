@@ -4,6 +4,7 @@
 #include "thumbnails/ClassIds.h"
 #include "thumbnails/ComTypes.h"
 #include "thumbnails/FileStream.h"
+#include "textures/PngWriting.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <exception>
 
 namespace {
 
@@ -99,8 +101,14 @@ int main(int argc, char** argv)
     }
     dlclose(module);
 
+    QByteArray png;
+    try {
+        if (!image.isNull())
+            png = pngBytes(image);
+    } catch (const std::exception&) {
+    }
     QSaveFile file(output);
-    if (image.isNull() || !file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+    if (png.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
         return failWith(QStringLiteral("Cannot write %1").arg(output));
     return 0;
 }

@@ -31,7 +31,8 @@ QList<QByteArray> sampleDffs()
     return files;
 }
 
-const bool registered = registerSeeds({"fuzz_dff", [] {
+QList<QByteArray> dffSeeds()
+{
     DffClump twoGeometries = dffBoneChainClump(true);
     twoGeometries.geometries.append(dffStaticClump().geometries[0]);
     twoGeometries.atomics.append({2, 1});
@@ -45,6 +46,9 @@ const bool registered = registerSeeds({"fuzz_dff", [] {
         dffClump(dffStaticClump()) + dffClump(dffBoneChainClump(false)) + QByteArray(16, '\0'),
     };
     return seeds + sampleDffs();
-}});
+}
+
+const bool registered = registerSeeds({"fuzz_dff", dffSeeds});
+const bool registeredWrite = registerSeeds({"fuzz_dff_write", dffSeeds});
 
 } // namespace

@@ -63,6 +63,58 @@ TEST(CliDffInfo, JsonDescribesEveryVariant)
     EXPECT_TRUE(document["variants"][0]["geometries"][0]["skinned"].toBool());
 }
 
+TEST(CliDffInfo, MaterialsListUvSetsPrelitNormalsAndTextures)
+{
+    CliFolder folder;
+    CliRun run = folder.run({"dff", "info", "demo.img:demo_vc_ped.dff", "--materials", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const Geometry ped = readModel(entryBytes(folder.vc, "demo_vc_ped.dff")).geometries[0];
+    const QJsonObject mesh = QJsonDocument::fromJson(run.out.toUtf8()).object()["variants"][0]["geometries"][0].toObject();
+    EXPECT_EQ(mesh["uvSets"].toInt(), ped.uvSets.size());
+    EXPECT_EQ(mesh["prelit"].toBool(), !ped.prelitColours.isEmpty());
+    EXPECT_EQ(mesh["normals"].toBool(), !ped.normals.isEmpty());
+    const QJsonArray materials = mesh["materials"].toArray();
+    ASSERT_EQ(materials.size(), 1);
+    EXPECT_EQ(materials[0]["texture"]["name"].toString(), "dxt1");
+    const Rgba colour = ped.materials.materials[0].colour;
+    EXPECT_EQ(materials[0]["colour"].toArray(), (QJsonArray{colour.red, colour.green, colour.blue, colour.alpha}));
+
+    run = folder.run({"dff", "info", "demo.img:demo_vc_ped.dff", "--materials"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("material 0: colour ")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(", texture dxt1")) << run.out.toStdString();
+    // Without the option the description stays as it was.
+    run = folder.run({"dff", "info", "demo.img:demo_vc_ped.dff", "--json"});
+    EXPECT_FALSE(run.out.contains("materials"));
+}
+
+TEST(CliDffRewrite, WritesEveryVariantBackByteForByte)
+{
+    CliFolder folder;
+    CliRun run = folder.run({"dff", "rewrite", "demo.img:demo_car.dff", "-o", "car.dff"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QByteArray car = entryBytes(folder.vc, "demo_car.dff");
+    EXPECT_GE(readModelVariants(car).size(), 2);
+    EXPECT_EQ(fileBytes(folder.file("car.dff")), car);
+    EXPECT_TRUE(run.out.contains("identical to the input")) << run.out.toStdString();
+
+    // An existing output is kept unless --force; a file that does not read writes nothing.
+    run = folder.run({"dff", "rewrite", "demo.img:demo_vc_ped.dff", "-o", "car.dff"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(fileBytes(folder.file("car.dff")), car);
+    run = folder.run({"dff", "rewrite", "demo.img:demo_vc_ped.dff", "-o", "car.dff", "--force"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(fileBytes(folder.file("car.dff")), entryBytes(folder.vc, "demo_vc_ped.dff"));
+    QFile cut(folder.file("cut.dff"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(car.left(100));
+    cut.close();
+    run = folder.run({"dff", "rewrite", "cut.dff", "-o", "out.dff"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_TRUE(run.err.contains("Invalid or truncated asset")) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(folder.file("out.dff")));
+}
+
 TEST(CliDffObj, WritesTheRestOrClipPoseOfTheChosenVariant)
 {
     CliFolder folder;

@@ -5,6 +5,7 @@
 #include "textures/TextureConversion.h"
 #include "textures/TextureImage.h"
 #include "textures/TextureNative.h"
+#include "support/TxdFixtures.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -73,6 +74,39 @@ TEST(CliTxdExport, WritesTheWindowsDecodingOfEveryTextureAsPng)
     for (const AssetBlock& block : package.blocks) {
         const QImage png(folder.file("png/" + block.name + ".png"));
         EXPECT_EQ(png.convertToFormat(QImage::Format_ARGB32), textureToImage(block.data)) << block.name.toStdString();
+    }
+}
+
+TEST(CliTxdExport, WritesNothingForAnUndecodableTextureAndTakesBackItsFilesWhenOneCannotBeWritten)
+{
+    CliFolder folder;
+    const BlockList textures = entryPackage(folder.sa, "textures.txd");
+    ASSERT_GE(textures.blocks.size(), 3);
+    // The middle texture made a cube map: the whole export is refused before any file.
+    NativeFields cube;
+    cube.platform = 9;
+    cube.name = "cube";
+    cube.alphaOrFormat = 21;
+    cube.compressionOrFlags = 0x02;
+    QList<QByteArray> natives = {textures.blocks[0].data, textureNativeChunk(cube), textures.blocks[1].data};
+    writeFile(folder.file("bad.txd"), dictionaryChunk(natives));
+    CliRun run = folder.run({"txd", "export", "bad.txd", "-o", "png"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains("bad.txd: cube — Unsupported cube map")) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder.file("png")));
+
+    // A target that cannot be written (a link into a missing folder) fails only when written,
+    // after the others may be: those go again.
+    const ImgArchive sa = readImgArchive(folder.sa);
+    writeFile(folder.file("good.txd"), readEntryData(sa, entryIndex(sa, "textures.txd")));
+    ASSERT_TRUE(QDir().mkpath(folder.file("png")));
+    ASSERT_TRUE(QFile::link(folder.file("missing/target.png"), folder.file("png/" + textures.blocks[1].name + ".png")));
+    const auto before = snapshot(folder.file("png"));
+    for (const char* jobs : {"1", "4"}) {
+        run = folder.run({"txd", "export", "good.txd", "-o", "png", "--force", "--jobs", jobs});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.contains(textures.blocks[1].name + ".png")) << run.err.toStdString();
+        EXPECT_EQ(snapshot(folder.file("png")), before);
     }
 }
 

@@ -67,23 +67,25 @@ TEST(ReadModelVariants, SixtyFourAtMost)
     EXPECT_EQ(messageOf([&] { readModelVariants(file + namedClump("64")); }), "Too many DFF variants");
 }
 
-TEST(ReadModelVariants, SkinOffsetsOfLaterClumpsCountFromTheFileStart)
+TEST(ReadModelVariants, ClumpsAfterADictionaryWriteBackAsTheWholeFile)
 {
     for (bool dictionary : {false, true}) {
+        SCOPED_TRACE(dictionary);
         DffClump padded = dffStaticClump();
         padded.afterAtomics = QByteArray(5000, '\0'); // so the second clump starts far in
         const QByteArray front = (dictionary ? dffUvAnimationDictionary() : QByteArray()) + dffClump(padded);
-        const DffClump skinned = dffBoneChainClump(false);
-        const QByteArray second = dffClump(skinned);
-        const QByteArray file = front + second;
+        const QByteArray second = dffClump(dffBoneChainClump(false));
+        const QByteArray file = front + second + QByteArray(11, '\x7f');
 
-        const QList<Model> variants = readModelVariants(file);
-        ASSERT_EQ(variants.size(), 2);
-        const std::int32_t alone = readModelVariants(second)[0].geometries[0].skinIndexOffset;
-        const std::int32_t offset = variants[1].geometries[0].skinIndexOffset;
-        EXPECT_EQ(offset, alone + front.size());
-        EXPECT_EQ(file.mid(offset, 16), QByteArray::fromHex("00000000000100000200000001000000"));
-        EXPECT_EQ(variants[0].geometries[0].skinIndexOffset, 0); // unskinned stays 0
+        const ModelFile read = readModelFile(file);
+        ASSERT_EQ(read.clumps.size(), 2);
+        EXPECT_EQ(read.uvAnimations.has_value(), dictionary);
+        EXPECT_EQ(read.trailing, QByteArray(11, '\x7f'));
+        const SkinVertex& half = read.clumps[1].geometries[0].skinVertices[1];
+        EXPECT_EQ(half.bones[0] + half.bones[1], 1);
+        EXPECT_EQ(half.weights[0], 0.5f);
+        EXPECT_EQ(writeModel(read.clumps[1]), second);
+        EXPECT_EQ(writeModelFile(read), file);
     }
 }
 

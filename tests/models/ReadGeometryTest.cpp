@@ -18,10 +18,19 @@ const std::string Unsupported = "Unsupported DFF geometry";
 const std::string BadWeights = "Invalid skin weights";
 
 // Reads one geometry chunk the way the clump reader hands it over.
-Geometry read(const QByteArray& geometryChunk, std::int32_t bodyOffset = 0)
+Geometry read(const QByteArray& geometryChunk)
 {
     ByteCursor body(geometryChunk.mid(12));
-    return readGeometry(body, bodyOffset);
+    Geometry geometry = readGeometry(body);
+    geometry.stamp = u32At(geometryChunk, 8);
+    return geometry;
+}
+
+QByteArray written(const Geometry& geometry)
+{
+    QByteArray out;
+    appendGeometry(out, geometry);
+    return out;
 }
 
 std::string failure(const DffGeometry& g)
@@ -70,7 +79,7 @@ TEST(ReadGeometry, DataBeforeThePositionsIsPassedOver)
         const Geometry geometry = read(chunk);
         EXPECT_EQ(geometry.positions, QuadPositions) << std::hex << layout.stamp << " " << layout.flags;
         EXPECT_EQ(geometry.triangles.size(), 2);
-        EXPECT_EQ(geometry.rawChunk, chunk.mid(12));
+        EXPECT_EQ(written(geometry), chunk);
     }
 }
 
@@ -146,6 +155,11 @@ TEST_P(GeometryCases, Message)
     DffGeometry g = skinned(true);
     GetParam().change(g);
     EXPECT_EQ(failure(g), GetParam().expected) << GetParam().what;
+    // What is accepted is written back byte for byte.
+    if (GetParam().expected == "<no error>") {
+        const QByteArray chunk = dffGeometryChunk(g);
+        EXPECT_EQ(written(read(chunk)), chunk) << GetParam().what;
+    }
 }
 
 void weight(DffGeometry& g, int vertex, int slot, float value, std::uint8_t bone)
@@ -194,7 +208,7 @@ TEST(ReadGeometry, ChunksOutOfPlaceAreUnexpected)
     auto failureOf = [](const QByteArray& body) {
         return messageOf([&] {
             ByteCursor cursor(body);
-            readGeometry(cursor, 0);
+            readGeometry(cursor);
         });
     };
     const qsizetype structSize = 12 + qsizetype(u32At(body, 4));
@@ -215,17 +229,15 @@ TEST(ReadSkin, BothLayoutsReadTheSameSkin)
     for (bool usedBoneTable : {false, true}) {
         const DffGeometry g = skinned(usedBoneTable);
         const QByteArray chunk = dffGeometryChunk(g);
-        const Geometry geometry = read(chunk, 1000);
-        EXPECT_EQ(geometry.usedBoneCount, usedBoneTable ? 3 : 0);
+        const Geometry geometry = read(chunk);
+        EXPECT_EQ(geometry.skin.usedBones.size(), usedBoneTable ? 3 : 0);
         ASSERT_EQ(geometry.skinVertices.size(), 4);
         EXPECT_EQ(geometry.skinVertices[1].bones, (std::array<std::uint8_t, 4>{0, 1, 0, 0}));
         EXPECT_EQ(geometry.skinVertices[1].weights, (std::array<float, 4>{0.5f, 0.5f, 0, 0}));
         EXPECT_EQ(geometry.skinVertices[2].bones[0], 2);
         ASSERT_EQ(geometry.inverseBindMatrices.size(), 3);
         EXPECT_EQ(geometry.inverseBindMatrices[2], g.skin->inverseBind[2]);
-        // The offset is the file offset of the bone indices: body offset + where they lie in the body.
-        const QByteArray indices = QByteArray::fromHex("00000000000100000200000001000000");
-        EXPECT_EQ(chunk.mid(geometry.skinIndexOffset - 1000 + 12, 16), indices) << usedBoneTable;
+        EXPECT_EQ(written(geometry), chunk) << usedBoneTable;
     }
 }
 
@@ -250,8 +262,7 @@ TEST(ReadSkin, NoSkinPlg)
     const Geometry geometry = read(dffGeometryChunk(quad()));
     EXPECT_TRUE(geometry.skinVertices.isEmpty());
     EXPECT_TRUE(geometry.inverseBindMatrices.isEmpty());
-    EXPECT_EQ(geometry.skinIndexOffset, 0);
-    EXPECT_EQ(geometry.usedBoneCount, 0);
+    EXPECT_EQ(geometry.skinPlugin, -1);
 }
 
 // A second Skin PLG replaces the first whole: matrices of two skins are never mixed.
@@ -268,9 +279,9 @@ TEST(ReadSkin, LaterSkinReplacesEarlier)
     const QByteArray chunk = dffGeometryChunk(g);
     const Geometry geometry = read(chunk);
     EXPECT_EQ(geometry.inverseBindMatrices, g.skin->inverseBind);
-    EXPECT_EQ(geometry.usedBoneCount, 3);
+    EXPECT_EQ(geometry.skin.usedBones.size(), 3);
     EXPECT_EQ(geometry.skinVertices[1].weights[1], 0.5f);
-    EXPECT_EQ(chunk.mid(geometry.skinIndexOffset + 12, 16), QByteArray::fromHex("00000000000100000200000001000000"));
+    EXPECT_EQ(written(geometry), chunk); // the earlier skin kept as read
 }
 
 } // namespace

@@ -19,16 +19,6 @@ std::string failure(const QByteArray& bytes)
     return messageOf([&] { readModel(bytes); });
 }
 
-// The bone-index bytes that a skin's vertices were written with.
-QByteArray indexBytes(const DffSkin& skin)
-{
-    QByteArray out;
-    for (const auto& slot : skin.indices)
-        for (std::uint8_t index : slot)
-            out.append(char(index));
-    return out;
-}
-
 DffFrame frame(QByteArray name, std::int32_t parent, std::optional<std::int32_t> boneId = {})
 {
     DffFrame f;
@@ -246,7 +236,7 @@ TEST(ReadModel, LaterAtomicWinsAndUnnamedGeometryStaysOnFrameZero)
     EXPECT_EQ(model.geometries[1].frameIndex, 2);
 }
 
-TEST(ReadModel, UvAnimationDictionaryInFrontCountsInSkinOffsets)
+TEST(ReadModel, UvAnimationDictionaryInFrontIsPassedOver)
 {
     for (bool usedBoneTable : {false, true}) {
         const DffClump clump = dffBoneChainClump(usedBoneTable);
@@ -256,9 +246,8 @@ TEST(ReadModel, UvAnimationDictionaryInFrontCountsInSkinOffsets)
 
         const Model alone = readModel(bare);
         const Model model = readModel(file);
-        const Geometry& g = model.geometries[0];
-        EXPECT_EQ(g.skinIndexOffset, alone.geometries[0].skinIndexOffset + dictionary.size());
-        EXPECT_EQ(file.mid(g.skinIndexOffset, 16), indexBytes(*clump.geometries[0].skin));
+        EXPECT_EQ(model.geometries[0].skinVertices[1].weights, alone.geometries[0].skinVertices[1].weights);
+        EXPECT_EQ(writeModel(model), bare);
         EXPECT_EQ(model.boneFrames, (QList<std::int32_t>{1, 2, 3}));
     }
     QByteArray cut = dffUvAnimationDictionary();
@@ -268,7 +257,7 @@ TEST(ReadModel, UvAnimationDictionaryInFrontCountsInSkinOffsets)
               Unexpected);
 }
 
-TEST(ReadModel, SkinOffsetsOfLaterGeometriesPointAtTheirIndices)
+TEST(ReadModel, EachGeometryReadsItsOwnSkin)
 {
     DffClump clump = dffBoneChainClump(false);
     DffGeometry second = clump.geometries[0];
@@ -277,10 +266,11 @@ TEST(ReadModel, SkinOffsetsOfLaterGeometriesPointAtTheirIndices)
     clump.geometries = {dffStaticClump().geometries[0], clump.geometries[0], second};
     const QByteArray file = dffClump(clump);
     const Model model = readModel(file);
-    EXPECT_EQ(model.geometries[0].skinIndexOffset, 0);
-    EXPECT_EQ(file.mid(model.geometries[1].skinIndexOffset, 16), indexBytes(*clump.geometries[1].skin));
-    EXPECT_EQ(file.mid(model.geometries[2].skinIndexOffset, 16), indexBytes(*second.skin));
+    EXPECT_TRUE(model.geometries[0].skinVertices.isEmpty());
+    EXPECT_EQ(model.geometries[1].skinVertices[0].bones, (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
     EXPECT_EQ(model.geometries[2].skinVertices[0].bones, (std::array<std::uint8_t, 4>{1, 2, 0, 0}));
+    EXPECT_EQ(model.geometries[2].skinVertices[3].weights[3], 0.25f);
+    EXPECT_EQ(writeModel(model), file);
 }
 
 TEST(ReadModel, EveryCutOfAFileFails)

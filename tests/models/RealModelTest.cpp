@@ -18,6 +18,7 @@ struct RealPed {
     int vertices; // 0: not checked
     int maxWeights;   // most weight slots any vertex uses
     int skinIndexOffset; // where the bone indices lie in the file
+    const char* texture;
 };
 
 class RealPeds : public testing::TestWithParam<RealPed> {};
@@ -43,7 +44,7 @@ TEST_P(RealPeds, ReadWithTheirSkeletonAndWeights)
     const Geometry& g = model.geometries[0];
     if (ped.vertices != 0)
         EXPECT_EQ(g.positions.size(), ped.vertices);
-    EXPECT_EQ(g.usedBoneCount, ped.usedBones);
+    EXPECT_EQ(g.skin.usedBones.size(), ped.usedBones);
     EXPECT_EQ(g.inverseBindMatrices.size(), ped.bones);
     ASSERT_EQ(g.skinVertices.size(), g.positions.size());
     EXPECT_FALSE(g.triangles.isEmpty());
@@ -67,16 +68,24 @@ TEST_P(RealPeds, ReadWithTheirSkeletonAndWeights)
     }
     EXPECT_EQ(mostSlots, ped.maxWeights);
 
-    // The offset points at the bone indices in the file itself.
-    ASSERT_EQ(g.skinIndexOffset, ped.skinIndexOffset);
-    const auto* indices = reinterpret_cast<const unsigned char*>(bytes.constData() + g.skinIndexOffset);
+    // The bone indices are those at their place in the file.
+    const auto* indices = reinterpret_cast<const unsigned char*>(bytes.constData() + ped.skinIndexOffset);
     for (qsizetype v = 0; v < g.skinVertices.size(); ++v)
         for (int slot = 0; slot < 4; ++slot)
             ASSERT_EQ(indices[v * 4 + slot], g.skinVertices[v].bones[slot]) << v;
+
+    // One UV set, normals and one textured material; the whole file written back as it was.
+    EXPECT_EQ(g.uvSets.size(), 1);
+    EXPECT_EQ(g.uvSets[0].size(), g.positions.size());
+    EXPECT_EQ(g.normals.size(), g.positions.size());
+    ASSERT_EQ(g.materials.materials.size(), 1);
+    ASSERT_TRUE(g.materials.materials[0].texture.has_value());
+    EXPECT_EQ(g.materials.materials[0].texture->name, QString::fromLatin1(ped.texture));
+    EXPECT_EQ(writeModelFile(readModelFile(bytes)), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, RealPeds,
-                         testing::Values(RealPed{"ics_player3.dff", 25, 24, 0, 594, 3, 38289},
-                                         RealPed{"rwparser_wuzimu.dff", 33, 32, 31, 0, 4, 60503}));
+                         testing::Values(RealPed{"ics_player3.dff", 25, 24, 0, 594, 3, 38289, "SEAL_Wor"},
+                                         RealPed{"rwparser_wuzimu.dff", 33, 32, 31, 0, 4, 60503, "wuzimu"}));
 
 } // namespace

@@ -93,7 +93,7 @@ TEST(RigTransferActions, WeightsCopiesACompatibleDonorIntoANewFileOnly)
     pressModelButton(w, "Weights…");
     ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join(" ").toStdString();
     EXPECT_EQ(t.dialogs->asked.last().text, QFileInfo(demo.vc).absolutePath() + "/weighted.dff"); // beside the archive
-    EXPECT_EQ(fileBytes(written), copyWeights(readModel(shown), shown, readModel(shown)));
+    EXPECT_EQ(fileBytes(written), copyWeightsInFile(shown, readModel(shown)));
     EXPECT_EQ(w.statusBar()->currentMessage(), "Saved weighted.dff with the donor's weights");
     EXPECT_TRUE(w.referenceBytes.isEmpty());
     EXPECT_FALSE(w.document.modified);

@@ -190,4 +190,15 @@ TEST(LibraryVersion, Decodes)
     EXPECT_EQ(saVersionStamp, (1u << 27) | 0x1003FFFFu);
 }
 
+TEST(LibraryVersion, FirstChunkStamp)
+{
+    const QByteArray sa = ByteBuilder().chunk(0x10, saVersionStamp, {});
+    EXPECT_EQ(dffVersionStamp(sa), saVersionStamp);
+    EXPECT_TRUE(isSanAndreasStamped(sa));
+    EXPECT_FALSE(isSanAndreasStamped(ByteBuilder().chunk(0x10, vcVersionStamp, {})));
+    // Too short to hold a stamp: no San Andreas file, and no stamp to read.
+    EXPECT_FALSE(isSanAndreasStamped(sa.left(11)));
+    EXPECT_EQ(messageOf([&] { dffVersionStamp(sa.left(11)); }), "Invalid or truncated asset");
+}
+
 } // namespace

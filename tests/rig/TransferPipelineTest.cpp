@@ -61,7 +61,7 @@ TEST(TransferToVc, FixturePairBecomesA24BoneVcCharacterInBothSkinLayouts)
         EXPECT_EQ(out.model.boneFrames.size(), 24);
         EXPECT_EQ(mesh.inverseBindMatrices, readModel(reference).geometries[0].inverseBindMatrices);
         EXPECT_EQ(mesh.positions.size(), source.geometries[0].positions.size());
-        EXPECT_EQ(mesh.usedBoneCount != 0, usedTable);
+        EXPECT_EQ(!mesh.skin.usedBones.isEmpty(), usedTable);
         // Each prism is weighted wholly to one bone and has no edge to another, so every vertex
         // ends wholly on the reference bone of its own tag, or of its nearest tagged ancestor.
         const Geometry& from = source.geometries[0];

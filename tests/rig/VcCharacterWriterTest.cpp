@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The chunks laid end to end in body, headers included.
@@ -52,9 +54,26 @@ Writing writing(const DffGeometry& sourceGeometry, const DffClump& referenceClum
     return w;
 }
 
+QByteArray written(const Geometry& geometry)
+{
+    QByteArray out;
+    appendGeometry(out, geometry);
+    return out;
+}
+
 QByteArray write(const Writing& w, std::uint32_t stamp = DffStampVc33)
 {
-    return writeVcGeometry(w.source, w.reference, bindPose(w.source), w.converted, w.skin, stamp);
+    return written(vcGeometry(w.source, w.reference, bindPose(w.source), w.converted, w.skin, stamp));
+}
+
+// The Skin PLG body applyVcSkin gives a geometry.
+QByteArray vcSkinBody(const Geometry& reference, const QList<SkinVertex>& skin)
+{
+    Geometry geometry;
+    applyVcSkin(geometry, reference, skin);
+    QByteArray body;
+    appendSkinPlg(body, geometry.skinVertices, geometry.inverseBindMatrices, geometry.skin);
+    return body;
 }
 
 std::string failureOf(const Writing& w, std::uint32_t stamp = DffStampVc33)
@@ -75,7 +94,7 @@ SkinVertex weighted(std::initializer_list<std::pair<int, float>> entries)
 
 } // namespace
 
-TEST(BuildVcSkin, WritesBothSkinLayoutsByteForByte)
+TEST(ApplyVcSkin, WritesBothSkinLayoutsByteForByte)
 {
     // Vertex 1 has weight in slots 0 and 2, so up to three weights per vertex are used.
     const QList<SkinVertex> skin = {weighted({{5, 1.0f}}), weighted({{2, 0.5f}, {7, 0.0f}, {9, 0.5f}}),
@@ -100,14 +119,14 @@ TEST(BuildVcSkin, WritesBothSkinLayoutsByteForByte)
         }
         if (usedTable)
             expected.zeros(12);
-        EXPECT_EQ(buildVcSkin(reference, skin, DffStampVc34), chunk(0x116, expected, DffStampVc34));
+        EXPECT_EQ(vcSkinBody(reference, skin), expected.build());
     }
 }
 
-TEST(BuildVcSkin, RefusesReferenceSkinsItCannotReuse)
+TEST(ApplyVcSkin, RefusesReferenceSkinsItCannotReuse)
 {
     const auto failure = [](const DffClump& vc) {
-        return messageOf([&] { buildVcSkin(modelOf(vc).geometries[0], {}, DffStampVc34); });
+        return messageOf([&] { vcSkinBody(modelOf(vc).geometries[0], {}); });
     };
     DffClump unskinned = vcHumanoid();
     unskinned.geometries[0].skin.reset();
@@ -120,7 +139,7 @@ TEST(BuildVcSkin, RefusesReferenceSkinsItCannotReuse)
     EXPECT_EQ(failure(split), "Split skin templates are unsupported");
 }
 
-TEST(WriteVcGeometry, KeepsTheSourceLayoutAndTakesSurfacePropertiesFromAnOldReference)
+TEST(VcGeometry, KeepsTheSourceLayoutAndTakesSurfacePropertiesFromAnOldReference)
 {
     DffGeometry g = saHumanoid().geometries[0];
     g.materials = {DffMaterial{"skin", "skin_a", 0xFF112233, chunk(0x120, QByteArray(8, 'x'))}};
@@ -163,13 +182,22 @@ TEST(WriteVcGeometry, KeepsTheSourceLayoutAndTakesSurfacePropertiesFromAnOldRefe
     }
 }
 
-TEST(WriteVcGeometry, RefusesEverySourcePieceItDoesNotUnderstand)
+TEST(VcGeometry, RefusesEverySourcePieceItDoesNotUnderstand)
 {
     const DffGeometry plain = saHumanoid().geometries[0];
     const QList<QByteArray> parts = geometryParts(plain);
+    // The source geometry read from these parts of its chunk body.
     const auto withParts = [&](const QByteArray& structChunk, const QByteArray& materials, const QByteArray& extension) {
         Writing w = writing(plain);
-        w.source.geometries[0].rawChunk = structChunk + materials + extension;
+        return messageOf([&] {
+            ByteCursor body(structChunk + materials + extension);
+            w.source.geometries[0] = readGeometry(body);
+            write(w);
+        });
+    };
+    const auto withField = [&](const std::function<void(Geometry&)>& edit) {
+        Writing w = writing(plain);
+        edit(w.source.geometries[0]);
         return failureOf(w);
     };
     const auto withStruct = [&](qsizetype offset, std::uint32_t value) {
@@ -189,8 +217,8 @@ TEST(WriteVcGeometry, RefusesEverySourcePieceItDoesNotUnderstand)
     };
 
     EXPECT_EQ(withStruct(12, 2), "Expected one morph target and up to two UV sets");
-    EXPECT_EQ(withStruct(0, 0x30000 | 0x16), "Expected one morph target and up to two UV sets");
-    EXPECT_EQ(withStruct(normalsAt - 4, 0), "Unsupported morph data");
+    EXPECT_EQ(withField([](Geometry& g) { g.flags = 0x30000 | 0x16; }), "Expected one morph target and up to two UV sets");
+    EXPECT_EQ(withField([](Geometry& g) { g.hasPositions = 0; }), "Unsupported morph data");
     EXPECT_EQ(withStruct(normalsAt, 0), "Unsupported morph data");
     QByteArray longer = parts[0];
     longer.append(QByteArray(4, '\0'));
@@ -229,28 +257,29 @@ TEST(WriteVcGeometry, RefusesEverySourcePieceItDoesNotUnderstand)
     EXPECT_EQ(failureOf(infinite), "Non-finite rig data");
 }
 
-TEST(WriteVcCharacter, ReplacesTheGeometryListAndKeepsTheRestOfTheReference)
+TEST(VcCharacter, ReplacesTheGeometryListAndKeepsTheRestOfTheReference)
 {
     DffClump vc = vcHumanoid(DffStampVc34);
     vc.afterAtomics = chunk(0x03, chunk(0x1F, QByteArray(8, 'r'), DffStampVc34), DffStampVc34);
     const QByteArray reference = dffClump(vc) + QByteArray(16, '\0');
-    const QByteArray geometry = chunk(0x0F, chunk(0x01, QByteArray(20, 'g'), DffStampVc34), DffStampVc34);
-    const QByteArray out = writeVcCharacter(reference, geometry, DffStampVc34);
+    Geometry geometry = modelOf(dffStaticClump(DffStampVc34)).geometries[0];
+    geometry.stamp = DffStampVc34;
+    const QByteArray out = writeModel(vcCharacter(reference, geometry, DffStampVc34));
     EXPECT_EQ(chunkTreeFault(out), QString());
     const QList<QByteArray> in = children(bodyOf(reference.left(reference.size() - 16)));
     const QList<QByteArray> got = children(bodyOf(out));
     ASSERT_EQ(got.size(), in.size());
     EXPECT_EQ(got[0], in[0]);
     EXPECT_EQ(got[1], in[1]);
-    EXPECT_EQ(got[2], chunk(0x1A, chunk(0x01, ByteBuilder().u32(1), DffStampVc34) + geometry, DffStampVc34));
+    EXPECT_EQ(got[2], chunk(0x1A, chunk(0x01, ByteBuilder().u32(1), DffStampVc34) + written(geometry), DffStampVc34));
     for (qsizetype k = 3; k < in.size(); ++k)
         EXPECT_EQ(got[k], in[k]);
 
     DffClump two = vc;
     two.atomics.append(two.atomics[0]);
-    EXPECT_EQ(messageOf([&] { writeVcCharacter(dffClump(two), geometry, DffStampVc34); }), "Expected a single VC atomic");
-    EXPECT_EQ(messageOf([&] { writeVcCharacter(dffUvAnimationDictionary() + dffClump(vc), geometry, DffStampVc34); }),
+    EXPECT_EQ(messageOf([&] { vcCharacter(dffClump(two), geometry, DffStampVc34); }), "Expected a single VC atomic");
+    EXPECT_EQ(messageOf([&] { vcCharacter(dffUvAnimationDictionary() + dffClump(vc), geometry, DffStampVc34); }),
               "Unexpected RenderWare chunk");
-    EXPECT_EQ(messageOf([&] { writeVcCharacter(dffClump(vc).left(40), geometry, DffStampVc34); }),
+    EXPECT_EQ(messageOf([&] { vcCharacter(dffClump(vc).left(40), geometry, DffStampVc34); }),
               "Invalid or truncated asset");
 }

@@ -42,11 +42,11 @@ TEST(CopyWeights, RewritesOnlyTheSkinDataWithTheNearestDonorVertex)
         donorClump.geometries[0].skin->weights[v] = {0.25f, v % 2 ? 0.5f : 0.0f, 0.5f, 0}; // sums as stored
     }
     const Dff to = dff(target), donor = dff(donorClump);
-    const QByteArray out = copyWeights(to.model, to.bytes, donor.model);
+    const QByteArray out = copyWeightsInFile(to.bytes, donor.model);
 
-    const qsizetype o = to.model.geometries[0].skinIndexOffset;
+    const qsizetype o = skinIndexOffset(to.bytes);
     const qsizetype v = to.model.geometries[0].positions.size();
-    const qsizetype donorOffset = donor.model.geometries[0].skinIndexOffset;
+    const qsizetype donorOffset = skinIndexOffset(donor.bytes);
     expectOnlyChanged(to.bytes, out, o - 12, o + 20 * v);
     EXPECT_EQ(out.mid(o - 10, 10), QByteArray("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09", 10));
     EXPECT_EQ(out[o - 12], 4);
@@ -58,7 +58,7 @@ TEST(CopyWeights, RewritesOnlyTheSkinDataWithTheNearestDonorVertex)
 TEST(CopyWeights, SameSkinGivesTheSameBytesAndTiesGoToTheFirstDonorVertex)
 {
     const Dff chain = dff(dffBoneChainClump(false));
-    EXPECT_EQ(copyWeights(chain.model, chain.bytes, chain.model), chain.bytes);
+    EXPECT_EQ(copyWeightsInFile(chain.bytes, chain.model), chain.bytes);
 
     // Destination vertex 3 at (1, 1, 0) is equally far from donor vertices 1 (0, 1, 0) and
     // the donor's vertex moved to (2, 1, 0): the first in donor order wins.
@@ -66,10 +66,10 @@ TEST(CopyWeights, SameSkinGivesTheSameBytesAndTiesGoToTheFirstDonorVertex)
     tied.geometries[0].positions[3] = {2, 1, 0};
     tied.geometries[0].positions[0] = {1, 1, 5};
     const Dff donor = dff(tied);
-    const QByteArray out = copyWeights(chain.model, chain.bytes, donor.model);
-    const qsizetype o = chain.model.geometries[0].skinIndexOffset;
-    EXPECT_EQ(out.mid(o + 12, 4), donor.bytes.mid(donor.model.geometries[0].skinIndexOffset + 4, 4));
-    EXPECT_EQ(out.mid(o + 16 + 48, 16), donor.bytes.mid(donor.model.geometries[0].skinIndexOffset + 16 + 16, 16));
+    const QByteArray out = copyWeightsInFile(chain.bytes, donor.model);
+    const qsizetype o = skinIndexOffset(chain.bytes);
+    EXPECT_EQ(out.mid(o + 12, 4), donor.bytes.mid(skinIndexOffset(donor.bytes) + 4, 4));
+    EXPECT_EQ(out.mid(o + 16 + 48, 16), donor.bytes.mid(skinIndexOffset(donor.bytes) + 16 + 16, 16));
     // A skin without a used-bone table keeps its header.
     expectOnlyChanged(chain.bytes, out, o, o + 20 * 4);
 }
@@ -79,7 +79,7 @@ TEST(CopyWeights, RefusesSkinsItCannotPair)
     const DffClump chain = dffBoneChainClump(true);
     const auto failure = [](const DffClump& to, const DffClump& from) {
         const Dff a = dff(to), b = dff(from);
-        return messageOf([&] { copyWeights(a.model, a.bytes, b.model); });
+        return messageOf([&] { copyWeights(a.model, b.model); });
     };
     DffClump twoMeshes = chain;
     twoMeshes.geometries.append(chain.geometries[0]);
@@ -114,12 +114,12 @@ TEST(CopyWeights, RealSanAndreasPedAndItsViceCityDonorDifferInBones)
     if (sa.isEmpty() || vc.isEmpty())
         GTEST_SKIP() << "samples folder absent";
     const Model source = readModel(sa), donor = readModel(vc);
-    EXPECT_EQ(messageOf([&] { copyWeights(source, sa, donor); }),
+    EXPECT_EQ(messageOf([&] { copyWeights(source, donor); }),
               "Cannot copy weights between these skins (32 and 24 bones). For SA to VC, open the SA model first and "
               "choose a 24-bone VC PC donor.");
     // Onto itself every vertex finds itself or an earlier twin with the same weights, and the
     // used-bone table is already the one the rule rebuilds: the file comes back byte for byte.
-    const QByteArray self = copyWeights(source, sa, source);
+    const QByteArray self = copyWeightsInFile(sa, source);
     EXPECT_EQ(self.size(), sa.size());
     EXPECT_EQ(self, sa);
 }

@@ -26,7 +26,9 @@ std::uint32_t stampOf(const QByteArray& dff)
 // The plugin chunks in a geometry's Extension, in stored order.
 QList<ChunkHeader> geometryPlugins(const Geometry& g)
 {
-    ByteCursor body(g.rawChunk);
+    QByteArray chunk;
+    appendGeometry(chunk, g);
+    ByteCursor body(chunk.mid(ChunkHeaderBytes));
     expectChunk(body, ChunkId::Struct);
     expectChunk(body, ChunkId::MaterialList);
     ByteCursor extension(expectChunk(body, ChunkId::Extension));
@@ -92,7 +94,7 @@ TEST(DemoModels, CharactersAreSkinnedHumanoidsBoundToTheirSkeletons)
             EXPECT_LE(g.positions.size(), 5000);
             ASSERT_EQ(g.skinVertices.size(), g.positions.size());
             ASSERT_EQ(g.inverseBindMatrices.size(), c.bones);
-            EXPECT_EQ(g.usedBoneCount > 0, c.usedBoneTable) << c.entry;
+            EXPECT_EQ(g.skin.usedBones.size() > 0, c.usedBoneTable) << c.entry;
             const QList<ChunkHeader> plugins = geometryPlugins(g);
             ASSERT_EQ(plugins.size(), 2);
             EXPECT_EQ(plugins[0].type, chunkType(ChunkId::BinMeshPlg));
@@ -100,9 +102,11 @@ TEST(DemoModels, CharactersAreSkinnedHumanoidsBoundToTheirSkeletons)
             // Skin: header, used bones, 4 indices and 4 weights per vertex, the matrices (68 bytes
             // each with the older layout's markers, 64 and three split words with the newer).
             const qsizetype matrices = c.usedBoneTable ? c.bones * 64 + 12 : c.bones * 68;
-            EXPECT_EQ(plugins[1].size, 4 + g.usedBoneCount + 20 * g.positions.size() + matrices) << c.entry;
+            EXPECT_EQ(plugins[1].size, 4 + g.skin.usedBones.size() + 20 * g.positions.size() + matrices) << c.entry;
             // Its one material's texture is in the archive's dictionary.
-            EXPECT_TRUE(g.rawChunk.contains(QByteArray("dxt1\0", 5))) << c.entry;
+            ASSERT_EQ(g.materials.materials.size(), 1);
+            ASSERT_TRUE(g.materials.materials[0].texture.has_value());
+            EXPECT_EQ(g.materials.materials[0].texture->name, "dxt1") << c.entry;
             EXPECT_TRUE(std::any_of(textures.blocks.begin(), textures.blocks.end(),
                                     [](const AssetBlock& b) { return b.name == "dxt1"; }));
 

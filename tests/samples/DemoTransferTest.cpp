@@ -10,6 +10,8 @@
 #include "support/ChunkTree.h"
 #include "support/NearestBruteForce.h"
 
+#include <QCryptographicHash>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,6 +58,26 @@ TEST(DemoTransfer, SanAndreasDemoPedBecomesAViceCityPedThatPlaysTheViceCityClips
                 EXPECT_EQ(onResult, onReference) << block.name.toStdString();
             }
         }
+    }
+}
+
+// Digests taken before the Vice City writer was rebuilt on the model value: it must write what
+// it wrote.
+TEST(DemoTransfer, WritesTheDemoPairByteForByteAsBefore)
+{
+    const QList<ImgEntry> entries = viceCity();
+    const QByteArray vcBytes = entryData(entries, QStringLiteral("demo_vc_ped.dff"));
+    const Model source = readModel(entryData(entries, QStringLiteral("demo_sa_ped.dff")));
+    const Model reference = readModel(vcBytes);
+    const struct {
+        bool matchHeight;
+        const char* sha256;
+    } cases[] = {{false, "f4bb19451c58b2c60acd9ac1a5fee47403434b7aa3abc41ce78f87daefd46ef9"},
+                 {true, "94cfec2cf35bda0018069f2b433ee0f933ed7ba17034488f199e54829e3bed60"}};
+    for (const auto& c : cases) {
+        const QByteArray out = transferToVc(source, vcBytes, alignToReference(source, reference, 0, 0, true, c.matchHeight));
+        EXPECT_EQ(QCryptographicHash::hash(out, QCryptographicHash::Sha256).toHex().toStdString(), c.sha256)
+            << c.matchHeight;
     }
 }
 

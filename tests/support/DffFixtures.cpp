@@ -78,10 +78,12 @@ QByteArray geometryStruct(const DffGeometry& g)
     const int count = int(g.positions.size());
     if (g.flags & 0x08)
         for (int v = 0; v < count; ++v)
-            b.u32(0xFF808080);
+            b.u32(g.prelit.isEmpty() ? 0xFF808080 : g.prelit[v]);
     for (int set = 0; set < uvSets(g.flags); ++set)
-        for (int v = 0; v < count; ++v)
-            b.f32(0.25f * float(set)).f32(0.5f);
+        for (int v = 0; v < count; ++v) {
+            const QVector2D uv = g.uvs.isEmpty() ? QVector2D(0.25f * float(set), 0.5f) : g.uvs[set][v];
+            b.f32(uv.x()).f32(uv.y());
+        }
     for (const DffTriangle& t : g.triangles)
         b.u16(t.second).u16(t.first).u16(t.material).u16(t.third);
     const bool normals = (g.flags & 0x10) != 0;
@@ -92,8 +94,10 @@ QByteArray geometryStruct(const DffGeometry& g)
             for (const QVector3D& p : g.positions)
                 b.f32(p.x()).f32(p.y()).f32(p.z());
         if (normals)
-            for (int v = 0; v < count; ++v)
-                b.f32(0.0f).f32(0.0f).f32(1.0f);
+            for (int v = 0; v < count; ++v) {
+                const QVector3D n = g.normals.isEmpty() ? QVector3D(0, 0, 1) : g.normals[v];
+                b.f32(n.x()).f32(n.y()).f32(n.z());
+            }
     }
     b.bytes(g.structTail);
     return chunk(StructId, g.stamp, b);
@@ -131,9 +135,9 @@ QByteArray dffMaterialList(const QList<DffMaterial>& materials, std::uint32_t st
                            .f32(1.0f).f32(1.0f).f32(1.0f));
         if (!m.texture.isEmpty()) {
             ByteBuilder texture;
-            texture.chunk(StructId, stamp, ByteBuilder().u32(0x1106));
+            texture.chunk(StructId, stamp, ByteBuilder().u32(m.filterAddressing));
             texture.bytes(stringChunk(m.texture, stamp)).bytes(stringChunk(m.mask, stamp));
-            texture.chunk(ExtensionId, stamp, {});
+            texture.chunk(ExtensionId, stamp, m.textureExtension);
             material.chunk(TextureId, stamp, texture);
         }
         material.chunk(ExtensionId, stamp, m.extension);
@@ -226,7 +230,7 @@ QByteArray dffClump(const DffClump& clump)
     for (const DffAtomic& atomic : clump.atomics) {
         ByteBuilder atomicBody;
         atomicBody.chunk(StructId, clump.stamp, ByteBuilder().i32(atomic.frame).u32(atomic.geometry).u32(5).u32(0));
-        atomicBody.chunk(ExtensionId, clump.stamp, {});
+        atomicBody.chunk(ExtensionId, clump.stamp, atomic.plugins);
         body.chunk(AtomicId, clump.stamp, atomicBody);
     }
     if (clump.afterAtomics)

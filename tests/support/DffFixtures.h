@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMatrix4x4>
+#include <QVector2D>
 #include <QVector3D>
 
 #include <array>
@@ -43,6 +44,8 @@ struct DffMaterial {
     QByteArray mask;
     std::uint32_t colour = 0xFFFFFFFF;   // RGBA bytes as stored
     QByteArray extension;                // body of the material's Extension
+    std::uint32_t filterAddressing = 0x1106;
+    QByteArray textureExtension;         // body of the texture's Extension
 };
 
 // Skin PLG. An empty used-bone list gives the old Vice City layout: used-bone count 0 and a
@@ -62,6 +65,9 @@ struct DffGeometry {
     std::uint32_t stamp = DffStampSa;    // of the geometry's chunks
     std::uint32_t flags = 0x00000002;    // format flags; prelit, UV sets and normals are written as they say
     QList<QVector3D> positions;
+    QList<std::uint32_t> prelit;         // per vertex as stored; empty: 0xFF808080 each
+    QList<QList<QVector2D>> uvs;         // per set, per vertex; empty: (0.25 x set, 0.5) each
+    QList<QVector3D> normals;            // per vertex; empty: (0, 0, 1) each
     QList<DffTriangle> triangles;
     bool hasPositions = true;
     std::uint32_t morphTargets = 1;      // the later ones repeat the first
@@ -78,6 +84,7 @@ struct DffGeometry {
 struct DffAtomic {
     std::int32_t frame = 0;
     std::uint32_t geometry = 0;
+    QByteArray plugins;                  // body of the atomic's Extension
 };
 
 struct DffClump {
