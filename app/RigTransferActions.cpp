@@ -70,6 +70,5 @@ void MainWindow::transferShownToVc()
         character = transferToVc(preview.view->model, referenceBytes, preview.view->currentPose());
     }
     writeAssetFile(path, character);
-    statusBar()->showMessage(QStringLiteral(
-        "Saved 24-bone DFF • Test with VC ped.ifp using Choose DFF… • Convert the source TXD separately."));
+    statusBar()->showMessage(transferSummary(false));
 }

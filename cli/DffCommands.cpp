@@ -230,6 +230,7 @@ void transfer(const Arguments& args)
     const float arms = float(numberOption(args, QStringLiteral("--arms"), 0, -90, 90));
     const float legs = float(numberOption(args, QStringLiteral("--legs"), 0, -90, 90));
     const bool matchHeight = args.has(QStringLiteral("--match-height"));
+    const bool rebuildBind = args.has(QStringLiteral("--rebuild-reference-bind"));
     // The rig tools' outputs are experimental: an existing file is never replaced.
     if (QFileInfo::exists(out))
         failAbout(out, QStringLiteral("Choose a new filename for the VC character"));
@@ -249,12 +250,17 @@ void transfer(const Arguments& args)
     const Pose aligned = concerning(pair, [&] {
         require(!source.boneFrames.isEmpty() && !reference.boneFrames.isEmpty() && !reference.geometries.isEmpty(),
                 QStringLiteral("Choose two skinned humanoid models"));
+        Model checked = reference;
+        if (rebuildBind)
+            checked.geometries[0].inverseBindMatrices = inverseBindsFromSkeleton(checked);
+        checkReference(source, checked);
         alignToReference(source, reference, 0, 0, true, false);
         return alignToReference(source, reference, arms, legs, true, matchHeight);
     });
-    const QByteArray bytes = concerning(pair, [&] { return transferToVc(source, referenceInput.bytes, aligned); });
+    const QByteArray bytes =
+        concerning(pair, [&] { return transferToVc(source, referenceInput.bytes, aligned, rebuildBind); });
     writeOutputFile(out, bytes);
-    printLine(aboutFile(out, QStringLiteral("Saved 24-bone DFF • Test with VC ped.ifp using Choose DFF… • Convert the source TXD separately.")));
+    printLine(aboutFile(out, transferSummary(rebuildBind)));
 }
 
 } // namespace
@@ -285,12 +291,15 @@ QList<Command> dffCommands()
          "--time T     seconds into the clip (default 0)\n"
          "--force      replace an existing OUT.obj",
          {OutputOption, {"--variant", true}, {"--clip", true}, {"--time", true}, ForceOption}, 1, 1, obj},
-        {"transfer", "", "SOURCE_SA.dff REFERENCE_VC.dff -o OUT.dff [--match-height] [--arms DEG] [--legs DEG]",
+        {"transfer", "", "SOURCE_SA.dff REFERENCE_VC.dff -o OUT.dff [--match-height] [--arms DEG] [--legs DEG] [--rebuild-reference-bind]",
          "Rebuild a San Andreas character on a Vice City reference's 24-bone rig",
          "The source is aligned to the reference as the window aligns it (limbs matched automatically,\n"
          "then turned by --arms and --legs degrees, -90 to 90; --match-height scales it to the\n"
          "reference's neck-to-foot height), re-weighted, written, read back and proved: the topology,\n"
-         "the bind pose and a bend of every limb joint. OUT.dff must not exist yet.",
-         {OutputOption, {"--match-height"}, {"--arms", true}, {"--legs", true}}, 2, 2, transfer},
+         "the bind pose and a bend of every limb joint. OUT.dff must not exist yet.\n"
+         "--rebuild-reference-bind  use inverse bind matrices computed from the reference's bind pose,\n"
+         "             for a reference whose own do not match its skeleton",
+         {OutputOption, {"--match-height"}, {"--arms", true}, {"--legs", true}, {"--rebuild-reference-bind"}}, 2, 2,
+         transfer},
     };
 }
