@@ -46,7 +46,6 @@ AlignmentPanel buildAlignmentPanel()
     panel.clearButton = addButton(row, QStringLiteral("Clear"));
     panel.transferButton = addButton(layout, QStringLiteral("Transfer to VC…"));
     panel.transferButton->setObjectName(QStringLiteral("primary"));
-    panel.transferButton->setToolTip(QStringLiteral(
-        "Experimental • Bake the current alignment and transfer the orange character’s VC rig to a new DFF."));
+    panel.transferButton->setToolTip(TransferTip);
     return panel;
 }

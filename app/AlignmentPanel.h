@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -17,6 +19,10 @@ struct AlignmentPanel {
     QPushButton* clearButton = nullptr;
     QPushButton* transferButton = nullptr;
 };
+
+// "Transfer to VC…"'s tooltip while it can work; otherwise the tooltip says why not.
+inline const QString TransferTip =
+    QStringLiteral("Experimental • Bake the current alignment and transfer the orange character’s VC rig to a new DFF.");
 
 // Built hidden.
 AlignmentPanel buildAlignmentPanel();

@@ -199,6 +199,7 @@ public:
     QList<Model> variants;
     QString modelName;
     QByteArray referenceBytes;
+    bool rebuildReferenceBind = false; // the user chose to rebuild its bind matrices for the transfer
     QTimer* refreshTimer = nullptr;
     // The block list's icons, made while the window is idle.
     TextureIcons icons;

@@ -10,12 +10,14 @@
 #include "renderware/ChunkFraming.h"
 #include "renderware/Require.h"
 #include "rig/Alignment.h"
+#include "rig/VcTransfer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -117,9 +119,28 @@ void MainWindow::loadReference(const QString& name, const QByteArray& bytes)
     // The painter cannot report an alignment failure, so a reference that cannot be aligned
     // is refused here, before anything changes.
     alignToReference(preview.view->model, reference, 0.0f, 0.0f, true, false);
+    // The transfer's checks run now, not after an output file has been named.
+    QString refusal = QStringLiteral("Open a San Andreas RW 3.6 character first and choose a 24-bone VC PC reference.");
+    bool rebuild = false;
+    if (isTransferPair(preview.view->model, reference, dffVersionStamp(bytes))) {
+        refusal.clear();
+        try {
+            checkReference(preview.view->model, reference);
+        } catch (const std::runtime_error& error) {
+            refusal = QString::fromUtf8(error.what());
+            if (!bindMismatches(reference).isEmpty())
+                rebuild = dialogs().question(this, QStringLiteral("Reference bind matrices"),
+                                             refusal + QStringLiteral("\n\nRebuild the reference's bind matrices from its skeleton?"),
+                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                    == QMessageBox::Yes;
+        }
+    }
     clearReference();
     preview.view->reference = reference;
     referenceBytes = bytes;
+    rebuildReferenceBind = rebuild;
+    alignment.transferButton->setEnabled(refusal.isEmpty() || rebuild);
+    alignment.transferButton->setToolTip(refusal.isEmpty() || rebuild ? TransferTip : refusal);
     alignment.armsSpin->setValue(0);
     alignment.legsSpin->setValue(0);
     alignment.autoCheck->setChecked(true);
@@ -129,6 +150,8 @@ void MainWindow::loadReference(const QString& name, const QByteArray& bytes)
     alignment.alignPanel->show();
     models.weightsButton->setEnabled(false);
     preview.view->fitCamera();
+    if (rebuild)
+        statusBar()->showMessage(QStringLiteral("Transfer to VC… will rebuild the reference's bind matrices from its skeleton"));
 }
 
 void MainWindow::clearReference()

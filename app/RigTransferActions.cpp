@@ -67,8 +67,8 @@ void MainWindow::transferShownToVc()
     QByteArray character;
     {
         const WaitCursor wait;
-        character = transferToVc(preview.view->model, referenceBytes, preview.view->currentPose());
+        character = transferToVc(preview.view->model, referenceBytes, preview.view->currentPose(), rebuildReferenceBind);
     }
     writeAssetFile(path, character);
-    statusBar()->showMessage(transferSummary(false));
+    statusBar()->showMessage(transferSummary(rebuildReferenceBind));
 }
