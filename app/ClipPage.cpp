@@ -15,6 +15,7 @@ void MainWindow::showClip(const AssetBlock& block)
 {
     try {
         const AnimationClip clip = readClip(block.data);
+        playedPackage = document.package;
         showPreviewPage(PreviewPage::View);
         player.playerBar->show();
         models.weightsButton->hide();

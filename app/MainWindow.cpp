@@ -153,6 +153,7 @@ void MainWindow::connectHandlers()
 
     onClick(models.chooseModelButton, [this] { choosePreviewModel(); });
     onClick(models.objButton, [this] { exportShownObj(); });
+    onClick(models.gltfButton, [this] { exportShownGltf(); });
     onClick(models.alignButton, [this] { chooseReference(); });
     onClick(alignment.clearButton, [this] { clearReference(); });
     connect(models.variantCombo, &QComboBox::activated, this, [this](int index) {

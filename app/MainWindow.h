@@ -98,6 +98,8 @@ public:
     void setMatchHeight(bool on);
     // "OBJ…": the pose on screen as an OBJ file.
     void exportShownObj();
+    // "glTF…": the model shown with its textures and the clips of the package played on it.
+    void exportShownGltf();
 
     // Rig tools (app/RigTransferActions.cpp).
     // "Weights…": a San Andreas ped with a 24-bone Vice City donor becomes the orange reference
@@ -198,6 +200,7 @@ public:
     // bytes of the orange reference (empty without one).
     QList<Model> variants;
     QString modelName;
+    BlockList playedPackage; // the package whose clip last played on the shown model
     QByteArray referenceBytes;
     bool rebuildReferenceBind = false; // the user chose to rebuild its bind matrices for the transfer
     QTimer* refreshTimer = nullptr;

@@ -25,6 +25,7 @@ ModelBar buildModelBar(QWidget* alignPanel)
     bar.bonesCheck = new QCheckBox(QStringLiteral("Bones"));
     row->addWidget(bar.bonesCheck);
     bar.objButton = addButton(row, QStringLiteral("OBJ…"));
+    bar.gltfButton = addButton(row, QStringLiteral("glTF…"));
     bar.weightsButton = addButton(row, QStringLiteral("Weights…"));
     bar.weightsButton->setToolTip(QStringLiteral(
         "Choose a donor to copy compatible weights or preview a San Andreas to Vice City rig transfer."));

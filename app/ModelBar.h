@@ -14,6 +14,7 @@ struct ModelBar {
     QPushButton* chooseModelButton = nullptr;
     QCheckBox* bonesCheck = nullptr;
     QPushButton* objButton = nullptr;
+    QPushButton* gltfButton = nullptr;
     QPushButton* weightsButton = nullptr;
     QPushButton* alignButton = nullptr;
 };

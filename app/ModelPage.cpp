@@ -29,6 +29,7 @@ void MainWindow::loadModelVariants(const QString& name, const QByteArray& bytes)
     require(!read.first().geometries.isEmpty(), QStringLiteral("This DFF contains no geometry."));
     variants = read;
     modelName = name;
+    playedPackage = BlockList();
     models.variantCombo->clear();
     for (const Model& variant : variants) {
         QString text = QStringLiteral("Variant %1").arg(models.variantCombo->count() + 1);

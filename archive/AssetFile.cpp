@@ -11,6 +11,8 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <memory>
+#include <vector>
 #include <stdexcept>
 
 QByteArray readAssetFile(const QString& path)
@@ -26,35 +28,63 @@ QByteArray readAssetFile(const QString& path)
     return bytes;
 }
 
-void writeAssetFile(const QString& path, const QByteArray& bytes)
+namespace {
+
+[[noreturn]] void failSaving(const QString& path, const QString& reason)
 {
-    const auto failed = [&](const QString& reason) {
-        throw std::runtime_error(
-            (QStringLiteral("Cannot save ") + QDir::toNativeSeparators(path) + QStringLiteral("\n") + reason)
-                .toStdString());
-    };
+    throw std::runtime_error(
+        (QStringLiteral("Cannot save ") + QDir::toNativeSeparators(path) + QStringLiteral("\n") + reason).toStdString());
+}
+
+[[noreturn]] void failSaving(QSaveFile& file, const QString& path)
+{
+    const QString reason = failedCallReason(file);
+    file.cancelWriting();
+    failSaving(path, reason);
+}
+
+// Opens the save file for path and writes bytes into it, not yet committed.
+void writeUncommitted(QSaveFile& file, const QString& path, const QByteArray& bytes)
+{
     // Replacing by rename would get round a file's write protection, as archive saves know.
     const bool replacing = QFileInfo(path).isFile();
     if (replacing && !mayReplace(path))
-        failed(systemReason(EACCES));
-    QSaveFile file(path);
+        failSaving(path, systemReason(EACCES));
     // Unbuffered: a buffered save file may commit a short final write as a success.
     errno = 0;
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        failSaving(file, path);
 #ifndef _WIN32
     // The replacement keeps the mode and owner of the file it replaces.
-    if (ok && replacing) {
+    if (replacing) {
         if (const int code = keepPermissions(path, file.handle())) {
             file.cancelWriting();
-            failed(systemReason(code));
+            failSaving(path, systemReason(code));
         }
     }
 #endif
-    ok = ok && file.write(bytes) == bytes.size();
-    ok = ok && file.commit();
-    if (!ok) {
-        const QString reason = failedCallReason(file);
-        file.cancelWriting();
-        failed(reason);
+    if (file.write(bytes) != bytes.size())
+        failSaving(file, path);
+}
+
+} // namespace
+
+void writeAssetFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    writeUncommitted(file, path, bytes);
+    if (!file.commit())
+        failSaving(file, path);
+}
+
+void writeAssetFiles(const QList<QPair<QString, QByteArray>>& files)
+{
+    std::vector<std::unique_ptr<QSaveFile>> saves;
+    for (const auto& [path, bytes] : files) {
+        saves.push_back(std::make_unique<QSaveFile>(path));
+        writeUncommitted(*saves.back(), path, bytes);
     }
+    for (std::size_t i = 0; i < saves.size(); ++i)
+        if (!saves[i]->commit())
+            failSaving(*saves[i], files[qsizetype(i)].first);
 }

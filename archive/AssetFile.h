@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <cstdint>
@@ -12,3 +14,7 @@ QByteArray readAssetFile(const QString& path);
 
 // Writes through a save file, so a failure leaves any existing file untouched.
 void writeAssetFile(const QString& path, const QByteArray& bytes);
+
+// Writes several files that belong together: every one is written in full beside its target
+// before the first replaces its target, so a failed write leaves all of them untouched.
+void writeAssetFiles(const QList<QPair<QString, QByteArray>>& files);

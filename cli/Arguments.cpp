@@ -53,9 +53,11 @@ Arguments parseArguments(const QStringList& arguments, const QList<OptionSpec>& 
         } else if (!spec->takesValue && inlineValue) {
             throw UsageError(QStringLiteral("option ") + name + QStringLiteral(" takes no value"));
         }
-        if (result.options.contains(spec->name))
+        if (result.options.contains(spec->name) && !spec->repeatable)
             throw UsageError(QStringLiteral("option ") + spec->name + QStringLiteral(" given twice"));
         result.options.insert(spec->name, value);
+        if (spec->repeatable)
+            result.repeated[spec->name].append(value);
     }
     return result;
 }

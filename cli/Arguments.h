@@ -15,19 +15,22 @@ struct OptionSpec {
     QString name;      // as typed: "--force", "-o"
     bool takesValue = false;
     QString alias;     // another spelling, e.g. "--output" for "-o"
+    bool repeatable = false; // may be given more than once; every value is kept
 };
 
 // One command's arguments once options are taken out; options are keyed by their main name.
 struct Arguments {
     QStringList positional;
     QMap<QString, QString> options;
+    QMap<QString, QStringList> repeated; // every value of a repeatable option, in order
 
     bool has(const QString& name) const { return options.contains(name); }
     QString value(const QString& name) const { return options.value(name); }
+    QStringList values(const QString& name) const { return repeated.value(name); }
 };
 
 // Options may stand anywhere; "--name=value" and "--name value" both work; "--" ends options.
-// Throws UsageError for an unknown option, a missing value or an option given twice.
+// Throws UsageError for an unknown option, a missing value or a single option given twice.
 Arguments parseArguments(const QStringList& arguments, const QList<OptionSpec>& specs);
 
 // The value of an option that must be one of choices (first choice when absent and optional).

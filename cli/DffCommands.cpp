@@ -6,6 +6,9 @@
 #include "cli/InputFile.h"
 #include "cli/OutputFolder.h"
 #include "cli/PackageInput.h"
+#include "archive/AssetFile.h"
+#include "archive/ModelDictionary.h"
+#include "models/GltfExport.h"
 #include "models/ModelFile.h"
 #include "models/ModelVariants.h"
 #include "models/ObjExport.h"
@@ -15,6 +18,7 @@
 #include "rig/Alignment.h"
 #include "rig/VcTransfer.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 
@@ -210,6 +214,115 @@ void obj(const Arguments& args)
     printLine(QStringLiteral("%1: %2 meshes").arg(out, QString::number(model.geometries.size())));
 }
 
+// The clips of one --clips value: PACKAGE.ifp (every clip) or PACKAGE.ifp:CLIP, where PACKAGE
+// may be ARCHIVE.img:ENTRY.
+QList<GltfClip> readClipsArgument(const QString& argument)
+{
+    QString package = argument;
+    QString clipName;
+    const qsizetype colon = argument.lastIndexOf(QLatin1Char(':'));
+    const bool wholePackage = QFileInfo::exists(argument) || argument.endsWith(QLatin1String(".ifp"), Qt::CaseInsensitive)
+                              || colon <= 0 || argument.left(colon).endsWith(QLatin1String(".img"), Qt::CaseInsensitive);
+    if (!wholePackage) {
+        package = argument.left(colon);
+        clipName = argument.mid(colon + 1);
+    }
+    const InputFile input = readInput(package);
+    const BlockList blocks = readAnimationPackage(input);
+    QList<GltfClip> clips;
+    for (const AssetBlock& block : blocks.blocks)
+        if (clipName.isEmpty() || block.name.compare(clipName, Qt::CaseInsensitive) == 0)
+            clips.append({block.name, concerning(input.label + QLatin1Char(':') + block.name, [&] { return readClip(block.data); })});
+    if (clips.isEmpty() && !clipName.isEmpty())
+        failAbout(input.label, QStringLiteral("No clip named ") + clipName);
+    return clips;
+}
+
+// The dictionary named by --txd, else the model's own (same base name in the same archive, or
+// beside the file); none when there is no such dictionary.
+QList<AssetBlock> readModelTextures(const Arguments& args, const InputFile& model)
+{
+    QString argument = args.value(QStringLiteral("--txd"));
+    if (argument.isEmpty() && !model.archivePath.isEmpty()) {
+        const ImgArchive archive = concerning(model.archivePath, [&] { return readImgArchive(model.archivePath); });
+        const qsizetype entry = findModelDictionary(archive, model.fileName);
+        if (entry >= 0)
+            argument = model.archivePath + QLatin1Char(':') + archive.entries[entry].name;
+    } else if (argument.isEmpty()) {
+        argument = findModelDictionaryFile(model.path);
+    }
+    if (argument.isEmpty())
+        return {};
+    return readDictionary(readInput(argument)).blocks;
+}
+
+QJsonObject describe(const GltfSummary& summary, const QStringList& files)
+{
+    QJsonArray meshes;
+    for (const GltfMeshInfo& mesh : summary.meshes)
+        meshes.append(QJsonObject{{"node", mesh.node},
+                                  {"vertices", mesh.vertices},
+                                  {"triangles", mesh.triangles},
+                                  {"primitives", mesh.primitives},
+                                  {"skinned", mesh.skinned}});
+    QJsonArray animations;
+    for (const GltfAnimationInfo& animation : summary.animations)
+        animations.append(QJsonObject{
+            {"name", animation.name}, {"duration", double(animation.duration)}, {"channels", animation.channels}});
+    return {{"files", QJsonArray::fromStringList(files)},
+            {"nodes", QJsonArray::fromStringList(summary.nodes)},
+            {"meshes", meshes},
+            {"joints", QJsonArray::fromStringList(summary.joints)},
+            {"animations", animations},
+            {"textures", QJsonArray::fromStringList(summary.textures)},
+            {"notes", QJsonArray::fromStringList(summary.notes)}};
+}
+
+void gltf(const Arguments& args)
+{
+    const QString out = requiredValue(args, OutputOption.name);
+    const int variant = wholeNumberOption(args, QStringLiteral("--variant"), 1, 1, MaxModelVariants) - 1;
+
+    const InputFile input = readInput(args.positional[0]);
+    const QList<Model> variants = readVariants(input);
+    concerning(input.label, [&] {
+        require(!variants[0].geometries.isEmpty(), QStringLiteral("This DFF contains no geometry."));
+        require(variant < variants.size(), QStringLiteral("No variant %1: the file holds %2").arg(variant + 1).arg(variants.size()));
+        require(!variants[variant].geometries.isEmpty(), QStringLiteral("Choose a model first"));
+    });
+    const QList<AssetBlock> textures = readModelTextures(args, input);
+    QList<GltfClip> clips;
+    for (const QString& argument : args.values(QStringLiteral("--clips")))
+        clips.append(readClipsArgument(argument));
+
+    const GltfOutput exported = concerning(input.label, [&] { return exportGltf(variants[variant], textures, clips, out); });
+    const QDir folder = QFileInfo(out).dir();
+    QList<QPair<QString, QByteArray>> files;
+    QStringList paths;
+    for (const GltfFile& file : exported.files) {
+        const QString path = file.name == exported.files.first().name ? out : folder.filePath(file.name);
+        refuseExisting(path, args.has(ForceOption.name));
+        files.append({path, file.bytes});
+        paths.append(path);
+    }
+    concerning(out, [&] { writeAssetFiles(files); });
+
+    const GltfSummary& summary = exported.summary;
+    if (args.has(JsonOption.name)) {
+        printJson(describe(summary, paths));
+        return;
+    }
+    printLine(QStringLiteral("%1: %2 nodes, %3 meshes, %4 joints, %5 animations, %6 textures")
+                  .arg(out)
+                  .arg(summary.nodes.size())
+                  .arg(summary.meshes.size())
+                  .arg(summary.joints.size())
+                  .arg(summary.animations.size())
+                  .arg(summary.textures.size()));
+    for (const QString& note : summary.notes)
+        printLine(QStringLiteral("  ") + note);
+}
+
 void rewrite(const Arguments& args)
 {
     const QString out = requiredValue(args, OutputOption.name);
@@ -291,6 +404,20 @@ QList<Command> dffCommands()
          "--time T     seconds into the clip (default 0)\n"
          "--force      replace an existing OUT.obj",
          {OutputOption, {"--variant", true}, {"--clip", true}, {"--time", true}, ForceOption}, 1, 1, obj},
+        {"dff", "gltf", "FILE -o OUT.glb [--txd TXD] [--clips PACKAGE.ifp[:CLIP]]... [--variant N] [--json] [--force]",
+         "Export a model with its textures, skeleton, skin and clips as glTF 2.0",
+         "-o OUT.glb   one binary glTF; a name ending in .gltf writes OUT.gltf, OUT.bin and one PNG per texture\n"
+         "--txd TXD    the textures (default: the model's base name with .txd, in its archive or beside it)\n"
+         "--clips PACKAGE.ifp[:CLIP]  every clip of the package, or one; repeatable. Clips that match no\n"
+         "             bone of the model are skipped and noted\n"
+         "--variant N  the Nth clump of the file, counted from 1 (default 1)\n"
+         "--force      replace existing output files\n"
+         "--json       one JSON document: {\"files\": [paths], \"nodes\": [names, the axis root first],\n"
+         "             \"meshes\": [{\"node\", \"vertices\", \"triangles\", \"primitives\", \"skinned\"}],\n"
+         "             \"joints\": [bone frame names], \"animations\": [{\"name\", \"duration\" (s), \"channels\"}],\n"
+         "             \"textures\": [names], \"notes\": [what was left out]}",
+         {OutputOption, {"--txd", true}, {"--clips", true, QString(), true}, {"--variant", true}, JsonOption, ForceOption},
+         1, 1, gltf},
         {"transfer", "", "SOURCE_SA.dff REFERENCE_VC.dff -o OUT.dff [--match-height] [--arms DEG] [--legs DEG] [--rebuild-reference-bind]",
          "Rebuild a San Andreas character on a Vice City reference's 24-bone rig",
          "The source is aligned to the reference as the window aligns it (limbs matched automatically,\n"

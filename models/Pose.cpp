@@ -70,8 +70,10 @@ const AnimationTrack* trackFor(const Frame& frame, bool nameable, const Animatio
     return nullptr;
 }
 
+} // namespace
+
 // Lower-bound bisection over the keys in stored order; defined whatever order the times are in.
-QMatrix4x4 sampleLocal(const AnimationTrack& track, float time, const QMatrix4x4& stored)
+TrackSample sampleTrack(const AnimationTrack& track, float time)
 {
     const QList<Keyframe>& keys = track.keys;
     qsizetype first = 0;
@@ -89,15 +91,21 @@ QMatrix4x4 sampleLocal(const AnimationTrack& track, float time, const QMatrix4x4
     const Keyframe& b = keys[last];
     const Keyframe& a = keys[last > 0 ? last - 1 : last];
     const float u = b.time > a.time ? std::clamp((time - a.time) / (b.time - a.time), 0.0f, 1.0f) : 0.0f;
-
-    QMatrix4x4 local;
-    local.translate(track.hasTranslation ? (1.0f - u) * a.translation + u * b.translation
-                                         : stored.column(3).toVector3D());
-    local.rotate(QQuaternion::slerp(a.rotation, b.rotation, u));
-    return local;
+    return {QQuaternion::slerp(a.rotation, b.rotation, u), (1.0f - u) * a.translation + u * b.translation};
 }
 
-} // namespace
+QList<int> frameTracks(const Model& model, const AnimationClip& clip)
+{
+    const bool byName = matchesByName(model, clip);
+    const QList<bool> nameable = nameableFrames(model);
+    QList<int> tracks(model.frames.size(), -1);
+    if (clip.tracks.isEmpty())
+        return tracks;
+    for (qsizetype i = 0; i < model.frames.size(); ++i)
+        if (const AnimationTrack* track = trackFor(model.frames[i], nameable[i], clip, byName))
+            tracks[i] = int(track - clip.tracks.constData());
+    return tracks;
+}
 
 int findFrameByTag(const Model& model, int tag)
 {
@@ -119,7 +127,10 @@ Pose evaluatePose(const Model& model, const AnimationClip& clip, float time, int
         const Frame& frame = model.frames[i];
         QMatrix4x4 local = frame.matrix;
         if (const AnimationTrack* track = clip.tracks.isEmpty() ? nullptr : trackFor(frame, nameable[i], clip, byName)) {
-            local = sampleLocal(*track, time, frame.matrix);
+            const TrackSample sample = sampleTrack(*track, time);
+            local.setToIdentity();
+            local.translate(track->hasTranslation ? sample.translation : frame.matrix.column(3).toVector3D());
+            local.rotate(sample.rotation);
             if (matchCount)
                 ++*matchCount;
         }

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMatrix4x4>
+#include <QQuaternion>
 #include <QVector3D>
 
 // One world (model-space) matrix per frame of a model, in frame order.
@@ -40,6 +41,18 @@ inline constexpr int StandardHumanoidTags[] = {
 
 // Index of the first frame whose boneId is tag; -1 when none is.
 int findFrameByTag(const Model& model, int tag);
+
+// One track sampled at time (seconds, not wrapped) by lower-bound bisection over its keys in
+// stored order: the rotation slerped by the shorter arc, the translation blended linearly (zero
+// for tracks without translation).
+struct TrackSample {
+    QQuaternion rotation;
+    QVector3D translation;
+};
+TrackSample sampleTrack(const AnimationTrack& track, float time);
+
+// For each frame the index of the clip track that drives it in evaluatePose, -1 when none does.
+QList<int> frameTracks(const Model& model, const AnimationClip& clip);
 
 // The clip sampled at time (seconds, not wrapped): matched frames get local = T * R from their
 // track, the others keep their stored local matrix; composed down the hierarchy. A track

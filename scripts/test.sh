@@ -12,6 +12,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 echo "== normal build"
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$top/build" -j "$jobs"
+bash "$top/scripts/gltf-validator.sh" "$top/build"
 ctest --test-dir "$top/build" --output-on-failure -j "$jobs" --timeout 600
 
 echo "== Windows thumbnail DLL under Wine"
@@ -20,6 +21,7 @@ bash "$top/scripts/windows-thumbnails.sh" "$top/build/windows"
 echo "== sanitizer build"
 cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKLVN_SANITIZE=ON -DKLVN_BENCH=OFF >/dev/null
 cmake --build "$top/build-asan" -j "$jobs"
+bash "$top/scripts/gltf-validator.sh" "$top/build-asan"
 ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs" --timeout 900
 
 echo "== fuzz build"

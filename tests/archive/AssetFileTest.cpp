@@ -155,6 +155,23 @@ TEST(WriteAssetFile, ReplacesContentAndKeepsOldFileOnFailure)
     }
 }
 
+TEST(WriteAssetFiles, OneFileThatCannotBeWrittenLeavesEveryOneUntouched)
+{
+    QTemporaryDir dir;
+    const QString kept = dir.filePath("model.gltf");
+    writeAssetFile(kept, "old");
+    const QString blocked = dir.filePath("missing/model.bin");
+    const std::string message =
+        messageOf([&] { writeAssetFiles({{kept, "new"}, {blocked, "buffer"}, {dir.filePath("skin.png"), "png"}}); });
+    EXPECT_EQ(message.rfind(("Cannot save " + QDir::toNativeSeparators(blocked) + "\n").toStdString(), 0), 0u) << message;
+    EXPECT_EQ(readAssetFile(kept), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"model.gltf"});
+
+    writeAssetFiles({{kept, "new"}, {dir.filePath("skin.png"), "png"}});
+    EXPECT_EQ(readAssetFile(kept), QByteArray("new"));
+    EXPECT_EQ(readAssetFile(dir.filePath("skin.png")), QByteArray("png"));
+}
+
 // As archive saves do: a replaced file keeps its mode and owner, and a file without any write
 // permission bit is refused even for root, who could otherwise replace it.
 TEST(WriteAssetFile, KeepsModeAndOwnerAndRefusesAReadOnlyFile)

@@ -1,0 +1,67 @@
+// "glTF…" on the model page: the shown model, its dictionary and the clips played on it.
+#include "app/MainWindow.h"
+
+#include "app/Saving.h"
+#include "archive/AssetFile.h"
+#include "archive/ModelDictionary.h"
+#include "archive/Package.h"
+#include "models/GltfExport.h"
+#include "preview/View.h"
+#include "renderware/Require.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStatusBar>
+
+namespace {
+
+// The dictionary named like the model, in the open archive or beside the open file.
+QList<AssetBlock> modelDictionary(const Document& document, const QString& modelName)
+{
+    QByteArray bytes;
+    if (!document.archive.archivePath.isEmpty()) {
+        const qsizetype entry = findModelDictionary(document.archive, modelName);
+        if (entry >= 0)
+            bytes = readEntryData(document.archive, entry);
+    } else if (!document.documentPath.isEmpty()) {
+        const QString path = findModelDictionaryFile(QFileInfo(document.documentPath).dir().filePath(modelName));
+        if (!path.isEmpty())
+            bytes = readAssetFile(path);
+    }
+    if (bytes.isEmpty())
+        return {};
+    const BlockList dictionary = splitPackage(bytes);
+    require(dictionary.isDictionary(), QStringLiteral("Select a PC TXD"));
+    return dictionary.blocks;
+}
+
+} // namespace
+
+void MainWindow::exportShownGltf()
+{
+    const Model& model = preview.view->model;
+    require(!model.geometries.isEmpty(), QStringLiteral("Choose a model first"));
+    QString path = dialogs().saveFileName(this, QStringLiteral("Export glTF"),
+                                          startPath(FileAction::Export, QFileInfo(modelName).completeBaseName() + QStringLiteral(".glb")),
+                                          QStringLiteral("glTF (*.glb *.gltf)"));
+    if (path.isEmpty())
+        return;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("glb") && suffix != QLatin1String("gltf"))
+        path += QStringLiteral(".glb");
+    rememberFolder(FileAction::Export, path);
+
+    const BlockList& clips = document.currentKind == QLatin1String("ifp") ? document.package : playedPackage;
+    QList<GltfClip> read;
+    for (const AssetBlock& block : clips.blocks)
+        read.append({block.name, readClip(block.data)});
+    const GltfOutput output = exportGltf(model, modelDictionary(document, modelName), read, path);
+    QList<QPair<QString, QByteArray>> files;
+    for (const GltfFile& file : output.files)
+        files.append({QFileInfo(path).dir().filePath(file.name), file.bytes});
+    writeAssetFiles(files);
+    QString message = QStringLiteral("Exported %1: %2 animations").arg(QFileInfo(path).fileName()).arg(output.summary.animations.size());
+    if (!output.summary.notes.isEmpty())
+        message += QStringLiteral(" • ") + output.summary.notes.join(QStringLiteral(" • "));
+    statusBar()->showMessage(message);
+}

@@ -1,0 +1,66 @@
+#include "PreviewWindowTesting.h"
+
+#include "support/GltfReader.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QStatusBar>
+
+namespace {
+
+GltfDocument writtenGlb(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return readGlb(file.readAll());
+}
+
+QStringList animationNames(const GltfDocument& document)
+{
+    QStringList names;
+    for (const QJsonValue& animation : document.json["animations"].toArray())
+        names.append(animation["name"].toString());
+    return names;
+}
+
+TEST(GltfButton, ExportsTheShownModelWithTheClipsOfThePackagePlayedOnIt)
+{
+    DemoCopy demo;
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(demo.vc);
+    QTemporaryDir out;
+
+    // A model alone: its skin, no animation.
+    selectEntry(w, "demo_vc_ped.dff");
+    t.dialogs->answer("save", out.filePath("ped"));
+    pressModelButton(w, "glTF…");
+    GltfDocument document = writtenGlb(out.filePath("ped.glb"));
+    EXPECT_EQ(document.json["skins"][0]["joints"].toArray().size(), w.preview.view->model.boneFrames.size());
+    EXPECT_TRUE(animationNames(document).isEmpty());
+
+    // On the clip page every clip of the shown package goes along.
+    selectEntry(w, "demo_ped.ifp");
+    t.dialogs->answer("save", out.filePath("walking.gltf"));
+    pressModelButton(w, "glTF…");
+    QFile text(out.filePath("walking.gltf")), buffer(out.filePath("walking.bin"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly) && buffer.open(QIODevice::ReadOnly));
+    document = readGltf(text.readAll(), buffer.readAll());
+    QStringList clips;
+    for (const AssetBlock& block : w.document.package.blocks)
+        clips.append(block.name);
+    EXPECT_EQ(animationNames(document), clips);
+    EXPECT_TRUE(w.statusBar()->currentMessage().startsWith("Exported walking.gltf: 3 animations"));
+    EXPECT_TRUE(t.dialogs->warnings().isEmpty());
+
+    // A barrel has no bones: the clips are left out and the status line says so.
+    t.dialogs->answer("choice", 0);
+    t.dialogs->answer("choose", dffRow(demo.vc, "demo_barrel.dff"));
+    pressModelButton(w, "Choose DFF…");
+    t.dialogs->answer("save", out.filePath("barrel.glb"));
+    pressModelButton(w, "glTF…");
+    EXPECT_TRUE(animationNames(writtenGlb(out.filePath("barrel.glb"))).isEmpty());
+    EXPECT_TRUE(w.statusBar()->currentMessage().contains("skipped: it matches no bone"));
+}
+
+} // namespace
