@@ -1,6 +1,7 @@
 #include "app/AlignmentPanel.h"
 
 #include "app/WidgetFactory.h"
+#include "rig/ModelSession.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -22,7 +23,7 @@ QSpinBox* makeAngleSpin(const QString& word)
 
 } // namespace
 
-AlignmentPanel buildAlignmentPanel()
+AlignmentPanel buildAlignmentPanel(const ModelActions& actions)
 {
     AlignmentPanel panel;
     QVBoxLayout* layout = nullptr;
@@ -33,7 +34,7 @@ AlignmentPanel buildAlignmentPanel()
     auto* row = new QHBoxLayout;
     layout->addLayout(row);
     panel.autoCheck = new QCheckBox(QStringLiteral("Auto"));
-    panel.autoCheck->setChecked(true); // as the View starts
+    panel.autoCheck->setChecked(AlignmentSettings().automatic);
     row->addWidget(panel.autoCheck);
     panel.matchHeightCheck = new QCheckBox(QStringLiteral("Match height"));
     panel.matchHeightCheck->setToolTip(
@@ -43,9 +44,8 @@ AlignmentPanel buildAlignmentPanel()
     row->addWidget(panel.armsSpin);
     panel.legsSpin = makeAngleSpin(QStringLiteral("Legs"));
     row->addWidget(panel.legsSpin);
-    panel.clearButton = addButton(row, QStringLiteral("Clear"));
-    panel.transferButton = addButton(layout, QStringLiteral("Transfer to VC…"));
+    panel.clearButton = addActionButton(row, actions.clearReference);
+    panel.transferButton = addActionButton(layout, actions.transfer);
     panel.transferButton->setObjectName(QStringLiteral("primary"));
-    panel.transferButton->setToolTip(TransferTip);
     return panel;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ModelBar.h"
+
 #include <QString>
 
 class QCheckBox;
@@ -24,5 +26,5 @@ struct AlignmentPanel {
 inline const QString TransferTip =
     QStringLiteral("Experimental • Bake the current alignment and transfer the orange character’s VC rig to a new DFF.");
 
-// Built hidden.
-AlignmentPanel buildAlignmentPanel();
+// Built hidden; its buttons stand for the clear and transfer actions.
+AlignmentPanel buildAlignmentPanel(const ModelActions& actions);

@@ -1,3 +1,5 @@
+#include "app/ClipPage.h"
+
 #include "app/MainWindow.h"
 
 #include "animations/Anp3Writer.h"
@@ -8,17 +10,19 @@
 #include <QFileInfo>
 #include <QStatusBar>
 
-void MainWindow::saveShownAsAnp3()
+void ClipPage::saveShownAsAnp3()
 {
-    if (document.currentKind != QLatin1String("ifp") || document.package.blocks.isEmpty())
+    const Document& document = shell.openDocument();
+    if (shell.shownPage() != this || document.package.blocks.isEmpty())
         return;
     const QString path = askSaveCopyPath(
-        dialogs(), this, startPath(FileAction::Export, QFileInfo(shownEntryName(document)).fileName()), QStringLiteral("ifp"));
+        shell.dialogs(), &shell, shell.startPath(FileAction::Export, QFileInfo(shownEntryName(document)).fileName()),
+        QStringLiteral("ifp"));
     if (path.isEmpty())
         return;
-    rememberFolder(FileAction::Export, path);
+    shell.rememberFolder(FileAction::Export, path);
     // Built whole before the file is touched: a package ANP3 cannot hold writes nothing.
     writeAssetFile(path, writeAnp3(document.package, Anp3Keys::AsRead));
-    statusBar()->showMessage(QStringLiteral("Saved San Andreas ANP3 ") + QFileInfo(path).fileName() + QStringLiteral(" to ")
+    shell.statusBar()->showMessage(QStringLiteral("Saved San Andreas ANP3 ") + QFileInfo(path).fileName() + QStringLiteral(" to ")
                              + QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
 }

@@ -6,6 +6,7 @@
 #include "archive/NameRules.h"
 #include "app/Saving.h"
 #include "archive/AssetFile.h"
+#include "renderware/Progress.h"
 #include "renderware/Require.h"
 #include "archive/ImgArchive.h"
 #include "archive/Package.h"
@@ -123,6 +124,14 @@ void MainWindow::importBlock(bool replace)
 
 void MainWindow::exportBlock()
 {
+    const QList<QListWidgetItem*> selected = blocks.blockList->selectedItems();
+    if (selected.size() > 1) {
+        QList<int> rows;
+        for (QListWidgetItem* item : selected)
+            rows.append(blocks.blockList->row(item));
+        exportBlocks(rows);
+        return;
+    }
     const int row = blocks.blockList->currentRow();
     if (row < 0)
         return;
@@ -158,4 +167,36 @@ void MainWindow::exportBlock()
         path += QStringLiteral(".png");
     writeAssetFile(path, pngBytes(textureToImage(document.package.blocks[row].data)));
     showExportedIn(statusBar(), path);
+}
+
+void MainWindow::exportBlocks(const QList<int>& rows)
+{
+    // Textures go out as PNG, clips as one-clip packages, each under its own name.
+    const bool dictionary = document.package.isDictionary();
+    const QString noun = dictionary ? QStringLiteral("textures") : QStringLiteral("clips");
+    const QString folder = dialogs().existingDirectory(this, QStringLiteral("Export selected ") + noun,
+                                                       startPath(FileAction::Export));
+    if (folder.isEmpty())
+        return;
+    rememberFolder(FileAction::Export, folder, true);
+    auto progress = dialogs().progress(this, QStringLiteral("Export selected ") + noun);
+    progress->begin(QStringLiteral("Exporting ") + noun, rows.size(), ProgressUnit::Items, true);
+    QStringList written;
+    for (int row : rows) {
+        // Between files: every file written so far is whole.
+        if (progress->cancelRequested()) {
+            progress.reset();
+            reportCancelled(QStringLiteral("Export"), written, rows.size(), folder);
+            return;
+        }
+        const AssetBlock& block = document.package.blocks[row];
+        const QString target = unusedFilePath(
+            folder, sanitiseFileName(block.name) + (dictionary ? QStringLiteral(".png") : QStringLiteral(".ifp")));
+        writeAssetFile(target, dictionary ? pngBytes(textureToImage(block.data)) : serialisePackage(withOnlyBlock(document.package, row)));
+        written.append(QFileInfo(target).fileName());
+        progress->advance(1);
+    }
+    statusBar()->showMessage(QStringLiteral("Exported %1 %2 to %3")
+                                 .arg(rows.size())
+                                 .arg(noun, QDir::toNativeSeparators(folder)));
 }

@@ -21,6 +21,8 @@ BlockPane buildBlockPane()
     pane.blockFilter = lists.filter;
     pane.blockList = lists.list;
     pane.blockList->setIconSize(QSize(TextureIconSide, TextureIconSide));
+    // Export takes several blocks at once; every other action acts on the current one.
+    pane.blockList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     const QList<QPushButton*> imports = addButtonRow(layout, {QStringLiteral("Import"), QStringLiteral("Replace")});
     pane.importButton = imports[0];
     pane.replaceButton = imports[1];

@@ -24,9 +24,8 @@ void MainWindow::refreshBlockPanel(int row)
                          : isSanAndreasDictionary(package) ? QStringLiteral("TEXTURES  •  SA / newer PC")
                                                            : QStringLiteral("TEXTURES  •  VC / D3D8");
     blocks.blockTitle->setText(kind + QStringLiteral("  /  ") + QString::number(package.blocks.size()));
-    header.toViceCityAction->setEnabled(dictionary);
-    header.toSanAndreasAction->setEnabled(dictionary);
-    header.toAnp3Action->setEnabled(!dictionary);
+    textures->enableConversions(dictionary);
+    clips->enableExport(!dictionary);
     blocks.renameBlockButton->setVisible(!dictionary);
 
     for (const AssetBlock& block : package.blocks)
@@ -54,10 +53,8 @@ void MainWindow::showBlock(int row)
 
     const AssetBlock& block = package.blocks[row];
     preview.infoLabel->setText(entryName + QStringLiteral("   /   ") + block.name);
-    if (package.isDictionary())
-        showTexture(block);
-    else
-        showClip(block);
+    if (shown)
+        shown->showBlock(block);
 }
 
 void MainWindow::storePackage(const QString& editName, const BlockList& edited, int row)

@@ -1,23 +1,19 @@
 #include "app/ClipPlayback.h"
 
+#include "app/ModelPage.h"
 #include "app/Playback.h"
-#include "preview/View.h"
 
-void startClip(ClipPlayback& clip, const AnimationClip& animation, bool play)
+void startClip(ClipPlayback& clip, ModelPage& model, const AnimationClip& animation, bool play)
 {
-    clip.view->clip = animation;
-    clip.view->playbackTime = 0.0f;
-    clip.view->update();
+    model.setClip(animation);
     clip.animationClock.restart();
     clip.animationPlaying = play;
 }
 
-void stopClip(ClipPlayback& clip)
+void stopClip(ClipPlayback& clip, ModelPage& model)
 {
     clip.animationPlaying = false;
-    clip.view->clip = AnimationClip();
-    clip.view->playbackTime = 0.0f;
-    clip.view->update();
+    model.setClip(AnimationClip());
 }
 
 void toggleClip(ClipPlayback& clip)
@@ -26,21 +22,19 @@ void toggleClip(ClipPlayback& clip)
     clip.animationClock.restart();
 }
 
-void seekClip(ClipPlayback& clip, int milliseconds)
+void seekClip(ModelPage& model, int milliseconds)
 {
-    clip.view->playbackTime = float(milliseconds * 0.001);
-    clip.view->update();
+    model.setTime(float(milliseconds * 0.001));
 }
 
-PlaybackProgress tickClip(ClipPlayback& clip, bool sliderHeld)
+PlaybackProgress tickClip(ClipPlayback& clip, ModelPage& model, bool sliderHeld)
 {
-    View& view = *clip.view;
-    if (clip.animationPlaying && view.clip.duration > 0.0 && !sliderHeld) {
-        view.playbackTime = float(advanceClip(view.playbackTime, clip.animationClock.restart(), view.clip.duration));
-        view.update();
+    const ModelSession& session = model.session();
+    if (clip.animationPlaying && session.clip().duration > 0.0 && !sliderHeld) {
+        model.setTime(float(advanceClip(session.time(), clip.animationClock.restart(), session.clip().duration)));
     } else {
         // Restarting here keeps a paused or held clip from jumping when it resumes.
         clip.animationClock.restart();
     }
-    return {clipMilliseconds(view.playbackTime), clipMilliseconds(view.clip.duration)};
+    return {clipMilliseconds(session.time()), clipMilliseconds(session.clip().duration)};
 }

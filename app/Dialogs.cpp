@@ -1,6 +1,7 @@
 #include "app/Dialogs.h"
 
 #include "app/ListChooser.h"
+#include "app/ProgressDialog.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
@@ -90,4 +91,16 @@ int QtDialogs::chooseRow(QWidget* parent, const QStringList& names, const QStrin
 {
     ListChooser chooser(parent, names, title);
     return chooser.exec() == QDialog::Accepted ? chooser.list->currentRow() : -1;
+}
+
+void QtDialogs::information(QWidget* parent, const QString& title, const QString& text, const QString& details)
+{
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box.setDetailedText(details);
+    box.exec();
+}
+
+std::unique_ptr<Progress> QtDialogs::progress(QWidget* parent, const QString& title)
+{
+    return std::make_unique<ProgressDialog>(parent, title);
 }

@@ -4,7 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+
+class Progress;
 
 class QWidget;
 
@@ -39,6 +42,13 @@ public:
 
     // The list chooser (ListChooser); the chosen row, -1 when closed.
     virtual int chooseRow(QWidget* parent, const QStringList& names, const QString& title) = 0;
+
+    // An information box; details (one item a line) can be unfolded under text.
+    virtual void information(QWidget* parent, const QString& title, const QString& text, const QString& details) = 0;
+
+    // Where long work of the window reports, titled title (ProgressDialog); it lives as long
+    // as the work.
+    virtual std::unique_ptr<Progress> progress(QWidget* parent, const QString& title) = 0;
 };
 
 // Qt's own dialogs.
@@ -60,4 +70,6 @@ public:
     std::optional<QString> text(QWidget* parent, const QString& title, const QString& label,
                                 const QString& initial) override;
     int chooseRow(QWidget* parent, const QStringList& names, const QString& title) override;
+    void information(QWidget* parent, const QString& title, const QString& text, const QString& details) override;
+    std::unique_ptr<Progress> progress(QWidget* parent, const QString& title) override;
 };

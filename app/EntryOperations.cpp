@@ -4,6 +4,7 @@
 #include "archive/ImgArchive.h"
 #include "archive/NameRules.h"
 #include "archive/AssetFile.h"
+#include "renderware/Progress.h"
 #include "renderware/Require.h"
 
 #include <QDir>
@@ -14,6 +15,25 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QStatusBar>
+
+namespace {
+
+const QString ExtractingStep = QStringLiteral("Extracting entries");
+
+} // namespace
+
+void MainWindow::reportCancelled(const QString& action, const QStringList& written, qsizetype count,
+                                 const QString& folder)
+{
+    const QString cancelled = action + QStringLiteral(" cancelled");
+    statusBar()->showMessage(cancelled);
+    dialogs().information(this, cancelled,
+                          QStringLiteral("%1 of %2 files were written to %3.")
+                              .arg(written.size())
+                              .arg(count)
+                              .arg(QDir::toNativeSeparators(folder)),
+                          written.join(QLatin1Char('\n')));
+}
 
 void MainWindow::setModified(bool modified)
 {
@@ -100,12 +120,20 @@ void MainWindow::extractEntries()
     if (folder.isEmpty())
         return;
     rememberFolder(FileAction::Extract, folder, true);
+    auto progress = dialogs().progress(this, QStringLiteral("Extract selected files"));
+    progress->begin(ExtractingStep, selected.size(), ProgressUnit::Items, true);
+    QStringList written;
     for (QListWidgetItem* item : selected) {
-        const QString fileName = sanitiseFileName(item->text());
-        QString target = folder + QLatin1Char('/') + fileName;
-        for (int n = 2; QFileInfo::exists(target); ++n)
-            target = folder + QLatin1Char('/') + QString::number(n) + QLatin1Char('_') + fileName;
+        // Between files: every file written so far is whole.
+        if (progress->cancelRequested()) {
+            progress.reset();
+            reportCancelled(QStringLiteral("Extract"), written, selected.size(), folder);
+            return;
+        }
+        const QString target = unusedFilePath(folder, sanitiseFileName(item->text()));
         writeAssetFile(target, readEntryData(document.archive, entries.archiveList->row(item)));
+        written.append(QFileInfo(target).fileName());
+        progress->advance(1);
     }
     statusBar()->showMessage(QStringLiteral("Extracted %1 files").arg(selected.size()));
 }

@@ -1,12 +1,13 @@
 // "glTF…" on the model page: the shown model, its dictionary and the clips played on it.
 #include "app/MainWindow.h"
+#include "app/ModelPage.h"
 
 #include "app/Saving.h"
 #include "archive/AssetFile.h"
 #include "archive/ModelDictionary.h"
+#include "animations/AnimationClip.h"
 #include "archive/Package.h"
 #include "models/GltfExport.h"
-#include "preview/View.h"
 #include "renderware/Require.h"
 
 #include <QDir>
@@ -37,25 +38,26 @@ QList<AssetBlock> modelDictionary(const Document& document, const QString& model
 
 } // namespace
 
-void MainWindow::exportShownGltf()
+void ModelPage::exportShownGltf()
 {
-    const Model& model = preview.view->model;
+    const Model& model = shown.model();
+    const Document& document = shell.openDocument();
     require(!model.geometries.isEmpty(), QStringLiteral("Choose a model first"));
-    QString path = dialogs().saveFileName(this, QStringLiteral("Export glTF"),
-                                          startPath(FileAction::Export, QFileInfo(modelName).completeBaseName() + QStringLiteral(".glb")),
+    QString path = shell.dialogs().saveFileName(&shell, QStringLiteral("Export glTF"),
+                                          shell.startPath(FileAction::Export, QFileInfo(name).completeBaseName() + QStringLiteral(".glb")),
                                           QStringLiteral("glTF (*.glb *.gltf)"));
     if (path.isEmpty())
         return;
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != QLatin1String("glb") && suffix != QLatin1String("gltf"))
         path += QStringLiteral(".glb");
-    rememberFolder(FileAction::Export, path);
+    shell.rememberFolder(FileAction::Export, path);
 
     const BlockList& clips = document.currentKind == QLatin1String("ifp") ? document.package : playedPackage;
     QList<GltfClip> read;
     for (const AssetBlock& block : clips.blocks)
         read.append({block.name, readClip(block.data)});
-    const GltfOutput output = exportGltf(model, modelDictionary(document, modelName), read, path);
+    const GltfOutput output = exportGltf(model, modelDictionary(document, name), read, path);
     QList<QPair<QString, QByteArray>> files;
     for (const GltfFile& file : output.files)
         files.append({QFileInfo(path).dir().filePath(file.name), file.bytes});
@@ -63,5 +65,5 @@ void MainWindow::exportShownGltf()
     QString message = QStringLiteral("Exported %1: %2 animations").arg(QFileInfo(path).fileName()).arg(output.summary.animations.size());
     if (!output.summary.notes.isEmpty())
         message += QStringLiteral(" • ") + output.summary.notes.join(QStringLiteral(" • "));
-    statusBar()->showMessage(message);
+    shell.statusBar()->showMessage(message);
 }

@@ -9,14 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 
-namespace {
-
-const QString ConversionTip = QStringLiteral(
-    "Open a PC TXD or select one in an IMG. Converts the entire dictionary in memory and removes source plugins.");
-
-} // namespace
-
-HeaderBar buildHeaderBar(QBoxLayout* layout, double devicePixelRatio)
+HeaderBar buildHeaderBar(QBoxLayout* layout, double devicePixelRatio, const QList<QAction*>& conversions)
 {
     HeaderBar bar;
     auto* logo = new QLabel;
@@ -45,17 +38,7 @@ HeaderBar buildHeaderBar(QBoxLayout* layout, double devicePixelRatio)
     bar.redoAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
     bar.redoAction->setEnabled(false);
     toolsMenu->addSeparator();
-    bar.toViceCityAction = toolsMenu->addAction(QStringLiteral("Convert TXD to Vice City PC"));
-    bar.toViceCityAction->setEnabled(false);
-    bar.toViceCityAction->setToolTip(ConversionTip);
-    bar.toSanAndreasAction = toolsMenu->addAction(QStringLiteral("Convert TXD to San Andreas PC"));
-    bar.toSanAndreasAction->setEnabled(false);
-    bar.toSanAndreasAction->setToolTip(ConversionTip);
-    bar.toAnp3Action = toolsMenu->addAction(QStringLiteral("Save as San Andreas ANP3…"));
-    bar.toAnp3Action->setEnabled(false);
-    bar.toAnp3Action->setToolTip(QStringLiteral(
-        "Open an IFP or select one in an IMG. Writes the package to a new file in the San Andreas layout; clips "
-        "opened from ANP3 and not edited keep their bytes."));
+    toolsMenu->addActions(conversions);
     toolsMenu->addSeparator();
     bar.thumbnailsAction = toolsMenu->addAction(QStringLiteral("TXD thumbnails in Explorer"));
     bar.thumbnailsAction->setCheckable(true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class QAction;
 class QBoxLayout;
 class QPushButton;
@@ -12,11 +14,9 @@ struct HeaderBar {
     QPushButton* saveAsButton = nullptr;
     QAction* undoAction = nullptr;
     QAction* redoAction = nullptr;
-    QAction* toViceCityAction = nullptr;
-    QAction* toSanAndreasAction = nullptr;
-    QAction* toAnp3Action = nullptr;
     QAction* thumbnailsAction = nullptr;
 };
 
-// Adds the row's widgets to layout; the logo is drawn for devicePixelRatio.
-HeaderBar buildHeaderBar(QBoxLayout* layout, double devicePixelRatio);
+// Adds the row's widgets to layout; the logo is drawn for devicePixelRatio. The Tools menu
+// lists conversions (the texture and clip pages') between the history and the thumbnails.
+HeaderBar buildHeaderBar(QBoxLayout* layout, double devicePixelRatio, const QList<QAction*>& conversions);

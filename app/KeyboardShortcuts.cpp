@@ -1,5 +1,8 @@
 #include "app/MainWindow.h"
 
+#include "app/WidgetFactory.h"
+
+#include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -7,25 +10,31 @@
 
 void MainWindow::connectKeys()
 {
-    // Delete and F2 act on the list that has focus, so typing in a filter is never an edit.
-    const auto onKey = [this](QWidget* list, const QKeySequence& key, std::function<void()> handler) {
-        auto* shortcut = new QShortcut(key, list);
-        shortcut->setContext(Qt::WidgetShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, handler] { guarded(handler); });
+    // An action with its key and tooltip, held by owner and reached in context; button stands
+    // for it.
+    const auto keyAction = [this](QWidget* owner, Qt::ShortcutContext context, QAbstractButton* button,
+                                  const QKeySequence& key, const QString& tip, std::function<void()> handler) {
+        auto* action = new QAction(button->text(), owner);
+        action->setShortcut(key);
+        action->setShortcutContext(context);
+        action->setToolTip(tip);
+        owner->addAction(action);
+        connect(action, &QAction::triggered, this, [this, handler] { guarded(handler); });
+        followAction(button, action);
     };
-    onKey(entries.archiveList, QKeySequence::Delete, [this] { removeEntry(); });
-    onKey(blocks.blockList, QKeySequence::Delete, [this] { removeBlock(); });
-    onKey(blocks.blockList, Qt::Key_F2, [this] { renameSelectedBlock(); });
-    entries.removeButton->setToolTip(QStringLiteral("Remove the selected entry (Delete)"));
-    blocks.removeButton->setToolTip(QStringLiteral("Remove the selected entry (Delete)"));
-    blocks.renameButton->setToolTip(QStringLiteral("Rename the selected entry (F2)"));
+    // Delete and F2 act on the list that has focus, so typing in a filter is never an edit.
+    keyAction(entries.archiveList, Qt::WidgetShortcut, entries.removeButton, QKeySequence::Delete,
+              QStringLiteral("Remove the selected entry (Delete)"), [this] { removeEntry(); });
+    keyAction(blocks.blockList, Qt::WidgetShortcut, blocks.removeButton, QKeySequence::Delete,
+              QStringLiteral("Remove the selected entry (Delete)"), [this] { removeBlock(); });
+    keyAction(blocks.blockList, Qt::WidgetShortcut, blocks.renameButton, Qt::Key_F2, QStringLiteral("Rename the selected entry (F2)"),
+              [this] { renameSelectedBlock(); });
 
     // Owned by the player bar, which only the radio and clip pages show, so Space means
     // nothing elsewhere; a filter line takes its own Space. (A button shortcut would not do:
     // the Play/Pause text change resets it.)
-    auto* play = new QShortcut(Qt::Key_Space, player.playerBar);
-    connect(play, &QShortcut::activated, this, [this] { guarded([this] { togglePlayback(); }); });
-    player.playButton->setToolTip(QStringLiteral("Play or pause (Space)"));
+    keyAction(player.playerBar, Qt::WindowShortcut, player.playButton, Qt::Key_Space, QStringLiteral("Play or pause (Space)"),
+              [this] { togglePlayback(); });
 
     // Ctrl+F: the filter of the pane that has focus, else the first one shown.
     auto* find = new QShortcut(QKeySequence::Find, this);

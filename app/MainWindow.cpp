@@ -1,10 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/RunGuarded.h"
-#include "app/TextureBackdrop.h"
 #include "app/ThumbnailRegistration.h"
-#include "preview/View.h"
-#include "textures/TextureConversion.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -67,6 +64,15 @@ void MainWindow::onClick(QAbstractButton* button, std::function<void()> handler)
 
 MainWindow::MainWindow()
     : dialogsImpl(std::make_unique<QtDialogs>())
+    , radio(std::make_shared<RadioPage>(*this))
+    , textures(std::make_shared<TexturePage>(*this))
+    , model(std::make_shared<ModelPage>(*this))
+    , clips(std::make_shared<ClipPage>(*this, *model))
+    , pageRoutes{{QStringLiteral("txd"), textures, PageInput::Dictionary},
+                 {QStringLiteral("ifp"), clips, PageInput::AnimationPackage},
+                 {QStringLiteral("dff"), model, PageInput::Entry},
+                 {QStringLiteral("adf"), radio, PageInput::Entry},
+                 {QStringLiteral("mp3"), radio, PageInput::Entry}}
 {
     resize(1220, 760);
     setAcceptDrops(true);
@@ -78,7 +84,8 @@ MainWindow::MainWindow()
     setCentralWidget(central);
     auto* headerLayout = new QHBoxLayout;
     centralLayout->addLayout(headerLayout);
-    header = buildHeaderBar(headerLayout, devicePixelRatioF());
+    header = buildHeaderBar(headerLayout, devicePixelRatioF(),
+                            {textures->toViceCityAction(), textures->toSanAndreasAction(), clips->toAnp3Action()});
 
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->setChildrenCollapsible(false);
@@ -87,16 +94,13 @@ MainWindow::MainWindow()
     splitter->addWidget(entries.archivePane);
     blocks = buildBlockPane();
     splitter->addWidget(blocks.blockPane);
-    alignment = buildAlignmentPanel();
-    models = buildModelBar(alignment.alignPanel);
     player = buildPlayerBar();
-    preview = buildPreviewArea(models.modelBar, player.playerBar);
+    preview = buildPreviewArea(model->bar().modelBar, model->view(), player.playerBar);
     preview.previewLabel->installEventFilter(this);
     splitter->addWidget(preview.previewPane);
     fixPlayButtonWidth(player);
     splitter->setStretchFactor(2, 1);
     splitter->setSizes({275, 280, 620});
-    clipPlayback.view = preview.view;
 
     connectHandlers();
     connectKeys();
@@ -105,7 +109,6 @@ MainWindow::MainWindow()
     refreshTimer->setInterval(33);
     connect(refreshTimer, &QTimer::timeout, this, [this] { tick(); });
     refreshTimer->start();
-    clipPlayback.animationClock.start();
 
     icons.list = blocks.blockList;
     icons.timer = new QTimer(this);
@@ -125,11 +128,6 @@ void MainWindow::connectHandlers()
     onClick(header.saveAsButton, [this] { saveAs(); });
     connect(header.undoAction, &QAction::triggered, this, [this] { guarded([this] { undo(); }); });
     connect(header.redoAction, &QAction::triggered, this, [this] { guarded([this] { redo(); }); });
-    connect(header.toViceCityAction, &QAction::triggered, this,
-            [this] { guarded([this] { convertShownDictionary(TargetPlatform::ViceCity); }); });
-    connect(header.toSanAndreasAction, &QAction::triggered, this,
-            [this] { guarded([this] { convertShownDictionary(TargetPlatform::SanAndreas); }); });
-    connect(header.toAnp3Action, &QAction::triggered, this, [this] { guarded([this] { saveShownAsAnp3(); }); });
     header.thumbnailsAction->setChecked(isThumbnailProviderEnabled());
     connect(header.thumbnailsAction, &QAction::triggered, this, [this](bool checked) {
         toggleThumbnailProvider(*this, checked, QCoreApplication::applicationDirPath());
@@ -138,7 +136,6 @@ void MainWindow::connectHandlers()
     onClick(entries.addButton, [this] { addEntries(); });
     onClick(entries.replaceButton, [this] { replaceEntry(); });
     onClick(entries.extractButton, [this] { extractEntries(); });
-    onClick(entries.removeButton, [this] { removeEntry(); });
     connect(entries.archiveList, &QListWidget::currentRowChanged, this,
             [this](int row) { guarded([this, row] { showEntry(row); }); });
 
@@ -146,42 +143,10 @@ void MainWindow::connectHandlers()
     onClick(blocks.importButton, [this] { importBlock(false); });
     onClick(blocks.replaceButton, [this] { importBlock(true); });
     onClick(blocks.exportButton, [this] { exportBlock(); });
-    onClick(blocks.renameButton, [this] { renameSelectedBlock(); });
-    onClick(blocks.removeButton, [this] { removeBlock(); });
     connect(blocks.blockList, &QListWidget::currentRowChanged, this,
             [this](int row) { guarded([this, row] { showBlock(row); }); });
 
-    onClick(models.chooseModelButton, [this] { choosePreviewModel(); });
-    onClick(models.objButton, [this] { exportShownObj(); });
-    onClick(models.gltfButton, [this] { exportShownGltf(); });
-    onClick(models.alignButton, [this] { chooseReference(); });
-    onClick(alignment.clearButton, [this] { clearReference(); });
-    connect(models.variantCombo, &QComboBox::activated, this, [this](int index) {
-        guarded([this, index] {
-            selectVariant(index);
-            if (document.currentKind == QLatin1String("ifp"))
-                showBlock(blocks.blockList->currentRow());
-        });
-    });
-    connect(alignment.matchHeightCheck, &QCheckBox::toggled, this,
-            [this](bool on) { guarded([this, on] { setMatchHeight(on); }); });
-    onClick(models.weightsButton, [this] { copyWeightsFromDonor(); });
-    onClick(alignment.transferButton, [this] { transferShownToVc(); });
-
-    // Plain state updates: no dialog can come from these.
-    View* view = preview.view;
-    connect(models.bonesCheck, &QCheckBox::toggled, this, [view](bool checked) {
-        view->showBones = checked;
-        view->update();
-    });
-    connect(alignment.armsSpin, &QSpinBox::valueChanged, this, [this] { copyAlignment(); });
-    connect(alignment.legsSpin, &QSpinBox::valueChanged, this, [this] { copyAlignment(); });
-    connect(alignment.autoCheck, &QCheckBox::toggled, this, [this] { copyAlignment(); });
-
-    onClick(player.playButton, [this] { togglePlayback(); });
     connect(player.timeSlider, &QSlider::sliderMoved, this, [this](int value) { seekTo(value); });
-    connect(&audio.mediaPlayer, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString& errorString) { statusBar()->showMessage(errorString); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -189,15 +154,8 @@ MainWindow::~MainWindow() = default;
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == preview.previewLabel && event->type() == QEvent::Resize)
-        fitPreviewImage();
+        textures->fitImage();
     if (watched == this && event->type() == QEvent::StatusTip)
         return true;
     return QMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::fitPreviewImage()
-{
-    if (previewImage.isNull())
-        return;
-    preview.previewLabel->setPixmap(fittedOverCheckerboard(previewImage, preview.previewLabel->size()));
 }

@@ -1,20 +1,19 @@
 #pragma once
 
-#include "app/AlignmentPanel.h"
 #include "app/ArchivePane.h"
-#include "app/AudioPlayback.h"
 #include "app/BlockPane.h"
-#include "app/ClipPlayback.h"
+#include "app/ClipPage.h"
 #include "app/Dialogs.h"
 #include "app/Document.h"
 #include "app/EditHistory.h"
 #include "app/HeaderBar.h"
-#include "app/ListChooser.h"
-#include "app/ModelBar.h"
+#include "app/ModelPage.h"
+#include "app/Page.h"
 #include "app/PlayerBar.h"
 #include "app/PreviewArea.h"
+#include "app/RadioPage.h"
 #include "app/TextureIcons.h"
-#include "models/Model.h"
+#include "app/TexturePage.h"
 
 #include <QHash>
 #include <QImage>
@@ -26,17 +25,17 @@
 
 class QAbstractButton;
 class QTimer;
-enum class TargetPlatform;
 
 // Kinds of file dialog that remember their folder separately.
 enum class FileAction { Add, Extract, Import, Export, SaveCopy };
 
-// The program's only window. Each pane is built by its own function into a struct of widget
-// pointers (HeaderBar, ArchivePane, BlockPane, PreviewArea, ModelBar, AlignmentPanel,
-// PlayerBar); the document is a plain value. MainWindow.cpp assembles and wires them; the
-// handlers live one source per page or concern (Opening, Preview, RadioPage, TexturePage,
-// BlockPanel, BlockEdits, BlockImportExport, EntryOperations, UndoRedo, Saving, PlaybackTick,
-// TextureConversionActions; the model and clip pages in preview/).
+// The program's only window, a shell of panes and pages. It builds the header, the archive
+// and block panes, the preview area and the player bar (each a struct of widget pointers from
+// its own function), owns the document, the edit history and the dialogs, and hands the entry
+// or block on show to the page its suffix calls for (pageRoutes). The pages (RadioPage,
+// TexturePage, ModelPage, ClipPage) own what they show. The shell's handlers live one source
+// per concern (Opening, Preview, BlockPanel, BlockEdits, BlockImportExport, EntryOperations,
+// UndoRedo, Saving, PlaybackTick, KeyboardShortcuts, StartFolders).
 class MainWindow : public QMainWindow {
 public:
     MainWindow();
@@ -59,12 +58,12 @@ public:
     // Resets the preview and shows entry index on the page its suffix calls for; a package
     // shows block blockRow (the last one when fewer, none for -1).
     void showEntry(int index, int blockRow = 0);
-    // The one reset every page starts from: playback stopped, image, label, footer and bars
-    // cleared, the label page on show.
+    // The one reset every page starts from: every page reset (playback stopped, image and
+    // reference dropped), label, footer and player bar cleared, the label page on show.
     void resetPreview();
     // Switches previewStack to page; the View page brings the model bar with it.
     void showPreviewPage(PreviewPage page);
-    // Stops audio and animation and empties the audio source.
+    // Resets every page of the page table (audio and animation stop) and the player bar.
     void stopPlayback();
     // Fills blockList from package and shows block row (textures or clips).
     void refreshBlockPanel(int row);
@@ -74,42 +73,37 @@ public:
     // editName, marks the document modified and shows block row again. A package that cannot
     // be written changes nothing.
     void storePackage(const QString& editName, const BlockList& edited, int row);
+    // An edit of the entry list, named name: edited replaces it, the document is marked
+    // modified and entry row is shown.
+    void commitEntries(const QString& name, const QList<ImgEntry>& edited, int row);
 
-    // Shows the full-size preview image scaled into previewLabel, aspect ratio kept.
-    void fitPreviewImage();
-
-    // Model page (app/ModelPage.cpp).
-    // Reads every clump of a DFF as the variants, fills variantCombo and shows variant 0.
-    void loadModelVariants(const QString& name, const QByteArray& bytes);
-    // Shows variant index in the View and summarises it in modelLabel; drops the reference.
-    void selectVariant(int index);
-    // "Choose DFF…": the model clips play on, from this archive or another file.
-    void choosePreviewModel();
-    // A DFF file, or a DFF entry of an IMG file; empty bytes when cancelled.
-    ChosenEntry chooseModelFile();
-    // "Align…": asks for a model and loads it as the orange reference.
-    void chooseReference();
-    // Installs the reference once a trial alignment succeeds; changes nothing otherwise.
-    void loadReference(const QString& name, const QByteArray& bytes);
-    void clearReference();
-    // Arms, Legs and Auto into the View.
-    void copyAlignment();
-    // "Match height" toggled: switched on only when a trial alignment with it succeeds.
-    void setMatchHeight(bool on);
-    // "OBJ…": the pose on screen as an OBJ file.
-    void exportShownObj();
-    // "glTF…": the model shown with its textures and the clips of the package played on it.
-    void exportShownGltf();
-
-    // Rig tools (app/RigTransferActions.cpp).
-    // "Weights…": a San Andreas ped with a 24-bone Vice City donor becomes the orange reference
-    // for the transfer; any other donor's weights are copied into a new DFF file.
-    void copyWeightsFromDonor();
-    // "Transfer to VC…": the aligned character rebuilt on the reference's rig, as a new file.
-    void transferShownToVc();
-
-    // The 33 ms tick: audio progress on the radio page, clip time on the animation page.
+    // The 33 ms tick: the playing page's progress on the player bar.
     void tick();
+    // The page showing the entry or block on show; null for none or a raw entry.
+    Page* shownPage() const { return shown; }
+
+    // Runs a user action through runGuarded with this window as parent.
+    void guarded(const std::function<void()>& action);
+    // Where a file dialog of that kind of action (FileAction) starts: the folder last chosen
+    // for it in this run, else the open document's folder; with fileName appended when given.
+    QString startPath(FileAction action, const QString& fileName = {}) const;
+    // Remembers the folder of path (a folder itself when isFolder) for that kind of action.
+    void rememberFolder(FileAction action, const QString& path, bool isFolder = false);
+
+    // What the window holds, for its pages and tests.
+    const Document& openDocument() const { return document; }
+    const EditHistory& editHistory() const { return history; }
+    const HeaderBar& headerBar() const { return header; }
+    const ArchivePane& archivePane() const { return entries; }
+    const BlockPane& blockPane() const { return blocks; }
+    const PreviewArea& previewArea() const { return preview; }
+    const PlayerBar& playerBar() const { return player; }
+    TextureIcons& textureIcons() { return icons; }
+    QTimer* tickTimer() const { return refreshTimer; }
+    RadioPage& radioPage() { return *radio; }
+    TexturePage& texturePage() { return *textures; }
+    ModelPage& modelPage() { return *model; }
+    ClipPage& clipPage() { return *clips; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -118,20 +112,14 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Runs a user action through runGuarded with this window as parent.
-    void guarded(const std::function<void()>& action);
     // Clicking button runs handler through runGuarded.
     void onClick(QAbstractButton* button, std::function<void()> handler);
-    // Connects every pane's widgets to their handlers.
+    // Connects the shell's panes to their handlers (the pages connect their own).
     void connectHandlers();
     // Delete, F2, Space and Ctrl+F, and the tooltips that name them.
     void connectKeys();
-
-    // Pages of the preview, one source each.
-    void showRadio(int index);
-    void showTexture(const AssetBlock& block);
-    // The animation side of showBlock: reads the clip and sets up its page and player bar.
-    void showClip(const AssetBlock& block);
+    // The row of pageRoutes for suffix; null for a suffix no page shows.
+    const PageRoute* routeFor(const QString& suffix) const;
 
     // Open… button: asks for a file and opens it.
     void chooseAndOpen();
@@ -143,22 +131,17 @@ private:
     // Import (append a block) or Replace (the selected one) from a package, an archive entry
     // or, for a dictionary, an image.
     void importBlock(bool replace);
+    // Export writes the current block, or with several selected, each into a chosen folder.
     void exportBlock();
+    void exportBlocks(const QList<int>& rows);
     void removeBlock();
     void renameSelectedBlock();
     void renamePackage();
-    // Tools menu: converts the shown dictionary for the target platform.
-    void convertShownDictionary(TargetPlatform target);
-    // Tools menu: the shown animation package written to a new San Andreas ANP3 file.
-    void saveShownAsAnp3();
 
     // Every edit passes through here: change alters the document's entries and shows the
     // result; the states before and after it become one step of the history, named name.
     // A change that throws records nothing.
     void edit(const QString& name, const std::function<void()>& change);
-    // An edit of the entry list, named name: edited replaces it, the document is marked
-    // modified and entry row is shown.
-    void commitEntries(const QString& name, const QList<ImgEntry>& edited, int row);
     // The document's entries and modified mark with the entry and block on show.
     EditState editState() const;
     // Tools menu Undo and Redo (Ctrl+Z, Ctrl+Shift+Z).
@@ -179,30 +162,16 @@ private:
     // Save and Save as… buttons.
     void save();
     void saveAs();
-
-    // Where a file dialog of that kind of action (FileAction) starts: the folder last chosen
-    // for it in this run, else the open document's folder; with fileName appended when given.
-    QString startPath(FileAction action, const QString& fileName = {}) const;
-    // Remembers the folder of path (a folder itself when isFolder) for that kind of action.
-    void rememberFolder(FileAction action, const QString& path, bool isFolder = false);
+    // After work writing count files into folder was cancelled: the status bar says so and a
+    // box lists the files written (whole, as they stay).
+    void reportCancelled(const QString& action, const QStringList& written, qsizetype count, const QString& folder);
 
     std::unique_ptr<Dialogs> dialogsImpl;
     QHash<FileAction, QString> actionFolders;
 
-public:
-    // The document goes last on teardown, after the media objects that may read from it.
+    // The document goes last on teardown, after the pages' media objects that may read from it.
     Document document;
     EditHistory history;
-    QImage previewImage;
-    AudioPlayback audio;
-    ClipPlayback clipPlayback;
-    // The model page: every clump of the shown DFF, the name it was shown under, and the
-    // bytes of the orange reference (empty without one).
-    QList<Model> variants;
-    QString modelName;
-    BlockList playedPackage; // the package whose clip last played on the shown model
-    QByteArray referenceBytes;
-    bool rebuildReferenceBind = false; // the user chose to rebuild its bind matrices for the transfer
     QTimer* refreshTimer = nullptr;
     // The block list's icons, made while the window is idle.
     TextureIcons icons;
@@ -210,8 +179,15 @@ public:
     HeaderBar header;
     ArchivePane entries;
     BlockPane blocks;
-    ModelBar models;
-    AlignmentPanel alignment;
     PlayerBar player;
     PreviewArea preview;
+
+    // The pages the window itself drives, shared with the page table.
+    std::shared_ptr<RadioPage> radio;
+    std::shared_ptr<TexturePage> textures;
+    std::shared_ptr<ModelPage> model;
+    std::shared_ptr<ClipPage> clips;
+    // Which page shows which suffix (MainWindow.cpp); a new page is one row there.
+    QList<PageRoute> pageRoutes;
+    Page* shown = nullptr;
 };

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-ModelBar buildModelBar(QWidget* alignPanel)
+ModelBar buildModelBar(QWidget* alignPanel, const ModelActions& actions)
 {
     ModelBar bar;
     QVBoxLayout* layout = nullptr;
@@ -21,15 +21,25 @@ ModelBar buildModelBar(QWidget* alignPanel)
     layout->addWidget(bar.variantCombo);
     auto* row = new QHBoxLayout;
     layout->addLayout(row);
-    bar.chooseModelButton = addButton(row, QStringLiteral("Choose DFF…"));
+    bar.chooseModelButton = addActionButton(row, actions.chooseModel);
     bar.bonesCheck = new QCheckBox(QStringLiteral("Bones"));
     row->addWidget(bar.bonesCheck);
-    bar.objButton = addButton(row, QStringLiteral("OBJ…"));
-    bar.gltfButton = addButton(row, QStringLiteral("glTF…"));
-    bar.weightsButton = addButton(row, QStringLiteral("Weights…"));
-    bar.weightsButton->setToolTip(QStringLiteral(
-        "Choose a donor to copy compatible weights or preview a San Andreas to Vice City rig transfer."));
-    bar.alignButton = addButton(row, QStringLiteral("Align…"));
+    bar.objButton = addActionButton(row, actions.exportObj);
+    bar.gltfButton = addActionButton(row, actions.exportGltf);
+    bar.weightsButton = addActionButton(row, actions.weights);
+    bar.alignButton = addActionButton(row, actions.align);
+    auto* viewRow = new QHBoxLayout;
+    layout->addLayout(viewRow);
+    bar.resetViewButton = addButton(viewRow, QStringLiteral("Reset view"));
+    bar.resetViewButton->setToolTip(
+        QStringLiteral("Back to the fitted front view (Home). Middle drag or Shift + drag pans."));
+    bar.floorCheck = new QCheckBox(QStringLiteral("Floor"));
+    viewRow->addWidget(bar.floorCheck);
+    bar.texturesCheck = new QCheckBox(QStringLiteral("Textures"));
+    bar.texturesCheck->setEnabled(false);
+    viewRow->addWidget(bar.texturesCheck);
+    bar.texturesButton = addButton(viewRow, QStringLiteral("Textures…"));
+    viewRow->addStretch();
     layout->addWidget(alignPanel);
     return bar;
 }

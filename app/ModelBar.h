@@ -1,5 +1,6 @@
 #pragma once
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -17,7 +18,23 @@ struct ModelBar {
     QPushButton* gltfButton = nullptr;
     QPushButton* weightsButton = nullptr;
     QPushButton* alignButton = nullptr;
+    // The view's own controls, on a second row.
+    QPushButton* resetViewButton = nullptr;
+    QCheckBox* floorCheck = nullptr;
+    QCheckBox* texturesCheck = nullptr;
+    QPushButton* texturesButton = nullptr;
+};
+
+// The model page's actions its buttons stand for.
+struct ModelActions {
+    QAction* chooseModel = nullptr;
+    QAction* exportObj = nullptr;
+    QAction* exportGltf = nullptr;
+    QAction* weights = nullptr;
+    QAction* align = nullptr;
+    QAction* clearReference = nullptr;
+    QAction* transfer = nullptr;
 };
 
 // Built hidden, with alignPanel as its last child.
-ModelBar buildModelBar(QWidget* alignPanel);
+ModelBar buildModelBar(QWidget* alignPanel, const ModelActions& actions);

@@ -1,17 +1,19 @@
-// The model page's handlers: the variants of the shown DFF, the preview model chosen for
-// clips, the orange reference and its alignment controls, and OBJ export of the pose shown.
-#include "app/MainWindow.h"
+// The model page: the variants of the shown DFF, the preview model chosen for clips, the
+// orange reference and its alignment controls, and OBJ export of the pose shown.
+#include "app/ModelPage.h"
 
+#include "app/ClipPage.h"
+#include "app/MainWindow.h"
 #include "app/Saving.h"
+#include "app/ViewControls.h"
 #include "archive/AssetFile.h"
 #include "models/ModelVariants.h"
 #include "models/ObjExport.h"
 #include "preview/View.h"
 #include "renderware/ChunkFraming.h"
 #include "renderware/Require.h"
-#include "rig/Alignment.h"
-#include "rig/VcTransfer.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -23,68 +25,163 @@
 #include <QSpinBox>
 #include <QStatusBar>
 
-void MainWindow::loadModelVariants(const QString& name, const QByteArray& bytes)
+ModelPage::ModelPage(MainWindow& shell)
+    : shell(shell)
+{
+    const auto action = [this](const QString& text, void (ModelPage::*handler)()) {
+        auto* made = new QAction(text, this);
+        connect(made, &QAction::triggered, this, [this, handler] { this->shell.guarded([this, handler] { (this->*handler)(); }); });
+        return made;
+    };
+    actions.chooseModel = action(QStringLiteral("Choose DFF…"), &ModelPage::choosePreviewModel);
+    actions.exportObj = action(QStringLiteral("OBJ…"), &ModelPage::exportShownObj);
+    actions.exportGltf = action(QStringLiteral("glTF…"), &ModelPage::exportShownGltf);
+    actions.weights = action(QStringLiteral("Weights…"), &ModelPage::copyWeightsFromDonor);
+    actions.weights->setToolTip(QStringLiteral(
+        "Choose a donor to copy compatible weights or preview a San Andreas to Vice City rig transfer."));
+    actions.align = action(QStringLiteral("Align…"), &ModelPage::chooseReference);
+    actions.clearReference = action(QStringLiteral("Clear"), &ModelPage::clearReference);
+    actions.transfer = action(QStringLiteral("Transfer to VC…"), &ModelPage::transferShownToVc);
+    actions.transfer->setToolTip(TransferTip);
+
+    alignment = buildAlignmentPanel(actions);
+    modelBar = buildModelBar(alignment.alignPanel, actions);
+    modelView = new View;
+
+    connect(modelBar.variantCombo, &QComboBox::activated, this, [this](int index) {
+        this->shell.guarded([this, index] {
+            selectVariant(index);
+            // A clip on show starts again on the new variant.
+            if (this->shell.shownPage() == &this->shell.clipPage())
+                this->shell.showBlock(this->shell.blockPane().blockList->currentRow());
+        });
+    });
+    // Plain state: no dialog can come from it.
+    connect(modelBar.bonesCheck, &QCheckBox::toggled, this, [this](bool checked) {
+        modelView->showBones = checked;
+        modelView->update();
+    });
+    connectViewControls(this, modelBar, modelView);
+    connect(modelBar.texturesButton, &QPushButton::clicked, this, [this] { this->shell.guarded([this] { chooseTextures(); }); });
+    const auto alignmentChanged = [this] { this->shell.guarded([this] { changeAlignment(); }); };
+    connect(alignment.armsSpin, &QSpinBox::valueChanged, this, alignmentChanged);
+    connect(alignment.legsSpin, &QSpinBox::valueChanged, this, alignmentChanged);
+    connect(alignment.autoCheck, &QCheckBox::toggled, this, alignmentChanged);
+    connect(alignment.matchHeightCheck, &QCheckBox::toggled, this, alignmentChanged);
+}
+
+void ModelPage::showEntry(int index)
+{
+    const Document& document = shell.openDocument();
+    const QString entry = document.archive.entries.at(index).name;
+    useTextures(document.archive.archivePath.isEmpty() ? findFileDictionary(document.documentPath)
+                                                       : findEntryDictionary(document.archive, entry));
+    loadModelVariants(entry, readEntryData(document.archive, index));
+    shell.showPreviewPage(PreviewPage::View);
+    actions.weights->setVisible(true);
+    actions.align->setVisible(true);
+    shell.previewArea().footerLabel->setText(
+        QStringLiteral("Drag to orbit   •   Scroll to zoom   •   Align for SA to VC transfer"));
+}
+
+void ModelPage::reset()
+{
+    clearReference();
+}
+
+void ModelPage::hideEntryTools()
+{
+    actions.weights->setVisible(false);
+    actions.align->setVisible(false);
+}
+
+void ModelPage::redraw()
+{
+    modelView->setScene(shown.scene());
+}
+
+void ModelPage::loadModelVariants(const QString& modelName, const QByteArray& bytes)
 {
     const QList<Model> read = readModelVariants(bytes);
     require(!read.first().geometries.isEmpty(), QStringLiteral("This DFF contains no geometry."));
-    variants = read;
-    modelName = name;
+    shown.setVariants(read);
+    name = modelName;
     playedPackage = BlockList();
-    models.variantCombo->clear();
-    for (const Model& variant : variants) {
-        QString text = QStringLiteral("Variant %1").arg(models.variantCombo->count() + 1);
+    modelBar.variantCombo->clear();
+    for (const Model& variant : read) {
+        QString text = QStringLiteral("Variant %1").arg(modelBar.variantCombo->count() + 1);
         for (const Frame& frame : variant.frames)
             if (!frame.name.isEmpty()) {
                 text += QStringLiteral("   •   ") + frame.name;
                 break;
             }
-        models.variantCombo->addItem(text);
+        modelBar.variantCombo->addItem(text);
     }
-    models.variantCombo->setVisible(variants.size() >= 2);
-    models.variantCombo->setProperty("sa", isSanAndreasStamped(bytes));
+    modelBar.variantCombo->setVisible(read.size() >= 2);
+    sanAndreas = isSanAndreasStamped(bytes);
     selectVariant(0);
 }
 
-void MainWindow::selectVariant(int index)
+void ModelPage::selectVariant(int index)
 {
-    if (index < 0 || index >= variants.size())
+    if (index < 0 || index >= shown.variants().size())
         return;
     clearReference();
-    const Model& variant = variants[index];
-    preview.view->model = variant;
-    preview.view->fitCamera();
+    shown.showVariant(index);
+    redraw();
+    // A new model is seen from its front, whatever the last one was turned to.
+    modelView->resetCamera();
+    const Model& variant = shown.model();
     QString summary = QStringLiteral("%1   •   %2 meshes   •   %3 skin bones")
-                          .arg(modelName, QString::number(variant.geometries.size()),
+                          .arg(name, QString::number(variant.geometries.size()),
                                QString::number(variant.boneFrames.size()));
-    if (models.variantCombo->property("sa").toBool())
+    if (sanAndreas)
         summary += QStringLiteral("   •   SA / RW 3.6");
-    models.modelLabel->setText(summary);
+    modelBar.modelLabel->setText(summary + textureSummary());
 }
 
-ChosenEntry MainWindow::chooseModelFile()
+void ModelPage::setClip(const AnimationClip& clip)
 {
-    const QString path = dialogs().openFileName(this, QStringLiteral("Choose model"), QString(),
-                                                QStringLiteral("PC model or archive (*.dff *.img)"));
+    // Every reset of the preview takes the clip off; with none on, the picture stays as it is.
+    const bool unchanged = clip.tracks.isEmpty() && shown.clip().tracks.isEmpty() && shown.time() == 0.0f;
+    shown.setClip(clip);
+    if (!unchanged)
+        redraw();
+}
+
+void ModelPage::setTime(float seconds)
+{
+    if (seconds == shown.time())
+        return;
+    shown.setTime(seconds);
+    redraw();
+}
+
+ChosenEntry ModelPage::chooseModelFile()
+{
+    const QString path = shell.dialogs().openFileName(&shell, QStringLiteral("Choose model"), QString(),
+                                                      QStringLiteral("PC model or archive (*.dff *.img)"));
     if (path.isEmpty())
         return {};
     if (QFileInfo(path).suffix().toLower() == QLatin1String("dff"))
         return {readAssetFile(path), QFileInfo(path).fileName()};
-    return chooseArchiveEntry(dialogs(), this, readImgArchive(path), QStringLiteral("dff"));
+    return chooseArchiveEntry(shell.dialogs(), &shell, readImgArchive(path), QStringLiteral("dff"));
 }
 
-void MainWindow::choosePreviewModel()
+void ModelPage::choosePreviewModel()
 {
-    const bool clipPage = document.currentKind == QLatin1String("ifp");
+    const bool clipPage = shell.shownPage() == &shell.clipPage();
+    const Document& document = shell.openDocument();
     ChosenEntry chosen;
     if (!document.archive.archivePath.isEmpty() && clipPage) {
         const int ThisImg = 0;
         const int OtherFile = 1;
-        const int source = dialogs().choice(this, QMessageBox::Question, QStringLiteral("Model source"),
-                                            QStringLiteral("Choose a preview model"),
-                                            {QStringLiteral("This IMG"), QStringLiteral("DFF or IMG…"),
-                                             QStringLiteral("Cancel")});
+        const int source = shell.dialogs().choice(&shell, QMessageBox::Question, QStringLiteral("Model source"),
+                                                  QStringLiteral("Choose a preview model"),
+                                                  {QStringLiteral("This IMG"), QStringLiteral("DFF or IMG…"),
+                                                   QStringLiteral("Cancel")});
         if (source == ThisImg)
-            chosen = chooseArchiveEntry(dialogs(), this, document.archive, QStringLiteral("dff"));
+            chosen = chooseArchiveEntry(shell.dialogs(), &shell, document.archive, QStringLiteral("dff"));
         else if (source == OtherFile)
             chosen = chooseModelFile();
         else
@@ -94,114 +191,95 @@ void MainWindow::choosePreviewModel()
     }
     if (chosen.bytes.isEmpty())
         return;
+    useTextures({});
     loadModelVariants(chosen.name, chosen.bytes);
     if (clipPage) {
         // Binds the current clip to the new model and plays it from the start.
-        showBlock(blocks.blockList->currentRow());
+        shell.showBlock(shell.blockPane().blockList->currentRow());
     } else {
         clearReference();
         // Weight copy writes into the archive's own entry, which this model is not.
-        models.weightsButton->hide();
+        actions.weights->setVisible(false);
     }
 }
 
-void MainWindow::chooseReference()
+void ModelPage::chooseReference()
 {
     const ChosenEntry chosen = chooseModelFile();
     if (!chosen.bytes.isEmpty())
         loadReference(chosen.name, chosen.bytes);
 }
 
-void MainWindow::loadReference(const QString& name, const QByteArray& bytes)
+void ModelPage::loadReference(const QString& referenceName, const QByteArray& bytes)
 {
-    const Model reference = readModel(bytes);
-    require(!preview.view->model.boneFrames.isEmpty() && !reference.boneFrames.isEmpty() && !reference.geometries.isEmpty(),
-            QStringLiteral("Choose two skinned humanoid models"));
-    // The painter cannot report an alignment failure, so a reference that cannot be aligned
-    // is refused here, before anything changes.
-    alignToReference(preview.view->model, reference, 0.0f, 0.0f, true, false);
-    // The transfer's checks run now, not after an output file has been named.
-    QString refusal = QStringLiteral("Open a San Andreas RW 3.6 character first and choose a 24-bone VC PC reference.");
-    bool rebuild = false;
-    if (isTransferPair(preview.view->model, reference, dffVersionStamp(bytes))) {
-        refusal.clear();
-        try {
-            checkReference(preview.view->model, reference);
-        } catch (const std::runtime_error& error) {
-            refusal = QString::fromUtf8(error.what());
-            if (!bindMismatches(reference).isEmpty())
-                rebuild = dialogs().question(this, QStringLiteral("Reference bind matrices"),
-                                             refusal + QStringLiteral("\n\nRebuild the reference's bind matrices from its skeleton?"),
-                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-                    == QMessageBox::Yes;
-        }
-    }
-    clearReference();
-    preview.view->reference = reference;
-    referenceBytes = bytes;
-    rebuildReferenceBind = rebuild;
-    alignment.transferButton->setEnabled(refusal.isEmpty() || rebuild);
-    alignment.transferButton->setToolTip(refusal.isEmpty() || rebuild ? TransferTip : refusal);
-    alignment.armsSpin->setValue(0);
-    alignment.legsSpin->setValue(0);
-    alignment.autoCheck->setChecked(true);
-    copyAlignment();
-    alignment.alignLabel->setText(QStringLiteral("Orange reference • ") + name
-                        + QStringLiteral("   /   Pose applies to OBJ and VC transfer"));
+    // The session refuses a reference it cannot align before anything changes.
+    shown.setReference(readModel(bytes));
+    reference = bytes;
+    showAlignment();
+    redraw();
+    alignment.alignLabel->setText(QStringLiteral("Orange reference • ") + referenceName
+                                  + QStringLiteral("   /   Pose applies to OBJ and VC transfer"));
     alignment.alignPanel->show();
-    models.weightsButton->setEnabled(false);
-    preview.view->fitCamera();
-    if (rebuild)
-        statusBar()->showMessage(QStringLiteral("Transfer to VC… will rebuild the reference's bind matrices from its skeleton"));
+    actions.weights->setEnabled(false);
+    modelView->fitCamera();
+    checkTransferReference(bytes);
 }
 
-void MainWindow::clearReference()
+void ModelPage::clearReference()
 {
-    {
-        const QSignalBlocker blocker(alignment.matchHeightCheck);
-        alignment.matchHeightCheck->setChecked(false);
+    const bool loaded = shown.hasReference();
+    shown.clearReference();
+    reference.clear();
+    rebuildReferenceBind = false;
+    showAlignment();
+    if (loaded) {
+        redraw();
+        modelView->fitCamera();
     }
-    preview.view->matchHeight = false;
-    const bool loaded = preview.view->hasReference();
-    preview.view->reference = Model();
-    referenceBytes.clear();
-    if (loaded)
-        preview.view->fitCamera();
     alignment.alignPanel->hide();
-    models.weightsButton->setEnabled(variants.size() < 2);
-    preview.view->update();
+    actions.weights->setEnabled(shown.variants().size() < 2);
 }
 
-void MainWindow::copyAlignment()
+void ModelPage::showAlignment()
 {
-    preview.view->armsAngle = float(alignment.armsSpin->value());
-    preview.view->legsAngle = float(alignment.legsSpin->value());
-    preview.view->autoAlign = alignment.autoCheck->isChecked();
-    preview.view->update();
+    const AlignmentSettings& settings = shown.alignment();
+    const QSignalBlocker arms(alignment.armsSpin);
+    const QSignalBlocker legs(alignment.legsSpin);
+    const QSignalBlocker automatic(alignment.autoCheck);
+    const QSignalBlocker height(alignment.matchHeightCheck);
+    alignment.armsSpin->setValue(int(settings.armsAngle));
+    alignment.legsSpin->setValue(int(settings.legsAngle));
+    alignment.autoCheck->setChecked(settings.automatic);
+    alignment.matchHeightCheck->setChecked(settings.matchHeight);
 }
 
-void MainWindow::setMatchHeight(bool on)
+void ModelPage::changeAlignment()
 {
-    if (on) {
-        // The box is ticked only once a trial alignment with the height matched succeeds.
-        const QSignalBlocker blocker(alignment.matchHeightCheck);
-        alignment.matchHeightCheck->setChecked(false);
-        alignToReference(preview.view->model, preview.view->reference, preview.view->armsAngle, preview.view->legsAngle, preview.view->autoAlign, true);
-        alignment.matchHeightCheck->setChecked(true);
+    const AlignmentSettings wanted{float(alignment.armsSpin->value()), float(alignment.legsSpin->value()),
+                                   alignment.autoCheck->isChecked(), alignment.matchHeightCheck->isChecked()};
+    const bool rescaled = wanted.matchHeight != shown.alignment().matchHeight;
+    try {
+        shown.setAlignment(wanted);
+    } catch (...) {
+        // The controls keep showing what is drawn.
+        showAlignment();
+        throw;
     }
-    preview.view->matchHeight = alignment.matchHeightCheck->isChecked();
-    preview.view->fitCamera();
+    redraw();
+    if (rescaled)
+        modelView->fitCamera();
 }
 
-void MainWindow::exportShownObj()
+void ModelPage::exportShownObj()
 {
-    require(!preview.view->model.geometries.isEmpty(), QStringLiteral("Choose a model first"));
+    require(!shown.model().geometries.isEmpty(), QStringLiteral("Choose a model first"));
     const QString path = askSaveCopyPath(
-        dialogs(), this, startPath(FileAction::Export, QFileInfo(modelName).completeBaseName() + QStringLiteral(".obj")),
+        shell.dialogs(), &shell,
+        shell.startPath(FileAction::Export, QFileInfo(name).completeBaseName() + QStringLiteral(".obj")),
         QStringLiteral("obj"));
     if (path.isEmpty())
         return;
-    rememberFolder(FileAction::Export, path);
-    writeAssetFile(path, exportObj(preview.view->model, preview.view->currentPose()));
-    statusBar()->showMessage(QStringLiteral("Exported ") + QFileInfo(path).fileName());
+    shell.rememberFolder(FileAction::Export, path);
+    writeAssetFile(path, exportObj(shown.model(), shown.currentPose()));
+    shell.statusBar()->showMessage(QStringLiteral("Exported ") + QFileInfo(path).fileName());
 }

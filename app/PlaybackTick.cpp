@@ -3,50 +3,34 @@
 #include <QSlider>
 #include <QWidget>
 
-namespace {
-
-bool showsClip(const Document& document)
-{
-    return document.currentKind == QLatin1String("ifp");
-}
-
-} // namespace
-
 void MainWindow::stopPlayback()
 {
-    stopClip(clipPlayback);
-    stopAudio(audio);
+    // Every page lets go of what it showed; a page of several rows resets once.
+    QList<Page*> reset;
+    for (const PageRoute& route : pageRoutes)
+        if (!reset.contains(route.page.get())) {
+            route.page->reset();
+            reset.append(route.page.get());
+        }
     showPlaying(player, false);
     player.timeSlider->setValue(0);
 }
 
 void MainWindow::togglePlayback()
 {
-    if (showsClip(document)) {
-        toggleClip(clipPlayback);
-        showPlaying(player, clipPlayback.animationPlaying);
-    } else {
-        // The button's text follows on the next tick.
-        toggleAudio(audio);
-    }
+    if (shown)
+        shown->togglePlayback();
 }
 
 void MainWindow::seekTo(int milliseconds)
 {
-    if (showsClip(document))
-        seekClip(clipPlayback, milliseconds);
-    else
-        seekAudio(audio, milliseconds);
+    if (shown)
+        shown->seek(milliseconds);
 }
 
 void MainWindow::tick()
 {
-    if (player.playerBar->isHidden())
+    if (player.playerBar->isHidden() || !shown)
         return;
-    if (showsClip(document)) {
-        showProgress(player, tickClip(clipPlayback, player.timeSlider->isSliderDown()));
-    } else {
-        showPlaying(player, audioPlaying(audio));
-        showProgress(player, audioProgress(audio));
-    }
+    showProgress(player, shown->tick(player.timeSlider->isSliderDown()));
 }

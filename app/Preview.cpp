@@ -17,7 +17,6 @@
 void MainWindow::resetPreview()
 {
     stopPlayback();
-    previewImage = QImage();
     preview.previewLabel->clear();
     preview.footerLabel->clear();
     player.playerBar->hide();
@@ -27,19 +26,25 @@ void MainWindow::resetPreview()
 void MainWindow::showPreviewPage(PreviewPage page)
 {
     preview.previewStack->setCurrentIndex(int(page));
-    models.modelBar->setVisible(page == PreviewPage::View);
+    model->bar().modelBar->setVisible(page == PreviewPage::View);
+}
+
+const PageRoute* MainWindow::routeFor(const QString& suffix) const
+{
+    for (const PageRoute& route : pageRoutes)
+        if (route.suffix == suffix)
+            return &route;
+    return nullptr;
 }
 
 void MainWindow::showEntry(int index, int blockRow)
 {
-    // What belongs to the previous entry goes first: the alignment reference, the package and
-    // its conversions, the block pane.
-    clearReference();
+    // What belongs to the previous entry goes first: the package and its conversions, the
+    // block pane, and (in the reset) whatever the pages held.
     cancelIcons(icons);
     document.package = BlockList();
-    header.toViceCityAction->setEnabled(false);
-    header.toSanAndreasAction->setEnabled(false);
-    header.toAnp3Action->setEnabled(false);
+    textures->enableConversions(false);
+    clips->enableExport(false);
     blocks.blockPane->hide();
     // Another entry's blocks start unfiltered.
     if (index != document.currentIndex)
@@ -48,7 +53,8 @@ void MainWindow::showEntry(int index, int blockRow)
 
     document.currentIndex = index;
     document.currentKind = index < 0 ? QString() : entryKind(document.archive, index);
-    const QString& kind = document.currentKind;
+    const PageRoute* route = routeFor(document.currentKind);
+    shown = route ? route->page.get() : nullptr;
     preview.infoLabel->setText(shownEntryName(document));
     if (index < 0) {
         // The status bar follows what is shown: no entry, no entry's size.
@@ -64,10 +70,14 @@ void MainWindow::showEntry(int index, int blockRow)
     statusBar()->showMessage(QStringLiteral("%1   •   %2 bytes").arg(where).arg(entry.size ? entry.size : entry.data.size()));
 
     try {
-        if (kind == QLatin1String("txd") || kind == QLatin1String("ifp")) {
+        if (!route) {
+            preview.previewLabel->setText(QStringLiteral("Raw entry\n\nUse Extract to save a copy"));
+        } else if (route->input == PageInput::Entry) {
+            route->page->showEntry(index);
+        } else {
             const QByteArray bytes = readEntryData(document.archive, index);
             BlockList parsed = splitPackage(bytes);
-            require(parsed.isDictionary() == (kind == QLatin1String("txd")),
+            require(parsed.isDictionary() == (route->input == PageInput::Dictionary),
                     QStringLiteral("Content does not match extension"));
             document.package = parsed;
             if (bytes.startsWith(IfpTag::Anp3))
@@ -76,16 +86,6 @@ void MainWindow::showEntry(int index, int blockRow)
                     "keep this layout"));
             blocks.blockPane->show();
             refreshBlockPanel(std::min(blockRow, int(document.package.blocks.size()) - 1));
-        } else if (kind == QLatin1String("dff")) {
-            loadModelVariants(entry.name, readEntryData(document.archive, index));
-            showPreviewPage(PreviewPage::View);
-            models.weightsButton->show();
-            models.alignButton->show();
-            preview.footerLabel->setText(QStringLiteral("Drag to orbit   •   Scroll to zoom   •   Align for SA to VC transfer"));
-        } else if (kind == QLatin1String("adf") || kind == QLatin1String("mp3")) {
-            showRadio(index);
-        } else {
-            preview.previewLabel->setText(QStringLiteral("Raw entry\n\nUse Extract to save a copy"));
         }
     } catch (const std::exception& error) {
         preview.previewLabel->setText(errorMessage(error));

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 
-PreviewArea buildPreviewArea(QWidget* modelBar, QWidget* playerBar)
+PreviewArea buildPreviewArea(QWidget* modelBar, View* view, QWidget* playerBar)
 {
     PreviewArea area;
     QVBoxLayout* layout = nullptr;
@@ -22,7 +22,7 @@ PreviewArea buildPreviewArea(QWidget* modelBar, QWidget* playerBar)
     area.previewLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     area.previewLabel->setStyleSheet(QStringLiteral("background:#111823;color:#adc1d8;font-size:13pt"));
     area.previewStack->addWidget(area.previewLabel);
-    area.view = new View;
+    area.view = view;
     area.previewStack->addWidget(area.view);
     layout->addWidget(area.previewStack, 1);
 

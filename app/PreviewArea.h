@@ -19,5 +19,6 @@ struct PreviewArea {
 // The pages of previewStack.
 enum class PreviewPage { Label = 0, View = 1 };
 
-// Places modelBar above the stack and playerBar below it.
-PreviewArea buildPreviewArea(QWidget* modelBar, QWidget* playerBar);
+// Places modelBar above the stack, view (the model page's) as its second page and playerBar
+// below it.
+PreviewArea buildPreviewArea(QWidget* modelBar, View* view, QWidget* playerBar);

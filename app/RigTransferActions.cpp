@@ -1,12 +1,11 @@
 // The rig tools' two buttons: "Weights…" (copy a compatible skin from a donor, or route a San
 // Andreas ped with a 24-bone Vice City donor to the transfer) and "Transfer to VC…".
-#include "app/MainWindow.h"
+#include "app/ModelPage.h"
 
+#include "app/MainWindow.h"
 #include "app/Saving.h"
-#include "archive/ImgArchive.h"
-#include "models/Model.h"
 #include "archive/AssetFile.h"
-#include "preview/View.h"
+#include "archive/ImgArchive.h"
 #include "renderware/ChunkFraming.h"
 #include "renderware/Require.h"
 #include "rig/VcTransfer.h"
@@ -14,6 +13,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QStatusBar>
 
 namespace {
@@ -28,47 +28,81 @@ struct WaitCursor {
 
 } // namespace
 
-void MainWindow::copyWeightsFromDonor()
+void ModelPage::copyWeightsFromDonor()
 {
     const ChosenEntry chosen = chooseModelFile();
     if (chosen.bytes.isEmpty())
         return;
     const Model donor = readModel(chosen.bytes);
-    if (isTransferPair(preview.view->model, donor, dffVersionStamp(chosen.bytes))) {
+    if (isTransferPair(shown.model(), donor, dffVersionStamp(chosen.bytes))) {
         loadReference(chosen.name, chosen.bytes);
-        statusBar()->showMessage(
-            QStringLiteral("Check the orange reference, adjust Match height if needed, then click Transfer to VC…"));
+        // The rebuilt bind matrices' notice stays up.
+        if (!rebuildReferenceBind)
+            shell.statusBar()->showMessage(
+                QStringLiteral("Check the orange reference, adjust Match height if needed, then click Transfer to VC…"));
         return;
     }
+    const Document& document = shell.openDocument();
     QByteArray weighted;
     {
         const WaitCursor wait;
         weighted = copyWeightsInFile(readEntryData(document.archive, document.currentIndex), donor);
     }
-    const QString path = askSaveCopyPath(dialogs(), this, startPath(FileAction::Export, QStringLiteral("weighted.dff")),
+    const QString path = askSaveCopyPath(shell.dialogs(), &shell,
+                                         shell.startPath(FileAction::Export, QStringLiteral("weighted.dff")),
                                          QStringLiteral("dff"));
     if (path.isEmpty())
         return;
-    rememberFolder(FileAction::Export, path);
+    shell.rememberFolder(FileAction::Export, path);
     require(!QFileInfo::exists(path), QStringLiteral("Use a new filename for experimental weights"));
     writeAssetFile(path, weighted);
-    statusBar()->showMessage(QStringLiteral("Saved ") + QFileInfo(path).fileName() + QStringLiteral(" with the donor's weights"));
+    shell.statusBar()->showMessage(QStringLiteral("Saved ") + QFileInfo(path).fileName()
+                                   + QStringLiteral(" with the donor's weights"));
 }
 
-void MainWindow::transferShownToVc()
+void ModelPage::transferShownToVc()
 {
     const QString path = askSaveCopyPath(
-        dialogs(), this, startPath(FileAction::Export, QFileInfo(modelName).completeBaseName() + QStringLiteral("_vc.dff")),
+        shell.dialogs(), &shell,
+        shell.startPath(FileAction::Export, QFileInfo(name).completeBaseName() + QStringLiteral("_vc.dff")),
         QStringLiteral("dff"));
     if (path.isEmpty())
         return;
-    rememberFolder(FileAction::Export, path);
+    shell.rememberFolder(FileAction::Export, path);
     require(!QFileInfo::exists(path), QStringLiteral("Choose a new filename for the VC character"));
     QByteArray character;
     {
         const WaitCursor wait;
-        character = transferToVc(preview.view->model, referenceBytes, preview.view->currentPose(), rebuildReferenceBind);
+        character = transferToVc(shown.model(), reference, shown.currentPose(), rebuildReferenceBind);
     }
     writeAssetFile(path, character);
-    statusBar()->showMessage(transferSummary(rebuildReferenceBind));
+    shell.statusBar()->showMessage(transferSummary(rebuildReferenceBind));
+}
+
+void ModelPage::checkTransferReference(const QByteArray& bytes)
+{
+    QString refusal;
+    bool rebuild = false;
+    if (!isTransferPair(shown.model(), shown.reference(), dffVersionStamp(bytes))) {
+        refusal = QStringLiteral("Open a San Andreas RW 3.6 character first and choose a 24-bone VC PC reference.");
+    } else {
+        try {
+            checkReference(shown.model(), shown.reference());
+        } catch (const std::runtime_error& error) {
+            refusal = QString::fromUtf8(error.what());
+            // Only the bind matrices can be mended here; missing tags cannot.
+            if (!bindMismatches(shown.reference()).isEmpty())
+                rebuild = shell.dialogs().question(
+                              &shell, QStringLiteral("Reference bind matrices"),
+                              refusal + QStringLiteral("\n\nRebuild the reference's bind matrices from its skeleton?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                    == QMessageBox::Yes;
+        }
+    }
+    rebuildReferenceBind = rebuild;
+    actions.transfer->setEnabled(refusal.isEmpty() || rebuild);
+    actions.transfer->setToolTip(refusal.isEmpty() || rebuild ? TransferTip : refusal);
+    if (rebuild)
+        shell.statusBar()->showMessage(
+            QStringLiteral("Transfer to VC… will rebuild the reference's bind matrices from its skeleton"));
 }

@@ -1,8 +1,9 @@
 #include "app/Saving.h"
 
-#include "app/Adf.h"
+#include "audio/Adf.h"
 #include "app/MainWindow.h"
 #include "archive/AssetFile.h"
+#include "renderware/Progress.h"
 #include "renderware/Require.h"
 #include "archive/StagedSave.h"
 
@@ -11,6 +12,12 @@
 #include <QStatusBar>
 
 #include <exception>
+
+namespace {
+
+const QString SaveCancelled = QStringLiteral("Save cancelled");
+
+} // namespace
 
 QString askSaveCopyPath(Dialogs& dialogs, QWidget* parent, const QString& suggested, const QString& ext)
 {
@@ -29,10 +36,15 @@ void MainWindow::save()
     if (!document.modified || document.documentPath.isEmpty())
         return;
     try {
-        if (documentKind(document) == ArchiveKind::Standalone)
+        if (documentKind(document) == ArchiveKind::Standalone) {
             writeAssetFile(document.documentPath, readEntryData(document.archive, 0));
-        else
-            saveArchiveStaged(document.archive);
+        } else {
+            const auto progress = dialogs().progress(this, QStringLiteral("Saving ") + QFileInfo(document.documentPath).fileName());
+            saveArchiveStaged(document.archive, {}, *progress);
+        }
+    } catch (const Cancelled&) {
+        statusBar()->showMessage(SaveCancelled);
+        return;
     } catch (const std::exception& error) {
         const int SaveAs = 1;
         const int pressed = dialogs().choice(
@@ -91,7 +103,13 @@ void MainWindow::saveAs()
                        != QMessageBox::Yes)
                 return;
         }
-        saveArchiveStaged(document.archive, path);
+        try {
+            const auto progress = dialogs().progress(this, QStringLiteral("Saving ") + QFileInfo(path).fileName());
+            saveArchiveStaged(document.archive, path, *progress);
+        } catch (const Cancelled&) {
+            statusBar()->showMessage(SaveCancelled);
+            return;
+        }
         document.documentPath = document.archive.archivePath;
         statusBar()->showMessage((document.archive.kind == ArchiveKind::ImgVer2 ? QStringLiteral("Saved San Andreas IMG to ")
                                                                        : QStringLiteral("Saved IMG and companion DIR to "))

@@ -20,6 +20,8 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include "thumbnails/ModuleLocation.h"
 #endif
 
 namespace {
@@ -44,7 +46,10 @@ QString serverKey()
 
 #ifdef _WIN32
 
-const QString ModuleName = QStringLiteral("KLVNThumbnails.dll");
+QString modulePath(const QString& programFolder)
+{
+    return programFolder + QStringLiteral("/KLVNThumbnails.dll");
+}
 
 std::unique_ptr<QSettings> openKey(const QString& key)
 {
@@ -65,7 +70,10 @@ void announceAssociationChange()
 
 // Here the registry is an INI file with the same key paths, and the desktop's thumbnailer
 // entry and MIME type make the thumbnails appear in file managers.
-const QString ModuleName = QStringLiteral("KLVNThumbnails.so");
+QString modulePath(const QString& programFolder)
+{
+    return thumbnailModulePath(programFolder);
+}
 
 std::unique_ptr<QSettings> openKey(const QString& key)
 {
@@ -91,17 +99,13 @@ QString mimePackagePath()
     return dataFolder() + QStringLiteral("/mime/packages/klvn-txd.xml");
 }
 
-const char* const MimePackage = R"(<?xml version="1.0" encoding="UTF-8"?>
-<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
-  <mime-type type="image/x-txd">
-    <comment>TXD texture dictionary</comment>
-    <glob pattern="*.txd"/>
-    <magic priority="50">
-      <match type="little32" offset="0" value="0x16"/>
-    </magic>
-  </mime-type>
-</mime-info>
-)";
+// The same MIME package and thumbnailer entry the installed package puts in the system folders,
+// so an account's registration only overrides the system one (same file name, same types).
+QByteArray desktopFile(const QString& name)
+{
+    QFile file(QStringLiteral(":/desktop/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // One Exec argument: field-code percents doubled, and quoted with the four escapes when it holds
 // a character the format reserves, so no folder name can split or alter the command.
@@ -132,8 +136,9 @@ QString keyFileValue(QString value)
 
 QByteArray thumbnailerEntry(const QString& program)
 {
-    return QStringLiteral("[Thumbnailer Entry]\nTryExec=%1\nExec=%2\nMimeType=image/x-txd;\n")
-        .arg(keyFileValue(program), keyFileValue(execArgument(program) + QStringLiteral(" -s %s %i %o")))
+    return QString::fromUtf8(desktopFile(QStringLiteral("klvn-txd.thumbnailer.in")))
+        .replace(QStringLiteral("@TryExec@"), keyFileValue(program))
+        .replace(QStringLiteral("@Exec@"), keyFileValue(execArgument(program)))
         .toUtf8();
 }
 
@@ -157,7 +162,7 @@ bool updateDesktopEntries(bool enable, const QString& programFolder)
         return removeFile(mimePackagePath()) && entryRemoved;
     }
     return writeFile(thumbnailerEntryPath(), thumbnailerEntry(programFolder + QStringLiteral("/klvn-thumbnailer"))) &&
-           writeFile(mimePackagePath(), MimePackage);
+           writeFile(mimePackagePath(), desktopFile(QStringLiteral("kelvane-mime.xml")));
 }
 
 // The desktop's counterpart of telling the shell that file associations changed.
@@ -194,13 +199,13 @@ void setThumbnailProvider(bool enable, const QString& programFolder)
             QStringLiteral("Another TXD thumbnail provider is registered for this account."));
 
     if (enable) {
-        const QString modulePath = QDir::fromNativeSeparators(programFolder) + QLatin1Char('/') + ModuleName;
-        require(QFileInfo::exists(modulePath), QStringLiteral("Missing ") + modulePath);
+        const QString module = modulePath(QDir::fromNativeSeparators(programFolder));
+        require(QFileInfo::exists(module), QStringLiteral("Missing ") + module);
 #ifndef _WIN32
         const QString thumbnailer = QDir::fromNativeSeparators(programFolder) + QStringLiteral("/klvn-thumbnailer");
         require(QFileInfo::exists(thumbnailer), QStringLiteral("Missing ") + thumbnailer);
 #endif
-        server->setValue(DefaultValue, QDir::toNativeSeparators(modulePath));
+        server->setValue(DefaultValue, QDir::toNativeSeparators(module));
         server->setValue(QStringLiteral("ThreadingModel"), QStringLiteral("Apartment"));
         server->sync();
         require(server->status() == QSettings::NoError, QStringLiteral("Could not register the thumbnail DLL"));
@@ -226,5 +231,5 @@ void toggleThumbnailProvider(MainWindow& window, bool checked, const QString& pr
         window.statusBar()->showMessage(checked ? QStringLiteral("TXD thumbnails enabled. Use large icons in Explorer.")
                                                 : QStringLiteral("TXD thumbnail provider disabled."));
     });
-    window.header.thumbnailsAction->setChecked(isThumbnailProviderEnabled());
+    window.headerBar().thumbnailsAction->setChecked(isThumbnailProviderEnabled());
 }

@@ -1,5 +1,6 @@
 #include "app/WidgetFactory.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -25,6 +26,25 @@ QPushButton* addButton(QBoxLayout* layout, const QString& text)
 {
     auto* button = new QPushButton(text);
     layout->addWidget(button);
+    return button;
+}
+
+void followAction(QAbstractButton* button, QAction* action)
+{
+    const auto follow = [button, action] {
+        button->setToolTip(action->toolTip());
+        button->setEnabled(action->isEnabled());
+        button->setVisible(action->isVisible());
+    };
+    follow();
+    QObject::connect(action, &QAction::changed, button, follow);
+    QObject::connect(button, &QAbstractButton::clicked, action, [action] { action->trigger(); });
+}
+
+QPushButton* addActionButton(QBoxLayout* layout, QAction* action)
+{
+    QPushButton* button = addButton(layout, action->text());
+    followAction(button, action);
     return button;
 }
 

@@ -96,6 +96,14 @@ ImgArchive readImgArchive(const QString& path)
     return archive;
 }
 
+std::int64_t entryBytesTotal(const ImgArchive& archive)
+{
+    std::int64_t total = 0;
+    for (const ImgEntry& entry : archive.entries)
+        total += entry.size == 0 ? entry.data.size() : entry.size;
+    return total;
+}
+
 QByteArray readEntryData(const ImgArchive& archive, qsizetype index)
 {
     require(index >= 0 && index < archive.entries.size(), InvalidAssetMessage);

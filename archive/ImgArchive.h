@@ -66,3 +66,6 @@ ImgArchive readImgArchive(const QString& path);
 
 // The entry's bytes, from memory or freshly read from the archive file (never cached).
 QByteArray readEntryData(const ImgArchive& archive, qsizetype index);
+
+// How many bytes readEntryData gives for the archive's entries, together.
+std::int64_t entryBytesTotal(const ImgArchive& archive);

@@ -72,7 +72,7 @@ bool finish(QFile& file)
 #endif
 }
 
-void writeEntries(const ImgArchive& archive, QFile& img, QFile* dir)
+void writeEntries(const ImgArchive& archive, QFile& img, QFile* dir, Progress& progress)
 {
     const bool ver2 = archive.kind == ArchiveKind::ImgVer2;
     const std::int64_t count = archive.entries.size();
@@ -90,7 +90,9 @@ void writeEntries(const ImgArchive& archive, QFile& img, QFile* dir)
         directory.reserve(ImgRecordBytes * count);
     }
 
+    progress.begin(WritingEntriesStep, entryBytesTotal(archive), ProgressUnit::Bytes, true);
     for (qsizetype i = 0; i < count; ++i) {
+        stopIfCancelled(progress);
         const ImgEntry& entry = archive.entries[i];
         const QByteArray data = readEntryData(archive, i);
         const QByteArray name = entry.name.toLatin1();
@@ -119,7 +121,9 @@ void writeEntries(const ImgArchive& archive, QFile& img, QFile* dir)
         position += sectors * SectorBytes;
         if (before / WritebackBytes != position / WritebackBytes)
             startWriteback(img);
+        progress.advance(data.size());
     }
+    stopIfCancelled(progress);
 
     if (ver2)
         requireDone(img.seek(0) && writeAll(img, directory.constData(), directory.size()),
@@ -134,7 +138,7 @@ void writeEntries(const ImgArchive& archive, QFile& img, QFile* dir)
 
 } // namespace
 
-void writeImgArchive(const ImgArchive& archive, const QString& path)
+void writeImgArchive(const ImgArchive& archive, const QString& path, Progress& progress)
 {
     require(path.endsWith(QStringLiteral(".img"), Qt::CaseInsensitive) && !archive.entries.isEmpty()
                 && archive.kind != ArchiveKind::Standalone,
@@ -152,7 +156,7 @@ void writeImgArchive(const ImgArchive& archive, const QString& path)
             dirOpened = dir.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
             requireDone(dirOpened, QStringLiteral("Cannot create companion DIR. Choose an unused name."), dir);
         }
-        writeEntries(archive, img, dirOpened ? &dir : nullptr);
+        writeEntries(archive, img, dirOpened ? &dir : nullptr, progress);
     } catch (...) {
         // QFile::remove() keeps a file whose close reports an error, such as a failed flush,
         // so close first and remove by name.

@@ -5,7 +5,16 @@
 #include "renderware/Require.h"
 #include "textures/TextureNativeLayout.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
+
+QString unusedFilePath(const QString& folder, const QString& fileName)
+{
+    QString path = folder + QLatin1Char('/') + fileName;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder + QLatin1Char('/') + QString::number(n) + QLatin1Char('_') + fileName;
+    return path;
+}
 
 QString sanitiseFileName(const QString& name)
 {

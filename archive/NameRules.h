@@ -10,6 +10,10 @@ struct BlockList;
 // control characters become "_", and a name that would mean a folder becomes "asset".
 QString sanitiseFileName(const QString& name);
 
+// folder + "/" + fileName, or while a file of that name exists, folder + "/" + n + "_" +
+// fileName for n = 2, 3, 4, …: a file written there replaces nothing.
+QString unusedFilePath(const QString& folder, const QString& fileName);
+
 // Throws "Use 1 to <longest> ASCII characters without path separators." unless name is
 // usable as is: no character sanitiseFileName would change, not empty, "." or "..", at most
 // longest characters, no white space at either end, ASCII only.

@@ -81,15 +81,20 @@ bool sameEntry(const ImgArchive& staged, qsizetype index, const QByteArray& expe
     return true;
 }
 
-void verifyStaged(const ImgArchive& archive, const QString& path, bool sameFile)
+void verifyStaged(const ImgArchive& archive, const QString& path, bool sameFile, Progress& progress)
 {
+    progress.begin(VerifyingStep, entryBytesTotal(archive), ProgressUnit::Bytes, true);
     const ImgArchive staged = readImgArchive(path);
     require(staged.kind == archive.kind && staged.entries.size() == archive.entries.size(),
             QStringLiteral("IMG verification failed"));
     QByteArray buffer(4 << 20, Qt::Uninitialized);
     for (qsizetype j = 0; j < archive.entries.size(); ++j) {
+        stopIfCancelled(progress);
         const QString& name = archive.entries[j].name;
-        if (staged.entries[j].name == name && sameEntry(staged, j, readEntryData(archive, j), buffer))
+        const QByteArray expected = readEntryData(archive, j);
+        const bool same = staged.entries[j].name == name && sameEntry(staged, j, expected, buffer);
+        progress.advance(expected.size());
+        if (same)
             continue;
         // An archive written to in place while it was copied reads back differently; that is
         // the other program's doing, not a fault of the copy.
@@ -173,7 +178,7 @@ QString saveLockPath(const QString& target)
     return target + QStringLiteral(".KLVN-lock");
 }
 
-void saveArchiveStaged(ImgArchive& archive, const QString& requestedTarget)
+void saveArchiveStaged(ImgArchive& archive, const QString& requestedTarget, Progress& progress)
 {
     require(!archive.device.isNull() && archive.device->isOpen() && !archive.archivePath.isEmpty(),
             QStringLiteral("Open an IMG before saving"));
@@ -206,8 +211,8 @@ void saveArchiveStaged(ImgArchive& archive, const QString& requestedTarget)
     // Names the target, so that opening it after an interrupted save finds its folder.
     writeAssetFile(staging.filePath(StagingTargetFile), QFileInfo(target).fileName().toUtf8());
     const QString stagedImg = staging.filePath(QStringLiteral("new.img"));
-    writeImgArchive(archive, stagedImg);
-    verifyStaged(archive, stagedImg, sameFile);
+    writeImgArchive(archive, stagedImg, progress);
+    verifyStaged(archive, stagedImg, sameFile, progress);
 #ifndef _WIN32
     if (QFileInfo(target).isFile())
         keepStagedPermissions(target, stagedImg);
@@ -215,6 +220,10 @@ void saveArchiveStaged(ImgArchive& archive, const QString& requestedTarget)
         keepStagedPermissions(targetDir, companionDirPath(stagedImg));
 #endif
     requireUnchanged(archive, sameFile);
+    // The last moment a cancel leaves everything as it was; from here on the swap and its
+    // undo must run to their end.
+    stopIfCancelled(progress);
+    progress.begin(ReplacingStep, 0, ProgressUnit::Items, false);
 
     QList<Move> plan;
     if (sameFile || QFileInfo(target).isFile())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/ImgArchive.h"
+#include "renderware/Progress.h"
 
 #include <QString>
 
@@ -8,7 +9,13 @@
 // files there: writes a complete archive into a staging folder beside the target, reads it
 // back and compares every entry, swaps the files in by renames (undone in reverse order if
 // one fails) and reloads the archive from the target. On failure the archive is unchanged.
-void saveArchiveStaged(ImgArchive& archive, const QString& target = {});
+// Reports "Writing entries" and "Verifying" in bytes, during which it may be cancelled (the
+// staging folder goes, nothing else has changed), then "Replacing the archive", which runs
+// to its end.
+void saveArchiveStaged(ImgArchive& archive, const QString& target = {}, Progress& progress = noProgress());
+
+inline const QString VerifyingStep = QStringLiteral("Verifying");
+inline const QString ReplacingStep = QStringLiteral("Replacing the archive");
 
 // The file a save to path replaces: the file a link points at, so the link stays a link.
 QString saveTargetOf(const QString& path);

@@ -25,6 +25,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
+#include <QTemporaryDir>
 
 #include <malloc.h>
 
@@ -45,10 +46,6 @@ struct Figures {
     double peakMiB = 0;   // above the loaded dictionary
 };
 
-BlockList dictionary(int textures, int side)
-{
-    return splitPackage(noiseDictionary(textures, side));
-}
 
 // The image as the decoder used to hand it over: a pixel vector, then a copy into the image.
 QImage copiedImage(const QByteArray& block)
@@ -62,9 +59,9 @@ QImage copiedImage(const QByteArray& block)
 
 void eagerBefore(MainWindow& window)
 {
-    QListWidget* list = window.blocks.blockList;
+    QListWidget* list = window.blockPane().blockList;
     list->clear();
-    for (const AssetBlock& block : window.document.package.blocks) {
+    for (const AssetBlock& block : window.openDocument().package.blocks) {
         auto* item = new QListWidgetItem(block.name, list);
         item->setIcon(QIcon(squareIcon(copiedImage(block.data), TextureIconSide)));
     }
@@ -77,18 +74,28 @@ Figures measure(Mode mode, int textures, int side)
     char name[] = "bench_block_panel";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
+    // The dictionary opened as a file, its icons and preview let go again: what is measured
+    // starts from the listed package alone.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("noise.txd"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(noiseDictionary(textures, side)) < 0 || !file.flush())
+        throw std::runtime_error("cannot write the dictionary");
+    file.close();
     MainWindow window;
-    window.document.package = dictionary(textures, side);
-    window.blocks.blockPane->show();
     window.show();
+    window.open(path);
+    cancelIcons(window.textureIcons());
+    window.blockPane().blockList->setCurrentRow(-1);
     QApplication::processEvents();
-    const QByteArray largest = window.document.package.blocks.value(0).data;
+    const QByteArray largest = window.openDocument().package.blocks.value(0).data;
 
     // What the loading freed goes back to the system, so the work cannot reuse it unseen.
     malloc_trim(0);
     resetPeak();
     const long startKiB = statusKiB("VmRSS:");
     Figures figures;
+    QImage decoded; // the decode modes' picture, held as the window would hold it
     const auto start = BenchClock::now();
     switch (mode) {
     case Mode::Before:
@@ -97,30 +104,30 @@ Figures measure(Mode mode, int textures, int side)
         break;
     case Mode::Eager:
         window.refreshBlockPanel(0);
-        finishIcons(window.icons);
+        finishIcons(window.textureIcons());
         figures.previewMs = figures.iconsMs = secondsSince(start) * 1000;
         break;
     case Mode::Lazy:
         window.refreshBlockPanel(0);
         figures.previewMs = secondsSince(start) * 1000;
-        while (window.icons.pending)
+        while (window.textureIcons().pending)
             QApplication::processEvents();
         figures.iconsMs = secondsSince(start) * 1000;
         break;
     case Mode::DecodeOnly:
         // The least any refresh that looks at every texture must do: decode each once.
-        for (const AssetBlock& block : window.document.package.blocks)
-            window.previewImage = textureToImage(block.data);
+        for (const AssetBlock& block : window.openDocument().package.blocks)
+            decoded = textureToImage(block.data);
         figures.previewMs = figures.iconsMs = secondsSince(start) * 1000;
         break;
     case Mode::DecodeCopied:
-        window.previewImage = copiedImage(largest);
+        decoded = copiedImage(largest);
         break;
     case Mode::DecodeInPlace:
-        window.previewImage = textureToImage(largest);
+        decoded = textureToImage(largest);
         break;
     }
-    if (window.previewImage.isNull())
+    if (decoded.isNull() && window.texturePage().image().isNull())
         throw std::runtime_error("nothing decoded");
     figures.peakMiB = (statusKiB("VmHWM:") - startKiB) / 1024.0;
     return figures;

@@ -88,6 +88,7 @@ Figures measure(Mode mode, const QString& path, int textures)
     const long startKiB = statusKiB("VmRSS:");
     QByteArray bytes;
     BlockList package;
+    QImage shown; // the old open's first texture
     switch (mode) {
     case Mode::Read:
         bytes = readAssetFile(path);
@@ -95,14 +96,14 @@ Figures measure(Mode mode, const QString& path, int textures)
     case Mode::Before:
         bytes = readAssetFile(path);
         package = copyingSplit(bytes);
-        window.previewImage = textureToImage(package.blocks.value(0).data);
+        shown = textureToImage(package.blocks.value(0).data);
         break;
     case Mode::Open:
         window.open(path);
-        package = window.document.package;
+        package = window.openDocument().package;
         break;
     }
-    if (mode != Mode::Read && (package.blocks.size() != textures || window.previewImage.isNull()))
+    if (mode != Mode::Read && (package.blocks.size() != textures || (shown.isNull() && window.texturePage().image().isNull())))
         throw std::runtime_error("the dictionary did not open");
     Figures figures;
     figures.residentMiB = (statusKiB("VmRSS:") - startKiB) / 1024.0;

@@ -1,8 +1,10 @@
 // One preview repaint's posing of a 32-bone character of 5,000 vertices with four influences
 // each under a 32-track clip: evaluatePose + posedPositions, against a bare loop that blends
-// the same four influences per vertex from skinning matrices computed beforehand.
+// the same four influences per vertex from skinning matrices computed beforehand. Then the
+// model session's pose as the preview asks for it: at a new time, and again at the same time.
 #include "Timing.h"
 #include "models/Pose.h"
+#include "rig/ModelSession.h"
 
 #include <QQuaternion>
 
@@ -162,9 +164,12 @@ int main()
         return frames([&](float t) { sink = posedPositions(m, m.geometries[0], evaluatePose(m, clip, t))[17].x(); });
     };
     const Pose fixed = evaluatePose(m, c.idClip, 0.5f);
+    ModelSession session;
+    session.setVariants({m});
+    session.setClip(c.idClip);
 
     // Interleaved rounds, so both sides see the same machine state.
-    std::vector<double> bareMs, poseMs, nameMs, evaluateMs, skinMs;
+    std::vector<double> bareMs, poseMs, nameMs, evaluateMs, skinMs, sessionMs, keptMs;
     for (int r = 0; r < Rounds; ++r) {
         bareMs.push_back(medianMs(frames([&](float) {
             blend(bare);
@@ -174,6 +179,11 @@ int main()
         nameMs.push_back(medianMs(posing(c.nameClip), 1));
         evaluateMs.push_back(medianMs(frames([&](float t) { sink = evaluatePose(m, c.idClip, t)[5](0, 0); }), 1));
         skinMs.push_back(medianMs(frames([&](float) { sink = posedPositions(m, m.geometries[0], fixed)[17].x(); }), 1));
+        sessionMs.push_back(medianMs(frames([&](float t) {
+            session.setTime(t);
+            sink = session.scene().meshes[0].positions[17].x();
+        }), 1));
+        keptMs.push_back(medianMs(frames([&](float) { sink = session.currentPose()[5](0, 0); }), 1));
     }
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -189,5 +199,9 @@ int main()
     std::printf("    of which posedPositions: %.4f ms (%.2fx)\n", median(skinMs), median(skinMs) / base);
     std::printf("  the same with name matching (%d frames matched): %.4f ms = %.2fx\n", nameMatches, median(nameMs),
                 median(nameMs) / base);
+    std::printf("  ModelSession at a new time (setTime + scene): %.4f ms = %.2fx\n", median(sessionMs),
+                median(sessionMs) / base);
+    std::printf("  ModelSession at an unchanged time (currentPose, kept): %.5f ms = %.3fx\n", median(keptMs),
+                median(keptMs) / base);
     return 0;
 }

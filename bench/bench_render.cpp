@@ -1,17 +1,24 @@
 // One repaint of a 20,000-triangle skinned model into a 1280 x 800 image (pose, skinning,
 // projection, shading, sort, fill) against QPainter alone filling the same polygons,
-// already projected and sorted, with the same pens and brushes. Then the repaint of the
-// demo characters, walking, at the window's preview size, as a share of the 33 ms tick.
+// already projected and sorted, with the same pens and brushes; and the repaint of the same
+// scene when only the camera moved (projection, shading, sort, fill: the pose is kept). Then
+// the repaint of the demo characters, walking, at the window's preview size, as a share of
+// the 33 ms tick.
 #include "Timing.h"
 
 #include "models/Model.h"
 #include "models/Pose.h"
 #include "archive/Package.h"
 #include "samples/DemoAssets.h"
-#include "preview/SceneRenderer.h"
+#include "scene/SceneRenderer.h"
 #include "preview/View.h"
+#include "rig/ModelSession.h"
+#include "archive/AssetFile.h"
+#include "scene/SceneTextures.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QTransform>
 #include <QImage>
 #include <QPainter>
 
@@ -98,11 +105,12 @@ struct Polygons {
     std::vector<QBrush> brushes;
 };
 
-// The painted triangles of view, worked out here the way the preview does, so the bare fill
-// draws exactly what the renderer draws.
-Polygons projectedAndSorted(const View& view, const QSize& size)
+// The painted triangles of the session's model, worked out here the way the preview does, so
+// the bare fill draws exactly what the renderer draws.
+Polygons projectedAndSorted(const ModelSession& session, const View& view, const QSize& size)
 {
-    const Pose pose = view.currentPose();
+    const Model& model = session.model();
+    const Pose pose = evaluatePose(model, session.clip(), session.time());
     QMatrix4x4 rotation;
     rotation.rotate(view.pitch, 1, 0, 0);
     rotation.rotate(view.yaw, 0, 0, 1);
@@ -113,9 +121,9 @@ Polygons projectedAndSorted(const View& view, const QSize& size)
         QColor colour;
     };
     std::vector<Painted> painted;
-    for (const Geometry& geometry : view.model.geometries) {
+    for (const Geometry& geometry : model.geometries) {
         std::vector<QVector3D> q;
-        for (const QVector3D& p : posedPositions(view.model, geometry, pose))
+        for (const QVector3D& p : posedPositions(model, geometry, pose))
             q.push_back(rotation.map(p - view.target));
         const auto project = [&](const QVector3D& v) {
             return QPointF(size.width() * 0.5f + scale * v.x(), size.height() * 0.5f - scale * v.z());
@@ -149,6 +157,94 @@ void bareFill(QPainter& painter, const Polygons& polygons)
     }
 }
 
+// The tube with UV set 0 around (u) and along (v) it and one material textured with "tube".
+Model texturedTube()
+{
+    Model model = skinnedTube();
+    Geometry& tube = model.geometries[0];
+    QList<QVector2D> uvs;
+    for (int r = 0; r < Rings; ++r)
+        for (int s = 0; s < Segments; ++s)
+            uvs.append(QVector2D(float(s) / Segments, float(r) / (Rings - 1)));
+    tube.uvSets = {uvs};
+    Material material;
+    material.texture = Texture();
+    material.texture->name = QStringLiteral("tube");
+    tube.materials.materials = {material};
+    return model;
+}
+
+QImage tubeTexture()
+{
+    QImage image(256, 256, QImage::Format_ARGB32);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            image.setPixel(x, y, qRgb(x, y, ((x / 32 + y / 32) % 2) * 200 + 40));
+    return image;
+}
+
+struct TexturedPolygons {
+    std::vector<QPointF> points; // three per triangle, in painting order
+    std::vector<QBrush> brushes; // the shaded texture through the triangle's mapping
+};
+
+// The textured triangles of scene as the renderer makes them (same shade levels, same shaded
+// images, same affine mappings), projected and sorted here.
+TexturedPolygons texturedProjectedAndSorted(const Scene& scene, const SceneCamera& camera, const SceneTextures& textures,
+                                            const QSize& size)
+{
+    const QMatrix4x4 rotation = cameraRotation(scene, camera);
+    const float scale = cameraScale(camera, size);
+    struct Painted {
+        float depth;
+        QPointF points[3];
+        QBrush brush;
+    };
+    std::vector<Painted> painted;
+    for (const SceneMesh& mesh : scene.meshes) {
+        std::vector<QVector3D> q;
+        for (const QVector3D& p : mesh.positions)
+            q.push_back(rotation.map(p - camera.target));
+        const auto project = [&](const QVector3D& v) {
+            return QPointF(size.width() * 0.5f + scale * v.x(), size.height() * 0.5f - scale * v.z());
+        };
+        for (const Triangle& t : mesh.triangles) {
+            const QVector3D &a = q[t.vertices[0]], &b = q[t.vertices[1]], &c = q[t.vertices[2]];
+            const QVector3D n = QVector3D::crossProduct(b - a, c - a).normalized();
+            const float shade = std::abs(-0.4f * n.x() - 0.75f * n.y() + 0.52f * n.z()) * 0.66f + 0.32f;
+            const int white = std::clamp(int(255.0f * (std::round(shade * 64.0f) / 64.0f) + 0.5f), 0, 255);
+            const QImage& image = textures.shaded(QStringLiteral("tube"), qRgb(white, white, white));
+            Painted out{a.y() + b.y() + c.y(), {project(a), project(b), project(c)}, QBrush(image)};
+            const QVector2D uv[3] = {mesh.uvs[t.vertices[0]], mesh.uvs[t.vertices[1]], mesh.uvs[t.vertices[2]]};
+            const auto texel = [&](int i) { return QPointF(uv[i].x() * image.width(), uv[i].y() * image.height()); };
+            const QTransform from(texel(1).x() - texel(0).x(), texel(1).y() - texel(0).y(), texel(2).x() - texel(0).x(),
+                                  texel(2).y() - texel(0).y(), texel(0).x(), texel(0).y());
+            const QTransform to(out.points[1].x() - out.points[0].x(), out.points[1].y() - out.points[0].y(),
+                                out.points[2].x() - out.points[0].x(), out.points[2].y() - out.points[0].y(),
+                                out.points[0].x(), out.points[0].y());
+            out.brush.setTransform(from.inverted() * to);
+            painted.push_back(out);
+        }
+    }
+    std::sort(painted.begin(), painted.end(), [](const Painted& x, const Painted& y) { return x.depth > y.depth; });
+    TexturedPolygons out;
+    for (const Painted& p : painted) {
+        out.points.insert(out.points.end(), p.points, p.points + 3);
+        out.brushes.push_back(p.brush);
+    }
+    return out;
+}
+
+void bareTexturedFill(QPainter& painter, const TexturedPolygons& polygons)
+{
+    painter.fillRect(QRect(QPoint(0, 0), ImageSize), QColor(0x14, 0x1b, 0x26));
+    for (size_t i = 0; i < polygons.brushes.size(); ++i) {
+        painter.setBrush(polygons.brushes[i]);
+        painter.setPen(QPen(polygons.brushes[i], 0.6));
+        painter.drawPolygon(&polygons.points[3 * i], 3, Qt::OddEvenFill);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,10 +253,13 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
+    // As the model page drives the View: the session poses, the View draws its scene.
+    ModelSession session;
+    session.setVariants({skinnedTube()});
+    session.setClip(bendingClip(session.model()));
     View view;
-    view.model = skinnedTube();
-    view.clip = bendingClip(view.model);
     view.resize(ImageSize);
+    view.setScene(session.scene());
     view.fitCamera();
     // A tube has no body frame and no root tag: the camera neither turns nor follows.
 
@@ -168,11 +267,12 @@ int main(int argc, char** argv)
     QImage bare(ImageSize, QImage::Format_ARGB32_Premultiplied);
 
     // The same instant on both sides, so the pictures can be compared.
-    view.playbackTime = 0.5f;
-    const Polygons polygons = projectedAndSorted(view, ImageSize);
+    session.setTime(0.5f);
+    view.setScene(session.scene());
+    const Polygons polygons = projectedAndSorted(session, view, ImageSize);
     {
         QPainter painter(&image);
-        renderScene(painter, ImageSize, view);
+        renderScene(painter, ImageSize, view.scene(), view.camera());
     }
     {
         QPainter painter(&bare);
@@ -184,14 +284,22 @@ int main(int argc, char** argv)
             differing += image.pixel(x, y) != bare.pixel(x, y);
 
     // Interleaved rounds, each paint at a new time: nothing carries over between paints.
-    std::vector<double> paintTimes, fillTimes;
+    std::vector<double> paintTimes, cameraTimes, fillTimes;
     int tick = 0;
     for (int round = 0; round < Rounds; ++round) {
         paintTimes.push_back(medianMs(
             [&] {
-                view.playbackTime = float(tick++ % 30) / 30.0f;
+                session.setTime(float(tick++ % 30) / 30.0f);
+                view.setScene(session.scene());
                 QPainter painter(&image);
-                renderScene(painter, ImageSize, view);
+                renderScene(painter, ImageSize, view.scene(), view.camera());
+            },
+            1));
+        cameraTimes.push_back(medianMs(
+            [&] {
+                view.yaw += 0.5f;
+                QPainter painter(&image);
+                renderScene(painter, ImageSize, view.scene(), view.camera());
             },
             1));
         fillTimes.push_back(medianMs(
@@ -203,15 +311,97 @@ int main(int argc, char** argv)
     }
     std::sort(paintTimes.begin(), paintTimes.end());
     std::sort(fillTimes.begin(), fillTimes.end());
+    std::sort(cameraTimes.begin(), cameraTimes.end());
+    const double cameraMs = cameraTimes[cameraTimes.size() / 2];
     const double paintMs = paintTimes[paintTimes.size() / 2];
     const double fillMs = fillTimes[fillTimes.size() / 2];
 
-    std::printf("%d triangles into %d x %d, median of %d rounds\n", int(view.model.geometries[0].triangles.size()),
+    std::printf("%d triangles into %d x %d, median of %d rounds\n", int(session.model().geometries[0].triangles.size()),
                 ImageSize.width(), ImageSize.height(), Rounds);
     std::printf("full repaint (pose, skin, project, shade, sort, fill): %.2f ms\n", paintMs);
     std::printf("bare fill of the same sorted polygons:                 %.2f ms\n", fillMs);
     std::printf("ratio repaint / bare fill: %.2f (goal at most 1.5)\n", paintMs / fillMs);
+    std::printf("repaint with only the camera moved (pose kept):       %.2f ms, ratio %.2f to the bare fill\n",
+                cameraMs, cameraMs / fillMs);
     std::printf("pixels differing between the two pictures: %lld\n", static_cast<long long>(differing));
+
+    // Textured: the same tube with a 256 x 256 texture through its UVs, against QPainter alone
+    // filling the same pre-projected, pre-sorted polygons with the same textured brushes.
+    {
+        ModelSession textured;
+        textured.setVariants({texturedTube()});
+        textured.setClip(bendingClip(textured.model()));
+        textured.setTime(0.5f);
+        SceneTextures textures;
+        textures.insert(QStringLiteral("tube"), tubeTexture());
+        SceneOptions options;
+        options.textures = &textures;
+        const Scene shown = textured.scene();
+        const SceneCamera camera = view.camera();
+        const TexturedPolygons polygons = texturedProjectedAndSorted(shown, camera, textures, ImageSize);
+        {
+            QPainter painter(&image);
+            renderScene(painter, ImageSize, shown, camera, options);
+        }
+        {
+            QPainter painter(&bare);
+            bareTexturedFill(painter, polygons);
+        }
+        qsizetype texturedDiffering = 0;
+        for (int y = 0; y < ImageSize.height(); ++y)
+            for (int x = 0; x < ImageSize.width(); ++x)
+                texturedDiffering += image.pixel(x, y) != bare.pixel(x, y);
+        std::vector<double> repaint, fill;
+        int step = 0;
+        for (int round = 0; round < Rounds; ++round) {
+            repaint.push_back(medianMs(
+                [&] {
+                    textured.setTime(float(step++ % 30) / 30.0f);
+                    QPainter painter(&image);
+                    renderScene(painter, ImageSize, textured.scene(), camera, options);
+                },
+                1));
+            fill.push_back(medianMs(
+                [&] {
+                    QPainter painter(&bare);
+                    bareTexturedFill(painter, polygons);
+                },
+                1));
+        }
+        std::sort(repaint.begin(), repaint.end());
+        std::sort(fill.begin(), fill.end());
+        const double repaintMs = repaint[repaint.size() / 2], fillMs = fill[fill.size() / 2];
+        std::printf("textured repaint (pose, skin, project, shade, sort, textured fill): %.2f ms\n", repaintMs);
+        std::printf("bare textured fill of the same sorted polygons and brushes:        %.2f ms\n", fillMs);
+        std::printf("ratio textured repaint / bare textured fill: %.2f (goal at most 1.5)\n", repaintMs / fillMs);
+        std::printf("pixels differing between the two textured pictures: %lld\n", static_cast<long long>(texturedDiffering));
+    }
+
+    // The real ped with its own dictionary, textured, as a share of the tick.
+    const QString samples = QStringLiteral(KLVN_SAMPLES_DIR);
+    if (QFileInfo::exists(samples + "/ics_player3.dff")) {
+        ModelSession ped;
+        ped.setVariants({readModel(readAssetFile(samples + "/ics_player3.dff"))});
+        const SceneTextures textures = readSceneTextures(readAssetFile(samples + "/ics_player3.txd"));
+        View shownPed;
+        shownPed.resize(PreviewSize);
+        shownPed.setScene(ped.scene());
+        shownPed.resetCamera();
+        SceneOptions options;
+        options.textures = &textures;
+        QImage frame(PreviewSize, QImage::Format_ARGB32_Premultiplied);
+        const double ms = medianMs(
+            [&] {
+                shownPed.yaw += 1.0f;
+                QPainter painter(&frame);
+                renderScene(painter, PreviewSize, ped.scene(), shownPed.camera(), options);
+            },
+            Rounds);
+        std::printf("ics_player3.dff textured with ics_player3.txd at %d x %d: %.2f ms, %.0f %% of the %.0f ms tick\n",
+                    PreviewSize.width(), PreviewSize.height(), ms, 100.0 * ms / TickMs, TickMs);
+    } else {
+        std::printf("ics_player3.dff: real samples absent (%s), skipped\n", qPrintable(samples));
+    }
 
     // The demo characters playing their walk, as the clip page shows them.
     for (const DemoGame game : {DemoGame::ViceCity, DemoGame::SanAndreas}) {
@@ -224,24 +414,27 @@ int main(int argc, char** argv)
         };
         const bool vc = game == DemoGame::ViceCity;
         const QString modelName = vc ? QStringLiteral("demo_vc_ped.dff") : QStringLiteral("demo_sa_ped.dff");
+        ModelSession walking;
+        walking.setVariants({readModel(bytesOf(modelName))});
+        walking.setClip(readClip(splitPackage(bytesOf(vc ? QStringLiteral("demo_ped.ifp") : QStringLiteral("demo_sa_ped.ifp")))
+                                     .blocks.first()
+                                     .data));
         View character;
-        character.model = readModel(bytesOf(modelName));
-        character.clip = readClip(splitPackage(bytesOf(vc ? QStringLiteral("demo_ped.ifp") : QStringLiteral("demo_sa_ped.ifp")))
-                                      .blocks.first()
-                                      .data);
         character.resize(PreviewSize);
+        character.setScene(walking.scene());
         character.fitCamera();
         QImage frame(PreviewSize, QImage::Format_ARGB32_Premultiplied);
         int step = 0;
         const double ms = medianMs(
             [&] {
-                character.playbackTime = std::fmod(float(step++) * 0.033f, std::max(character.clip.duration, 0.033f));
+                walking.setTime(std::fmod(float(step++) * 0.033f, std::max(walking.clip().duration, 0.033f)));
+                character.setScene(walking.scene());
                 QPainter painter(&frame);
-                renderScene(painter, PreviewSize, character);
+                renderScene(painter, PreviewSize, character.scene(), character.camera());
             },
             Rounds);
         qsizetype triangles = 0;
-        for (const Geometry& geometry : character.model.geometries)
+        for (const Geometry& geometry : walking.model().geometries)
             triangles += geometry.triangles.size();
         std::printf("%s (%lld triangles) walking at %d x %d: %.2f ms, %.0f %% of the %.0f ms tick\n",
                     qPrintable(modelName), static_cast<long long>(triangles), PreviewSize.width(), PreviewSize.height(),

@@ -62,7 +62,8 @@ int main(int argc, char** argv)
 
     MainWindow window;
     window.open(path);
-    Document& document = window.document;
+    // The window's document as its edits see it; the first edit below unshares it once.
+    Document document = window.openDocument();
     if (document.archive.entries.size() != Entries)
         return 1;
 

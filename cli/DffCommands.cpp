@@ -15,8 +15,11 @@
 #include "models/Pose.h"
 #include "renderware/ChunkFraming.h"
 #include "renderware/Require.h"
-#include "rig/Alignment.h"
+#include "rig/ModelSession.h"
 #include "rig/VcTransfer.h"
+#include "scene/ModelPicture.h"
+#include "scene/TextureLookup.h"
+#include "textures/PngWriting.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -204,11 +207,16 @@ void obj(const Arguments& args)
         require(variant < variants.size(), QStringLiteral("No variant %1: the file holds %2").arg(variant + 1).arg(variants.size()));
         require(!variants[variant].geometries.isEmpty(), QStringLiteral("Choose a model first"));
     });
-    const Model& model = variants[variant];
-    const Pose pose = args.has(QStringLiteral("--clip"))
-                          ? evaluatePose(model, readClipArgument(args.value(QStringLiteral("--clip"))), time)
-                          : bindPose(model);
-    const QByteArray text = exportObj(model, pose);
+    // Posed as the window poses the model it shows.
+    ModelSession session;
+    session.setVariants(variants);
+    session.showVariant(variant);
+    if (args.has(QStringLiteral("--clip"))) {
+        session.setClip(readClipArgument(args.value(QStringLiteral("--clip"))));
+        session.setTime(time);
+    }
+    const Model& model = session.model();
+    const QByteArray text = exportObj(model, session.currentPose());
     refuseExisting(out, args.has(ForceOption.name));
     writeOutputFile(out, text);
     printLine(QStringLiteral("%1: %2 meshes").arg(out, QString::number(model.geometries.size())));
@@ -323,6 +331,61 @@ void gltf(const Arguments& args)
         printLine(QStringLiteral("  ") + note);
 }
 
+void render(const Arguments& args)
+{
+    const QString out = requiredValue(args, OutputOption.name);
+    if (args.has(QStringLiteral("--time")) && !args.has(QStringLiteral("--clip")))
+        throw UsageError(QStringLiteral("--time needs --clip"));
+    if (args.has(QStringLiteral("--txd")) && args.has(QStringLiteral("--no-textures")))
+        throw UsageError(QStringLiteral("--txd and --no-textures exclude each other"));
+    PictureOptions options;
+    const int side = wholeNumberOption(args, QStringLiteral("--size"), 512, 16, 4096);
+    options.size = QSize(side, side);
+    if (args.has(QStringLiteral("--yaw")))
+        options.yaw = float(numberOption(args, QStringLiteral("--yaw"), 0, -3600, 3600));
+    if (args.has(QStringLiteral("--pitch")))
+        options.pitch = float(numberOption(args, QStringLiteral("--pitch"), 0, -90, 90));
+    options.time = float(numberOption(args, QStringLiteral("--time"), 0, 0, 1e6));
+
+    const InputFile input = readInput(args.positional[0]);
+    const QList<Model> variants = readVariants(input);
+    concerning(input.label, [&] {
+        require(!variants[0].geometries.isEmpty(), QStringLiteral("This DFF contains no geometry."));
+    });
+    if (args.has(QStringLiteral("--clip")))
+        options.clip = readClipArgument(args.value(QStringLiteral("--clip")));
+
+    // The window's lookup: the dictionary of the same base name beside the model.
+    FoundDictionary dictionary;
+    if (args.has(QStringLiteral("--txd"))) {
+        const InputFile txd = readInput(args.value(QStringLiteral("--txd")));
+        dictionary = {txd.fileName, txd.bytes};
+    } else if (!args.has(QStringLiteral("--no-textures"))) {
+        dictionary = input.archivePath.isEmpty() ? findFileDictionary(input.path)
+                                                 : findEntryDictionary(readImgArchive(input.archivePath), input.fileName);
+    }
+    SceneTextures textures;
+    if (!dictionary.bytes.isEmpty()) {
+        textures = concerning(dictionary.name, [&] { return readSceneTextures(dictionary.bytes); });
+        options.textures = &textures;
+    }
+    const QByteArray png = pngBytes(renderModelPicture(variants[0], options));
+    refuseExisting(out, args.has(ForceOption.name));
+    writeOutputFile(out, png);
+    QString line = QStringLiteral("%1: %2 x %2").arg(out, QString::number(side));
+    if (options.textures) {
+        const QStringList names = modelTextureNames(variants[0]);
+        qsizetype found = 0;
+        for (const QString& name : names)
+            found += textures.contains(name);
+        line += QStringLiteral(", %1 of %2 textures from %3")
+                    .arg(QString::number(found), QString::number(names.size()), dictionary.name);
+    } else {
+        line += QStringLiteral(", untextured");
+    }
+    printLine(line);
+}
+
 void rewrite(const Arguments& args)
 {
     const QString out = requiredValue(args, OutputOption.name);
@@ -357,21 +420,22 @@ void transfer(const Arguments& args)
     });
     const Model reference = concerning(referenceInput.label, [&] { return readModel(referenceInput.bytes); });
 
-    // As the window loads an orange reference: both rigged, the reference with a mesh, and a
-    // trial alignment that must succeed before the chosen one is made.
+    // The window's orange reference: loaded (both rigged, the reference with a mesh, aligned at
+    // the defaults), then set to the alignment asked for.
     const QString pair = sourceInput.label + QStringLiteral(" → ") + referenceInput.label;
-    const Pose aligned = concerning(pair, [&] {
-        require(!source.boneFrames.isEmpty() && !reference.boneFrames.isEmpty() && !reference.geometries.isEmpty(),
-                QStringLiteral("Choose two skinned humanoid models"));
+    ModelSession session;
+    session.setVariants({source});
+    concerning(pair, [&] {
+        session.setReference(reference);
+        // The window's checks when a reference is chosen, on the matrices the transfer will use.
         Model checked = reference;
         if (rebuildBind)
             checked.geometries[0].inverseBindMatrices = inverseBindsFromSkeleton(checked);
         checkReference(source, checked);
-        alignToReference(source, reference, 0, 0, true, false);
-        return alignToReference(source, reference, arms, legs, true, matchHeight);
+        session.setAlignment({arms, legs, true, matchHeight});
     });
-    const QByteArray bytes =
-        concerning(pair, [&] { return transferToVc(source, referenceInput.bytes, aligned, rebuildBind); });
+    const QByteArray bytes = concerning(
+        pair, [&] { return transferToVc(session.model(), referenceInput.bytes, session.currentPose(), rebuildBind); });
     writeOutputFile(out, bytes);
     printLine(aboutFile(out, transferSummary(rebuildBind)));
 }
@@ -392,6 +456,19 @@ QList<Command> dffCommands()
          "        \"materials\": [{\"colour\": [r, g, b, a], \"texture\" (when textured): {\"name\", \"mask\",\n"
          "        \"filter\", \"addressU\", \"addressV\"}}]",
          {MaterialsOption, JsonOption}, 1, 1, info},
+        {"dff", "render", "MODEL -o OUT.png [--txd TXD] [--clip PACKAGE.ifp:CLIP --time T] [--yaw DEG --pitch DEG] [--size N] [--no-textures] [--force]",
+         "Draw a model's first variant as the window's preview does, into a PNG",
+         "The picture is framed on the model, transparent around it, seen from its front unless\n"
+         "--yaw and --pitch (degrees, pitch -90 to 90) say otherwise.\n"
+         "--txd TXD    the textures (a file or ARCHIVE.img:ENTRY); by default the dictionary of the\n"
+         "             model's base name beside it (the archive's entry, or NAME.txd beside the file)\n"
+         "--no-textures  flat shades only, as without a dictionary\n"
+         "--clip PACKAGE.ifp:CLIP  pose with this clip; --time T seconds into it (default 0)\n"
+         "--size N     N x N pixels, 16 to 4096 (default 512)\n"
+         "--force      replace an existing OUT.png",
+         {OutputOption, {"--txd", true}, {"--clip", true}, {"--time", true}, {"--yaw", true}, {"--pitch", true},
+          {"--size", true}, {"--no-textures"}, ForceOption},
+         1, 1, render},
         {"dff", "rewrite", "MODEL -o OUT.dff [--force]", "Read every variant of a model and write the file back from what was read",
          "Every chunk is written from the model as read, with every size computed anew; an unedited\n"
          "file comes back byte for byte, which the last line reports.\n"

@@ -12,7 +12,7 @@
 #include "cli/FilesRead.h"
 #include "cli/InputFile.h"
 #include "cli/OutputFolder.h"
-#include "cli/Progress.h"
+#include "cli/ProgressLine.h"
 #include "cli/StagedOutput.h"
 #include "renderware/Require.h"
 
@@ -68,8 +68,8 @@ void saveStaged(ImgArchive& archive, const QString& label, const QString& target
         if (archive.kind == ArchiveKind::ImgDir)
             refuseFileRead(companionDirPath(target));
     }
-    Progress saving(QStringLiteral("Saving ") + label + QStringLiteral("…"), 0);
-    concerning(label, [&] { saveArchiveStaged(archive, target); });
+    ProgressLine saving(QStringLiteral("Saving ") + label + QStringLiteral("…"));
+    concerning(label, [&] { saveArchiveStaged(archive, target, saving); });
 }
 
 // A JSON string as QJsonDocument writes it.
@@ -138,10 +138,10 @@ void extract(const Arguments& args)
     // Every file goes to a staging folder first and all move in together: a full disk or a
     // failed read never leaves part of the set.
     StagedOutput output(requiredValue(args, OutputOption.name));
-    Progress progress(QStringLiteral("Extracting"), int(indices.size()));
+    ProgressLine progress(QStringLiteral("Extracting"), int(indices.size()));
     for (qsizetype i = 0; i < indices.size(); ++i) {
         output.write(targets[i], concerning(path, [&] { return readEntryData(archive, indices[i]); }));
-        progress.step();
+        progress.advance(1);
     }
     output.commit();
     printLine(QStringLiteral("Extracted %1 files").arg(indices.size()));
@@ -215,7 +215,8 @@ void create(const Arguments& args)
     ImgArchive archive;
     archive.kind = kindOf(choice(args, QStringLiteral("--game"), GameChoices, true));
     archive.entries = readNewEntries(args.positional.mid(1));
-    concerning(path, [&] { writeImgArchive(archive, path); });
+    ProgressLine writing(QStringLiteral("Creating ") + path + QStringLiteral("…"));
+    concerning(path, [&] { writeImgArchive(archive, path, writing); });
     printLine(QStringLiteral("%1: %2 with %3 entries").arg(path, layoutText(archive.kind), QString::number(archive.entries.size())));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/Arguments.h"
-#include "cli/Progress.h"
+#include "renderware/Progress.h"
 
 #include <QList>
 #include <QString>
@@ -23,6 +23,7 @@ struct Outcome {
 // Runs work(0) .. work(count - 1) on up to `jobs` threads. Results come back in index order
 // and each item is computed the same way whatever the thread count, so the output of a
 // parallel run is the serial run's. A failing item keeps its message; the others still run.
+// Each finished item advances progress by one, from the thread that did it.
 template <typename T>
 QList<Outcome<T>> runInParallel(int count, int jobs, const std::function<T(int)>& work, Progress& progress)
 {
@@ -35,7 +36,7 @@ QList<Outcome<T>> runInParallel(int count, int jobs, const std::function<T(int)>
             } catch (const std::exception& error) {
                 results[std::size_t(i)].error = QString::fromUtf8(error.what());
             }
-            progress.step();
+            progress.advance(1);
         }
     };
     const int threads = std::clamp(jobs, 1, std::max(1, count));

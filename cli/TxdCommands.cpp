@@ -12,6 +12,7 @@
 #include "cli/OutputFolder.h"
 #include "cli/PackageInput.h"
 #include "cli/Parallel.h"
+#include "cli/ProgressLine.h"
 #include "renderware/Require.h"
 #include "textures/DictionaryGame.h"
 #include "textures/TextureConversion.h"
@@ -124,7 +125,7 @@ void exportPngs(const Arguments& args)
     QList<bool> existed;
     for (const QString& target : targets)
         existed.append(QFileInfo::exists(target));
-    Progress progress(QStringLiteral("Exporting"), int(targets.size()));
+    ProgressLine progress(QStringLiteral("Exporting"), int(targets.size()));
     const auto written = runInParallel<bool>(
         int(targets.size()), jobs,
         [&](int i) {
@@ -178,7 +179,7 @@ void convert(const Arguments& args)
         for (const InputFile& input : inputs)
             targets.append(folder.claim(sanitiseFileName(input.fileName)));
 
-    Progress progress(QStringLiteral("Converting"), int(inputs.size()));
+    ProgressLine progress(QStringLiteral("Converting"), int(inputs.size()));
     const auto converted = runInParallel<QByteArray>(
         int(inputs.size()), jobs,
         [&](int i) { return serialisePackage(convertDictionary(readDictionary(std::as_const(inputs)[i]), target)); }, progress);
@@ -203,7 +204,7 @@ void convert(const Arguments& args)
                 archives.append(inputs[i].archivePath);
         }
         for (const QString& path : archives) {
-            Progress saving(QStringLiteral("Saving ") + path + QStringLiteral("…"), 0);
+            ProgressLine saving(QStringLiteral("Saving ") + path + QStringLiteral("…"));
             concerning(path, [&] {
                 ImgArchive archive = readImgArchive(path);
                 for (qsizetype i = 0; i < inputs.size(); ++i) {
@@ -212,7 +213,7 @@ void convert(const Arguments& args)
                     const qsizetype index = findEntries(archive, inputs[i].fileName).first();
                     archive.entries[index] = inMemoryEntry(archive.entries[index].name, converted[i].value);
                 }
-                saveArchiveStaged(archive);
+                saveArchiveStaged(archive, {}, saving);
             });
         }
     }
@@ -261,7 +262,7 @@ void build(const Arguments& args)
     failIfAny(failures);
     refuseExisting(out, args.has(ForceOption.name));
 
-    Progress progress(QStringLiteral("Compressing"), int(inputs.size()));
+    ProgressLine progress(QStringLiteral("Compressing"), int(inputs.size()));
     const auto natives = runInParallel<AssetBlock>(
         int(inputs.size()), jobs,
         [&](int i) {

@@ -1,28 +1,27 @@
 #pragma once
 
-#include "animations/AnimationClip.h"
-#include "models/Model.h"
-#include "models/Pose.h"
+#include "models/Scene.h"
+#include "scene/SceneRenderer.h"
 
 #include <QPoint>
 #include <QVector3D>
 #include <QWidget>
 
-// The model preview: holds everything the picture depends on and repaints from it. The
-// widget itself only moves the camera (drag with any button to orbit, wheel to zoom); the
-// window's handlers write the other fields and ask for a repaint.
+// The model preview: draws the scene it is handed, from its own camera (drag to orbit, middle
+// or Shift + left drag to pan, wheel to zoom, Home for the front view). What the scene holds
+// is worked out by whoever hands it over.
 class View : public QWidget {
 public:
     explicit View(QWidget* parent = nullptr);
     ~View() override;
 
-    // Frames what is shown (the aligned model and the reference, or the bind pose; never the
-    // animated frame), resets the zoom and repaints. Alignment errors pass to the caller.
+    // Draws scene from now on.
+    void setScene(const Scene& scene);
+    const Scene& scene() const { return shown; }
+    // Frames the scene's framed box, resets the zoom and repaints.
     void fitCamera();
-    // The pose on screen: aligned to the reference when one is loaded, else the clip sampled
-    // at playbackTime. Alignment errors pass to the caller.
-    Pose currentPose() const;
-    bool hasReference() const { return !reference.geometries.isEmpty(); }
+    // The fitted front view: the scene's front yaw, the front pitch, then fitCamera.
+    void resetCamera();
 
     QPoint lastMousePos;
     float yaw = 20.0f;    // degrees about the vertical axis, not wrapped
@@ -31,19 +30,25 @@ public:
     float radius = 1.0f;  // half the fitted box's diagonal, at least 0.01
     QVector3D target;     // centre of the fitted box
 
-    Model model;
-    Model reference; // the orange reference; loaded when it has a geometry
-    float armsAngle = 0.0f; // degrees
-    float legsAngle = 0.0f; // degrees
-    bool autoAlign = true;
-    bool matchHeight = false;
-    AnimationClip clip;
-    float playbackTime = 0.0f; // seconds into clip
     bool showBones = false;
+    bool showFloor = false;
+    // The shown model's textures, drawn while showTextures is set.
+    SceneTextures textures;
+    bool showTextures = false;
+
+    // The camera fields as the renderer takes them.
+    SceneCamera camera() const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Moves target in the view plane so the model follows the pointer by delta pixels.
+    void pan(const QPoint& delta);
+
+    Scene shown;
 };

@@ -12,18 +12,18 @@ int buildNode(BoxTree& tree, const QList<Box>& boxes, const Centres& centreOf, i
 {
     const int index = int(tree.nodes.size());
     tree.nodes.append(BoxTree::Node{});
-    Box bounds = boxes[tree.items[first]];
-    Box centres{centreOf[tree.items[first]], centreOf[tree.items[first]]};
-    for (int k = first + 1; k < first + count; ++k) {
-        bounds = boxAround(bounds, boxes[tree.items[k]]);
-        centres = boxAround(centres, Box{centreOf[tree.items[k]], centreOf[tree.items[k]]});
-    }
-    tree.nodes[index].box = bounds;
     if (count <= leafSize) {
+        Box bounds = boxes[tree.items[first]];
+        for (int k = first + 1; k < first + count; ++k)
+            bounds = boxAround(bounds, boxes[tree.items[k]]);
+        tree.nodes[index].box = bounds;
         tree.nodes[index].first = first;
         tree.nodes[index].count = count;
         return index;
     }
+    Box centres{centreOf[tree.items[first]], centreOf[tree.items[first]]};
+    for (int k = first + 1; k < first + count; ++k)
+        centres = boxAround(centres, Box{centreOf[tree.items[k]], centreOf[tree.items[k]]});
     int axis = 0;
     for (int k = 1; k < 3; ++k)
         if (centres.hi[k] - centres.lo[k] > centres.hi[axis] - centres.lo[axis])
@@ -35,6 +35,8 @@ int buildNode(BoxTree& tree, const QList<Box>& boxes, const Centres& centreOf, i
     });
     buildNode(tree, boxes, centreOf, first, half, leafSize);
     const int second = buildNode(tree, boxes, centreOf, first + half, count - half, leafSize);
+    // An inner box from its children's: each item's box is read once, in its leaf.
+    tree.nodes[index].box = boxAround(tree.nodes[index + 1].box, tree.nodes[second].box);
     tree.nodes[index].second = second;
     return index;
 }

@@ -1,5 +1,7 @@
 #include "rig/ClosestPoint.h"
 
+#include <algorithm>
+
 namespace {
 
 // Barycentric weights by the triangle's Voronoi regions, tested corner a, corner b, edge ab,
@@ -44,14 +46,17 @@ void closestWeights(const QVector3D& a, const QVector3D& b, const QVector3D& c, 
         return;
     }
     const float va = d3 * d6 - d5 * d4;
-    const float s = va + vb + vc;
     if (va <= 0 && d3 <= d4 && d6 <= d5 && (d4 - d3) + (d5 - d6) > 0) {
         w = (d4 - d3) / ((d4 - d3) + (d5 - d6));
         u = 0, v = 1 - w;
         return;
     }
+    // Rounding can leave a thin triangle here with a negative share, which would put the point
+    // off the triangle by any amount; such a share is dropped, so the point stays on it.
+    const float sa = std::max(va, 0.0f), sb = std::max(vb, 0.0f), sc = std::max(vc, 0.0f);
+    const float s = sa + sb + sc;
     if (s > 0) {
-        u = va / s, v = vb / s, w = vc / s;
+        u = sa / s, v = sb / s, w = sc / s;
         return;
     }
     u = 1, v = 0, w = 0;

@@ -5,6 +5,8 @@
 // Barycentric weights (u, v, w) of the point of triangle abc nearest to p, and the squared
 // distance from p to u·a + v·b + w·c, all in float. Every nearest-surface search goes through
 // this one function so that an indexed search decides on exactly the same numbers as a scan.
+// The weights are always in [0, 1] (or NaN), so the point never strays off the triangle by
+// more than rounding of its corners, however thin the triangle.
 struct TrianglePoint {
     float u = 1;
     float v = 0;

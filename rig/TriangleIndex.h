@@ -13,15 +13,6 @@
 // order finds: the smallest squared distance as computed by closestPointOnTriangle, the first
 // in stored order among equals.
 struct TriangleIndex {
-    // What bounds how far rounding can carry a computed nearest point outside the triangles of
-    // a node: the largest of its triangles' longest edge E, k = E^4 / (twice the area)^2, k / E
-    // and absolute coordinate.
-    struct NodeError {
-        double longestEdge = 0;
-        double thinness = 0;
-        double thinnessPerEdge = 0;
-        double largestCoordinate = 0;
-    };
     // A triangle's number and corners, kept together so that a search reads them in one place.
     struct Corners {
         int triangle = 0;
@@ -29,8 +20,9 @@ struct TriangleIndex {
     };
     BoxTree tree;
     QList<Corners> items; // the triangles of tree.items, in its order
-    QList<NodeError> errors;
-    QList<Corners> slivers; // too thin to bound their rounding near the mesh: checked on every search
+    // How far rounding can place a computed nearest point from the triangle it belongs to.
+    double drift = 0;
+    QList<Corners> unbounded; // with a corner that is not finite: checked on every search
 };
 
 struct NearestTriangle {

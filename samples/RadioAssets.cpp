@@ -1,6 +1,6 @@
 #include "samples/DemoAssets.h"
 
-#include "app/Adf.h"
+#include "audio/Adf.h"
 #include "archive/AssetFile.h"
 #include "archive/EntryImport.h"
 #include "renderware/Require.h"

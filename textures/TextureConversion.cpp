@@ -59,16 +59,19 @@ BlockList emptyDictionary(TargetPlatform target)
     return list;
 }
 
-BlockList convertDictionary(const BlockList& list, TargetPlatform target)
+BlockList convertDictionary(const BlockList& list, TargetPlatform target, Progress& progress)
 {
     require(list.isDictionary(), QStringLiteral("Select a PC TXD"));
     BlockList converted = emptyDictionary(target);
+    progress.begin(ConvertingTexturesStep, list.blocks.size(), ProgressUnit::Items, true);
     for (const AssetBlock& block : list.blocks) {
+        stopIfCancelled(progress);
         try {
             converted.blocks.append(convertTextureNative(block, target));
         } catch (const std::runtime_error& error) {
             fail(block.name + QStringLiteral(" — ") + errorMessage(error));
         }
+        progress.advance(1);
     }
     return converted;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "renderware/BlockList.h"
+#include "renderware/Progress.h"
 #include "textures/TextureNativeLayout.h"
 
 #include <cstdint>
@@ -21,4 +22,7 @@ AssetBlock convertTextureNative(const AssetBlock& block, TargetPlatform target);
 BlockList emptyDictionary(TargetPlatform target);
 
 // Converts every texture of a dictionary; a failure names the texture in front of its message.
-BlockList convertDictionary(const BlockList& list, TargetPlatform target);
+// Reports the step "Converting textures" and may be cancelled between textures.
+BlockList convertDictionary(const BlockList& list, TargetPlatform target, Progress& progress = noProgress());
+
+inline const QString ConvertingTexturesStep = QStringLiteral("Converting textures");

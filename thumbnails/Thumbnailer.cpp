@@ -1,18 +1,26 @@
-// klvn-thumbnailer -s SIZE INPUT OUTPUT: the desktop's thumbnailer for TXD files. It drives the
-// thumbnail module beside it exactly as Explorer drives the DLL, and writes the bitmap as PNG.
+// klvn-thumbnailer -s SIZE INPUT OUTPUT: the desktop's thumbnailer for TXD and DFF files. For a
+// dictionary it drives the thumbnail module exactly as Explorer drives the DLL; a model it draws
+// with the scene renderer. Either way the picture is written as PNG.
 
+#include "renderware/Require.h"
 #include "thumbnails/ClassIds.h"
 #include "thumbnails/ComTypes.h"
 #include "thumbnails/FileStream.h"
 #include "textures/PngWriting.h"
+#include "thumbnails/ModelThumbnail.h"
+#include "thumbnails/ModuleLocation.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
-#include <QSaveFile>
 #include <QString>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -37,6 +45,47 @@ QString hresultText(HRESULT hr)
     return QStringLiteral("0x%1").arg(std::uint32_t(hr), 8, 16, QLatin1Char('0'));
 }
 
+// Writes into the output path itself: a thumbnail service may hand us a file it created and
+// holds, which a save file's rename would replace behind its back. Only a regular file or a new
+// one is written: the open never waits on a pipe, and a device is not ours to fill. What a failed
+// write left behind is removed.
+bool writeInPlace(const QString& path, const QByteArray& bytes)
+{
+    const int handle = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (handle < 0)
+        return false;
+    struct stat info;
+    if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(handle);
+        return false;
+    }
+    QFile file;
+    if (!file.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(handle);
+        QFile::remove(path);
+        return false;
+    }
+    const bool written = ::ftruncate(handle, 0) == 0 && file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (written && file.error() == QFileDevice::NoError)
+        return true;
+    QFile::remove(path);
+    return false;
+}
+
+int writePng(const QImage& image, const QString& output)
+{
+    QByteArray png;
+    try {
+        if (!image.isNull())
+            png = pngBytes(image);
+    } catch (const std::exception&) {
+    }
+    if (png.isEmpty() || !writeInPlace(output, png))
+        return failWith(QStringLiteral("Cannot write %1").arg(output));
+    return 0;
+}
+
 // Releases a COM reference when it goes out of scope.
 template <class T> struct Held {
     T* p = nullptr;
@@ -47,10 +96,26 @@ template <class T> struct Held {
     }
 };
 
+const char* const HelpText =
+    "Usage: klvn-thumbnailer -s SIZE INPUT OUTPUT\n"
+    "\n"
+    "Make the thumbnail of a TXD texture dictionary or a DFF model as a PNG whose longer side is\n"
+    "SIZE pixels (at most 1024). A dictionary shows its first texture, drawn by the thumbnail\n"
+    "module exactly as Windows Explorer draws it; a model shows its first clump from the front\n"
+    "three-quarter view on a transparent background, textured from NAME.txd beside NAME.dff.\n"
+    "\n"
+    "File managers run it through the thumbnailer entry klvn-txd.thumbnailer. OUTPUT is written in\n"
+    "place, never replaced by another file. Exit status: 0 written, 1 no thumbnail (one line on\n"
+    "stderr says why; nothing is left in OUTPUT), 2 a wrong call.\n";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (QByteArray(argv[1]) == "--help" || QByteArray(argv[1]) == "-h")) {
+        std::fputs(HelpText, stdout);
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     bool sizeOk = false;
     const unsigned size = argc == 5 ? QString::fromLocal8Bit(argv[2]).toUInt(&sizeOk) : 0;
@@ -61,7 +126,17 @@ int main(int argc, char** argv)
     const QString input = QString::fromLocal8Bit(argv[3]);
     const QString output = QString::fromLocal8Bit(argv[4]);
 
-    const QString modulePath = QCoreApplication::applicationDirPath() + QStringLiteral("/KLVNThumbnails.so");
+    // Models are drawn here; dictionaries go to the module, as Explorer would send them.
+    if (startsWithClump(input)) {
+        try {
+            return writePng(modelThumbnail(input, int(std::min(size, unsigned(MaxModelThumbnail)))), output);
+        } catch (const std::exception& error) {
+            return failWith(QStringLiteral("No thumbnail for %1: %2")
+                                .arg(input, errorMessage(error).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        }
+    }
+
+    const QString modulePath = thumbnailModulePath(QCoreApplication::applicationDirPath());
     void* module = dlopen(QFile::encodeName(modulePath).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module)
         return failWith(QStringLiteral("Cannot load %1: %2").arg(modulePath, QString::fromLocal8Bit(dlerror())));
@@ -101,14 +176,5 @@ int main(int argc, char** argv)
     }
     dlclose(module);
 
-    QByteArray png;
-    try {
-        if (!image.isNull())
-            png = pngBytes(image);
-    } catch (const std::exception&) {
-    }
-    QSaveFile file(output);
-    if (png.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
-        return failWith(QStringLiteral("Cannot write %1").arg(output));
-    return 0;
+    return writePng(image, output);
 }

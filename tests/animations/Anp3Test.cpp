@@ -8,6 +8,7 @@
 
 #include "support/ByteBuilder.h"
 #include "support/IfpFixtures.h"
+#include "support/Samples.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -266,7 +267,7 @@ TEST(SplitAnp3, RealSampleOpens)
 {
     const QString path = QStringLiteral(KLVN_SAMPLES_DIR "/cr_cuts.img_nafta.ifp");
     if (!QFile::exists(path))
-        GTEST_SKIP() << "samples folder absent";
+        GTEST_SKIP() << samplesAbsent();
     const QByteArray bytes = readAssetFile(path);
     const BlockList list = splitPackage(bytes);
     EXPECT_EQ(list.name, "GRENADE");

@@ -40,10 +40,10 @@ BlockList demoPackage(const QString& archivePath, const QString& name)
 
 void selectEntry(MainWindow& w, const QString& name)
 {
-    const QList<QListWidgetItem*> found = w.entries.archiveList->findItems(name, Qt::MatchExactly);
+    const QList<QListWidgetItem*> found = w.archivePane().archiveList->findItems(name, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1) << name.toStdString();
-    w.entries.archiveList->setCurrentItem(found[0]);
-    ASSERT_EQ(w.document.archive.entries[w.document.currentIndex].name, name);
+    w.archivePane().archiveList->setCurrentItem(found[0]);
+    ASSERT_EQ(w.openDocument().archive.entries[w.openDocument().currentIndex].name, name);
 }
 
 TEST(AnimationPackageFlow, DemoPackagesOfBothGamesShowTheirClips)
@@ -54,24 +54,24 @@ TEST(AnimationPackageFlow, DemoPackagesOfBothGamesShowTheirClips)
 
     w.open(demo.vc);
     selectEntry(w, "demo_ped.ifp");
-    EXPECT_FALSE(w.blocks.blockPane->isHidden());
-    EXPECT_FALSE(w.blocks.renameBlockButton->isHidden());
-    EXPECT_EQ(w.blocks.blockTitle->text(), "demoped  /  3");
-    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
-    EXPECT_EQ(w.preview.infoLabel->text(), "demo_ped.ifp   /   walk_civi");
+    EXPECT_FALSE(w.blockPane().blockPane->isHidden());
+    EXPECT_FALSE(w.blockPane().renameBlockButton->isHidden());
+    EXPECT_EQ(w.blockPane().blockTitle->text(), "demoped  /  3");
+    EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
+    EXPECT_EQ(w.previewArea().infoLabel->text(), "demo_ped.ifp   /   walk_civi");
     // The archive opened on its ped, and its clips play on it.
-    EXPECT_EQ(w.preview.footerLabel->text(), "18 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
-    EXPECT_DOUBLE_EQ(w.preview.view->clip.duration, 1.0);
+    EXPECT_EQ(w.previewArea().footerLabel->text(), "18 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
+    EXPECT_DOUBLE_EQ(w.modelPage().session().clip().duration, 1.0);
 
     w.open(demo.sa);
     selectEntry(w, "demo_sa_ped.ifp");
     EXPECT_EQ(w.statusBar()->currentMessage(), "ANP3 input • Edited or exported clips use Vice City ANPK; use Tools › Save as San Andreas ANP3… to keep this layout");
-    EXPECT_EQ(w.blocks.blockTitle->text(), "demosaped  /  3");
-    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_player", "run_player", "idle_stance"}));
-    w.blocks.blockList->setCurrentRow(1);
-    EXPECT_EQ(w.preview.infoLabel->text(), "demo_sa_ped.ifp   /   run_player");
-    EXPECT_FLOAT_EQ(float(w.preview.view->clip.duration), 0.6f);
-    EXPECT_TRUE(w.preview.previewLabel->text().isEmpty());
+    EXPECT_EQ(w.blockPane().blockTitle->text(), "demosaped  /  3");
+    EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"walk_player", "run_player", "idle_stance"}));
+    w.blockPane().blockList->setCurrentRow(1);
+    EXPECT_EQ(w.previewArea().infoLabel->text(), "demo_sa_ped.ifp   /   run_player");
+    EXPECT_FLOAT_EQ(float(w.modelPage().session().clip().duration), 0.6f);
+    EXPECT_TRUE(w.previewArea().previewLabel->text().isEmpty());
     EXPECT_TRUE(t.dialogs->asked.isEmpty());
 }
 
@@ -82,32 +82,32 @@ TEST(AnimationPackageFlow, RenamesRefuseCollisionsInAnyLetterCase)
     MainWindow& w = t.window;
     w.open(demo.vc);
     selectEntry(w, "demo_ped.ifp");
-    w.blocks.blockList->setCurrentRow(2);
+    w.blockPane().blockList->setCurrentRow(2);
 
     // Refused names are asked for again until cancelled.
     t.dialogs->answer("text", QString("WALK_Civi"));
     t.dialogs->answer("text", QString("a_clip_name_of_24_chars_"));
     t.dialogs->answer("text", QVariant());
-    pressButton(w.blocks.blockPane, "Rename");
+    pressButton(w.blockPane().blockPane, "Rename");
     ASSERT_EQ(t.dialogs->asked.size(), 3);
     EXPECT_EQ(t.dialogs->asked[1].text, "This name already exists.\n\nEntry name");
     EXPECT_EQ(t.dialogs->asked[2].text, "Use 1 to 23 ASCII characters without path separators.\n\nEntry name");
     EXPECT_TRUE(t.dialogs->warnings().isEmpty());
-    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
+    EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
     EXPECT_FALSE(w.isWindowModified());
 
     // Its own name in other letters is no collision.
     t.dialogs->answer("text", QString("Wave_Hello"));
-    pressButton(w.blocks.blockPane, "Rename");
+    pressButton(w.blockPane().blockPane, "Rename");
     t.dialogs->answer("text", QString("DemoPed"));
-    w.blocks.renameBlockButton->click();
+    w.blockPane().renameBlockButton->click();
     EXPECT_TRUE(t.dialogs->warnings().isEmpty());
-    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_civi", "idle_stance", "Wave_Hello"}));
-    EXPECT_EQ(w.blocks.blockTitle->text(), "DemoPed  /  3");
+    EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"walk_civi", "idle_stance", "Wave_Hello"}));
+    EXPECT_EQ(w.blockPane().blockTitle->text(), "DemoPed  /  3");
     EXPECT_TRUE(w.isWindowModified());
 
     // The entry now holds the renamed package; the clips themselves are unchanged.
-    const BlockList stored = splitPackage(w.document.archive.entries[w.document.currentIndex].data);
+    const BlockList stored = splitPackage(w.openDocument().archive.entries[w.openDocument().currentIndex].data);
     const BlockList original = demoPackage(demo.vc, "demo_ped.ifp");
     EXPECT_EQ(stored.name, "DemoPed");
     ASSERT_EQ(stored.blocks.size(), 3);
@@ -125,11 +125,11 @@ TEST(AnimationPackageFlow, AnAnp3PackageEditedAndSavedComesBackAsAnpkWithItsClip
         MainWindow& w = t.window;
         w.open(demo.sa);
         selectEntry(w, "demo_sa_ped.ifp");
-        w.blocks.blockList->setCurrentRow(1);
+        w.blockPane().blockList->setCurrentRow(1);
         t.dialogs->answer("text", QString("Run_Fast"));
-        pressButton(w.blocks.blockPane, "Rename");
+        pressButton(w.blockPane().blockPane, "Rename");
         ASSERT_TRUE(w.isWindowModified());
-        w.header.saveButton->click();
+        w.headerBar().saveButton->click();
         EXPECT_TRUE(t.dialogs->warnings().isEmpty());
         EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + demo.sa);
         EXPECT_FALSE(w.isWindowModified());
@@ -138,16 +138,16 @@ TEST(AnimationPackageFlow, AnAnp3PackageEditedAndSavedComesBackAsAnpkWithItsClip
     MainWindow& w = t.window;
     w.open(demo.sa);
     selectEntry(w, "demo_sa_ped.ifp");
-    const QByteArray bytes = readEntryData(w.document.archive, w.document.currentIndex);
+    const QByteArray bytes = readEntryData(w.openDocument().archive, w.openDocument().currentIndex);
     EXPECT_TRUE(bytes.startsWith("ANPK"));
     // No notice: the package is not ANP3 any more.
     EXPECT_NE(w.statusBar()->currentMessage(), "ANP3 input • Edited or exported clips use Vice City ANPK; use Tools › Save as San Andreas ANP3… to keep this layout");
-    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_player", "Run_Fast", "idle_stance"}));
-    EXPECT_EQ(w.document.package.name, "demosaped");
-    ASSERT_EQ(w.document.package.blocks.size(), 3);
+    EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"walk_player", "Run_Fast", "idle_stance"}));
+    EXPECT_EQ(w.openDocument().package.name, "demosaped");
+    ASSERT_EQ(w.openDocument().package.blocks.size(), 3);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(w.document.package.blocks[i].data, original.blocks[i].data) << i;
-    EXPECT_EQ(w.preview.footerLabel->text(), "18 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
+        EXPECT_EQ(w.openDocument().package.blocks[i].data, original.blocks[i].data) << i;
+    EXPECT_EQ(w.previewArea().footerLabel->text(), "18 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
 }
 
 // The way back to the San Andreas layout: Tools › Save as San Andreas ANP3… writes a new file
@@ -167,13 +167,13 @@ TEST(AnimationPackageFlow, AnAnp3PackageRenamedKeepsItsLayoutThroughSaveAsAnp3)
     ScriptedDialogs& d = *t.dialogs;
     w.open(demo.sa);
     selectEntry(w, "demo_sa_ped.ifp");
-    EXPECT_TRUE(w.header.toAnp3Action->isEnabled());
-    w.blocks.blockList->setCurrentRow(1);
+    EXPECT_TRUE(w.clipPage().toAnp3Action()->isEnabled());
+    w.blockPane().blockList->setCurrentRow(1);
     d.answer("text", QString("Run_Fast"));
-    pressButton(w.blocks.blockPane, "Rename");
+    pressButton(w.blockPane().blockPane, "Rename");
 
     d.answer("save", out);
-    w.header.toAnp3Action->trigger();
+    w.clipPage().toAnp3Action()->trigger();
     EXPECT_TRUE(d.warnings().isEmpty()) << d.warnings().join("\n").toStdString();
     EXPECT_EQ(d.asked.last().kind, "save");
     EXPECT_EQ(d.asked.last().text, QFileInfo(demo.sa).absolutePath() + "/demo_sa_ped.ifp"); // beside the archive
@@ -187,22 +187,22 @@ TEST(AnimationPackageFlow, AnAnp3PackageRenamedKeepsItsLayoutThroughSaveAsAnp3)
     EXPECT_TRUE(w.isWindowModified()); // a new file, not the document
 
     // Save still writes the archive's entry as ANPK.
-    w.header.saveButton->click();
+    w.headerBar().saveButton->click();
     const ImgArchive saved = readImgArchive(demo.sa);
     EXPECT_TRUE(readEntryData(saved, entryIndex(saved, "demo_sa_ped.ifp")).startsWith("ANPK"));
 
     // A clip name ANP3 cannot hold: the writer's message, and no file.
-    BlockList tooLong = w.document.package;
+    BlockList tooLong = w.openDocument().package;
     tooLong.blocks[0].name = "a_clip_name_of_24_chars_";
-    w.document.package = tooLong;
+    w.storePackage("Rename clip", tooLong, 0);
     d.answer("save", demo.dir.filePath("refused.ifp"));
-    w.header.toAnp3Action->trigger();
+    w.clipPage().toAnp3Action()->trigger();
     EXPECT_EQ(d.warnings().value(0), "a_clip_name_of_24_chars_ is too long for an ANP3 name: at most 23 characters");
     EXPECT_FALSE(QFileInfo::exists(demo.dir.filePath("refused.ifp")));
 
     // Only an animation package can be written so.
-    selectEntry(w, w.document.archive.entries[1].name);
-    EXPECT_FALSE(w.header.toAnp3Action->isEnabled());
+    selectEntry(w, w.openDocument().archive.entries[1].name);
+    EXPECT_FALSE(w.clipPage().toAnp3Action()->isEnabled());
 }
 
 TEST(AnimationPackageFlow, ClipFromTheSanAndreasArchiveImportedExportedSavedAndReopened)
@@ -225,17 +225,17 @@ TEST(AnimationPackageFlow, ClipFromTheSanAndreasArchiveImportedExportedSavedAndR
         d.answer("choose", 0);
         d.answer("text", QString("IDLE_STANCE"));
         d.answer("text", QVariant());
-        pressButton(w.blocks.blockPane, "Import");
+        pressButton(w.blockPane().blockPane, "Import");
         EXPECT_TRUE(d.warnings().isEmpty());
         EXPECT_EQ(d.asked.last().text, "This name already exists.\n\nInternal name");
-        EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
+        EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
         EXPECT_FALSE(w.isWindowModified());
 
         d.answer("open", demo.sa);
         d.answer("choose", 0);
         d.answer("choose", 1);
         d.answer("text", QString("run_player"));
-        pressButton(w.blocks.blockPane, "Import");
+        pressButton(w.blockPane().blockPane, "Import");
         const QList<ScriptedDialogs::Asked> asked = d.asked.mid(d.asked.size() - 4);
         EXPECT_EQ(asked[0].extra, QStringList({"Animation package or IMG (*.ifp *.img)"}));
         EXPECT_EQ(asked[1].title, "Choose a IFP");
@@ -244,14 +244,14 @@ TEST(AnimationPackageFlow, ClipFromTheSanAndreasArchiveImportedExportedSavedAndR
         EXPECT_EQ(asked[2].extra, QStringList({"walk_player", "run_player", "idle_stance"}));
         EXPECT_EQ(asked[3].extra, QStringList({"run_player"}));
         EXPECT_TRUE(d.warnings().isEmpty());
-        EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello", "run_player"}));
-        EXPECT_EQ(w.blocks.blockList->currentRow(), 3);
-        EXPECT_EQ(w.preview.footerLabel->text(), "18 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
+        EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"walk_civi", "idle_stance", "wave_hello", "run_player"}));
+        EXPECT_EQ(w.blockPane().blockList->currentRow(), 3);
+        EXPECT_EQ(w.previewArea().footerLabel->text(), "18 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
 
         d.answer("save", exported);
-        pressButton(w.blocks.blockPane, "Export");
+        pressButton(w.blockPane().blockPane, "Export");
         EXPECT_EQ(d.asked.last().text, QFileInfo(demo.vc).absolutePath() + "/run_player.ifp"); // beside the archive
-        w.header.saveButton->click();
+        w.headerBar().saveButton->click();
         EXPECT_TRUE(d.warnings().isEmpty());
         EXPECT_FALSE(w.isWindowModified());
         EXPECT_TRUE(d.allAnswered());
@@ -269,19 +269,19 @@ TEST(AnimationPackageFlow, ClipFromTheSanAndreasArchiveImportedExportedSavedAndR
     MainWindow& w = t.window;
     w.open(demo.vc);
     selectEntry(w, "demo_ped.ifp");
-    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk_civi", "idle_stance", "wave_hello", "run_player"}));
-    EXPECT_EQ(w.document.package.name, "demoped");
+    EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"walk_civi", "idle_stance", "wave_hello", "run_player"}));
+    EXPECT_EQ(w.openDocument().package.name, "demoped");
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(w.document.package.blocks[i].data, vcOriginal.blocks[i].data) << i;
-    EXPECT_EQ(w.document.package.blocks[3].data, saOriginal.blocks[1].data);
-    w.blocks.blockList->setCurrentRow(3);
-    EXPECT_FLOAT_EQ(float(w.preview.view->clip.duration), 0.6f);
-    EXPECT_TRUE(w.preview.previewLabel->text().isEmpty());
+        EXPECT_EQ(w.openDocument().package.blocks[i].data, vcOriginal.blocks[i].data) << i;
+    EXPECT_EQ(w.openDocument().package.blocks[3].data, saOriginal.blocks[1].data);
+    w.blockPane().blockList->setCurrentRow(3);
+    EXPECT_FLOAT_EQ(float(w.modelPage().session().clip().duration), 0.6f);
+    EXPECT_TRUE(w.previewArea().previewLabel->text().isEmpty());
 
     // The exported clip opens on its own too.
     w.open(exported);
-    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"run_player"}));
-    EXPECT_EQ(w.blocks.blockTitle->text(), "demoped  /  1");
+    EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"run_player"}));
+    EXPECT_EQ(w.blockPane().blockTitle->text(), "demoped  /  1");
     EXPECT_TRUE(t.dialogs->warnings().isEmpty());
 }
 

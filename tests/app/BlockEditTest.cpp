@@ -28,39 +28,39 @@ TEST(BlockRemove, AsksThenRemovesAndKeepsANeighbourSelected)
     Opened o;
     openDictionary(o, {argbNative("a"), argbNative("b"), argbNative("c")});
     MainWindow& w = o.w;
-    w.blocks.blockList->setCurrentRow(2);
+    w.blockPane().blockList->setCurrentRow(2);
 
     o.dialogs->answer("question", QMessageBox::No);
-    pressButton(w.blocks.blockPane, "Remove");
+    pressButton(w.blockPane().blockPane, "Remove");
     ASSERT_EQ(o.dialogs->asked.size(), 1);
     EXPECT_EQ(o.dialogs->asked[0].title, "Remove");
     EXPECT_EQ(o.dialogs->asked[0].text, "Remove c?");
-    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"a", "b", "c"}));
     EXPECT_FALSE(w.isWindowModified());
 
     o.dialogs->answer("question", QMessageBox::Yes);
-    pressButton(w.blocks.blockPane, "Remove");
-    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"a", "b"}));
-    EXPECT_EQ(w.blocks.blockList->currentRow(), 1);
-    EXPECT_EQ(w.blocks.blockTitle->text(), "TEXTURES  •  VC / D3D8  /  2");
+    pressButton(w.blockPane().blockPane, "Remove");
+    EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"a", "b"}));
+    EXPECT_EQ(w.blockPane().blockList->currentRow(), 1);
+    EXPECT_EQ(w.blockPane().blockTitle->text(), "TEXTURES  •  VC / D3D8  /  2");
     EXPECT_TRUE(w.isWindowModified());
-    EXPECT_TRUE(w.header.saveButton->isEnabled());
+    EXPECT_TRUE(w.headerBar().saveButton->isEnabled());
     EXPECT_EQ(w.statusBar()->currentMessage(), Updated);
     // The entry now holds the rebuilt dictionary in memory; the file is untouched.
-    EXPECT_EQ(w.document.archive.entries[0].data, dictionaryChunk({argbNative("a"), argbNative("b")}));
-    EXPECT_EQ(w.document.archive.entries[0].size, 0);
+    EXPECT_EQ(w.openDocument().archive.entries[0].data, dictionaryChunk({argbNative("a"), argbNative("b")}));
+    EXPECT_EQ(w.openDocument().archive.entries[0].size, 0);
     EXPECT_EQ(readAssetFile(o.path), dictionaryChunk({argbNative("a"), argbNative("b"), argbNative("c")}));
 
-    w.blocks.blockList->setCurrentRow(0);
+    w.blockPane().blockList->setCurrentRow(0);
     o.dialogs->answer("question", QMessageBox::Yes);
-    pressButton(w.blocks.blockPane, "Remove");
+    pressButton(w.blockPane().blockPane, "Remove");
     o.dialogs->answer("question", QMessageBox::Yes);
-    pressButton(w.blocks.blockPane, "Remove");
-    EXPECT_EQ(w.blocks.blockList->count(), 0);
-    EXPECT_EQ(w.blocks.blockList->currentRow(), -1);
-    EXPECT_EQ(w.preview.infoLabel->text(), "pack.txd"); // no longer naming the removed texture
-    EXPECT_TRUE(w.previewImage.isNull());
-    EXPECT_EQ(w.document.archive.entries[0].data, dictionaryChunk({}));
+    pressButton(w.blockPane().blockPane, "Remove");
+    EXPECT_EQ(w.blockPane().blockList->count(), 0);
+    EXPECT_EQ(w.blockPane().blockList->currentRow(), -1);
+    EXPECT_EQ(w.previewArea().infoLabel->text(), "pack.txd"); // no longer naming the removed texture
+    EXPECT_TRUE(w.texturePage().image().isNull());
+    EXPECT_EQ(w.openDocument().archive.entries[0].data, dictionaryChunk({}));
     EXPECT_TRUE(o.dialogs->warnings().isEmpty());
 }
 
@@ -70,14 +70,14 @@ TEST(BlockRemove, TheLastClipOfAnAnimationPackageStays)
     o.path = putFile(o.dir, "one.ifp", anpkPackage("pack", {"walk"}));
     MainWindow& w = o.w;
     w.open(o.path);
-    const QByteArray before = w.document.archive.entries[0].data;
+    const QByteArray before = w.openDocument().archive.entries[0].data;
 
     o.dialogs->answer("question", QMessageBox::Yes);
-    pressButton(w.blocks.blockPane, "Remove");
+    pressButton(w.blockPane().blockPane, "Remove");
     EXPECT_EQ(o.dialogs->warnings(), QStringList({"An IFP needs at least one clip"}));
-    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk"}));
+    EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"walk"}));
     EXPECT_FALSE(w.isWindowModified());
-    EXPECT_EQ(w.document.archive.entries[0].data, before);
+    EXPECT_EQ(w.openDocument().archive.entries[0].data, before);
 }
 
 TEST(BlockRename, FollowsTheNameRules)
@@ -98,11 +98,11 @@ TEST(BlockRename, FollowsTheNameRules)
         Opened o;
         openDictionary(o, {argbNative("a"), argbNative("b")});
         MainWindow& w = o.w;
-        w.blocks.blockList->setCurrentRow(0);
+        w.blockPane().blockList->setCurrentRow(0);
         o.dialogs->answer("text", QString(c.typed));
         if (c.refusal)
             o.dialogs->answer("text", QVariant()); // cancels the second ask
-        pressButton(w.blocks.blockPane, "Rename");
+        pressButton(w.blockPane().blockPane, "Rename");
         ASSERT_EQ(o.dialogs->asked.first().title, "Rename");
         EXPECT_EQ(o.dialogs->asked.first().text, "Entry name");
         EXPECT_EQ(o.dialogs->asked.first().extra, QStringList({"a"}));
@@ -111,14 +111,14 @@ TEST(BlockRename, FollowsTheNameRules)
             ASSERT_EQ(o.dialogs->asked.size(), 2);
             EXPECT_EQ(o.dialogs->asked[1].text, QString(c.refusal) + "\n\nEntry name") << c.typed;
             EXPECT_EQ(o.dialogs->asked[1].extra, QStringList({c.typed}));
-            EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"a", "b"}));
+            EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"a", "b"}));
             EXPECT_FALSE(w.isWindowModified());
         } else {
-            EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({c.typed, "b"}));
-            EXPECT_EQ(w.blocks.blockList->currentRow(), 0);
-            EXPECT_EQ(w.preview.infoLabel->text(), QString("pack.txd   /   ") + c.typed);
+            EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({c.typed, "b"}));
+            EXPECT_EQ(w.blockPane().blockList->currentRow(), 0);
+            EXPECT_EQ(w.previewArea().infoLabel->text(), QString("pack.txd   /   ") + c.typed);
             // The native's own name field is rewritten too.
-            EXPECT_EQ(w.document.archive.entries[0].data,
+            EXPECT_EQ(w.openDocument().archive.entries[0].data,
                       dictionaryChunk({argbNative(QByteArray(c.typed)), argbNative("b")}));
             EXPECT_TRUE(w.isWindowModified());
         }
@@ -130,8 +130,8 @@ TEST(BlockRename, CancelChangesNothing)
     Opened o;
     openDictionary(o, {argbNative("a")});
     o.dialogs->answer("text", QVariant());
-    pressButton(o.w.blocks.blockPane, "Rename");
-    EXPECT_EQ(rowTexts(o.w.blocks.blockList), QStringList({"a"}));
+    pressButton(o.w.blockPane().blockPane, "Rename");
+    EXPECT_EQ(rowTexts(o.w.blockPane().blockList), QStringList({"a"}));
     EXPECT_FALSE(o.w.isWindowModified());
     EXPECT_TRUE(o.dialogs->warnings().isEmpty());
 }
@@ -142,15 +142,15 @@ TEST(BlockRename, ClipNamesAllowTwentyThreeCharacters)
     o.path = putFile(o.dir, "clips.ifp", anpkPackage("pack", {"walk", "run"}));
     MainWindow& w = o.w;
     w.open(o.path);
-    w.blocks.blockList->setCurrentRow(1);
+    w.blockPane().blockList->setCurrentRow(1);
 
     o.dialogs->answer("text", QString("abcdefghijklmnopqrstuvwx"));
     o.dialogs->answer("text", QString("abcdefghijklmnopqrstuvw"));
-    pressButton(w.blocks.blockPane, "Rename");
+    pressButton(w.blockPane().blockPane, "Rename");
     ASSERT_EQ(o.dialogs->asked.size(), 2);
     EXPECT_EQ(o.dialogs->asked[1].text, "Use 1 to 23 ASCII characters without path separators.\n\nEntry name");
-    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"walk", "abcdefghijklmnopqrstuvw"}));
-    EXPECT_EQ(splitPackage(w.document.archive.entries[0].data).blocks[1].name, "abcdefghijklmnopqrstuvw");
+    EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"walk", "abcdefghijklmnopqrstuvw"}));
+    EXPECT_EQ(splitPackage(w.openDocument().archive.entries[0].data).blocks[1].name, "abcdefghijklmnopqrstuvw");
 }
 
 TEST(RenamePackage, RenamesTheInternalNameOfAnAnimationPackage)
@@ -159,11 +159,11 @@ TEST(RenamePackage, RenamesTheInternalNameOfAnAnimationPackage)
     o.path = putFile(o.dir, "clips.ifp", anpkPackage("pack", {"walk", "run"}));
     MainWindow& w = o.w;
     w.open(o.path);
-    w.blocks.blockList->setCurrentRow(1);
+    w.blockPane().blockList->setCurrentRow(1);
 
     o.dialogs->answer("text", QString("abcdefghijklmnopqrst")); // 20 characters
     o.dialogs->answer("text", QVariant());
-    w.blocks.renameBlockButton->click();
+    w.blockPane().renameBlockButton->click();
     ASSERT_EQ(o.dialogs->asked.size(), 2);
     EXPECT_EQ(o.dialogs->asked[0].title, "Rename");
     EXPECT_EQ(o.dialogs->asked[0].text, "Internal block name");
@@ -174,10 +174,10 @@ TEST(RenamePackage, RenamesTheInternalNameOfAnAnimationPackage)
     EXPECT_FALSE(w.isWindowModified());
 
     o.dialogs->answer("text", QString("abcdefghijklmnopqrs"));
-    w.blocks.renameBlockButton->click();
-    EXPECT_EQ(w.blocks.blockTitle->text(), "abcdefghijklmnopqrs  /  2");
-    EXPECT_EQ(w.blocks.blockList->currentRow(), 1);
-    EXPECT_EQ(splitPackage(w.document.archive.entries[0].data).name, "abcdefghijklmnopqrs");
+    w.blockPane().renameBlockButton->click();
+    EXPECT_EQ(w.blockPane().blockTitle->text(), "abcdefghijklmnopqrs  /  2");
+    EXPECT_EQ(w.blockPane().blockList->currentRow(), 1);
+    EXPECT_EQ(splitPackage(w.openDocument().archive.entries[0].data).name, "abcdefghijklmnopqrs");
     EXPECT_TRUE(w.isWindowModified());
     EXPECT_EQ(w.statusBar()->currentMessage(), Updated);
 }

@@ -56,14 +56,14 @@ struct Pane : TestWindow {
     void open(const QString& name, const QByteArray& bytes)
     {
         w.open(putFile(dir, name, bytes));
-        before = w.document.archive.entries[0].data;
+        before = w.openDocument().archive.entries[0].data;
     }
     void expectUnchanged(const char* what)
     {
-        EXPECT_EQ(w.document.archive.entries[0].data, before) << what;
-        EXPECT_EQ(serialisePackage(w.document.package), before) << what;
+        EXPECT_EQ(w.openDocument().archive.entries[0].data, before) << what;
+        EXPECT_EQ(serialisePackage(w.openDocument().package), before) << what;
         EXPECT_FALSE(w.isWindowModified()) << what;
-        EXPECT_FALSE(w.header.saveButton->isEnabled()) << what;
+        EXPECT_FALSE(w.headerBar().saveButton->isEnabled()) << what;
     }
 };
 
@@ -75,7 +75,7 @@ TEST(BlockImport, PngBecomesANewTextureAndExportsWithTheSamePixels)
 
     p.d.answer("open", png);
     p.d.answer("text", QString("photo"));
-    pressButton(p.w.blocks.blockPane, "Import");
+    pressButton(p.w.blockPane().blockPane, "Import");
     ASSERT_TRUE(p.d.warnings().isEmpty()) << p.d.warnings().join('\n').toStdString();
     ASSERT_EQ(p.d.asked.size(), 2);
     EXPECT_EQ(p.d.asked[0].title, "Import");
@@ -84,8 +84,8 @@ TEST(BlockImport, PngBecomesANewTextureAndExportsWithTheSamePixels)
     EXPECT_EQ(p.d.asked[1].text, "Internal name");
     EXPECT_EQ(p.d.asked[1].extra, QStringList({"holiday"}));
 
-    EXPECT_EQ(rowTexts(p.w.blocks.blockList), QStringList({"first", "photo"}));
-    EXPECT_EQ(p.w.blocks.blockList->currentRow(), 1);
+    EXPECT_EQ(rowTexts(p.w.blockPane().blockList), QStringList({"first", "photo"}));
+    EXPECT_EQ(p.w.blockPane().blockList->currentRow(), 1);
     EXPECT_TRUE(p.w.isWindowModified());
     EXPECT_EQ(p.w.statusBar()->currentMessage(), "Updated in memory. Save updates the open file. Save as… creates a copy.");
     // A Vice City dictionary gets a Vice City 32-bit native named after the typed name.
@@ -93,20 +93,20 @@ TEST(BlockImport, PngBecomesANewTextureAndExportsWithTheSamePixels)
     expected.width = 3;
     expected.height = 2;
     expected.levels = {photoLevel()};
-    EXPECT_EQ(p.w.document.package.blocks[1].data, textureNativeChunk(expected));
-    EXPECT_EQ(p.w.document.archive.entries[0].data, dictionaryChunk({argbNative("first"), textureNativeChunk(expected)}));
-    EXPECT_EQ(p.w.previewImage.convertToFormat(QImage::Format_ARGB32), photo());
+    EXPECT_EQ(p.w.openDocument().package.blocks[1].data, textureNativeChunk(expected));
+    EXPECT_EQ(p.w.openDocument().archive.entries[0].data, dictionaryChunk({argbNative("first"), textureNativeChunk(expected)}));
+    EXPECT_EQ(p.w.texturePage().image().convertToFormat(QImage::Format_ARGB32), photo());
 
     const QString out = p.dir.filePath("exported");
     p.d.answer("save", QStringList{out, "PNG (*.png)"});
-    pressButton(p.w.blocks.blockPane, "Export");
+    pressButton(p.w.blockPane().blockPane, "Export");
     ASSERT_TRUE(p.d.warnings().isEmpty()) << p.d.warnings().join('\n').toStdString();
     EXPECT_EQ(p.d.asked.last().title, "Export texture");
     EXPECT_EQ(p.d.asked.last().text, p.dir.filePath("photo")); // beside the document
     EXPECT_EQ(p.d.asked.last().extra, QStringList({ExportFilter}));
     const QImage written(out + ".png");
     ASSERT_FALSE(written.isNull());
-    EXPECT_EQ(written.convertToFormat(QImage::Format_ARGB32), textureToImage(p.w.document.package.blocks[1].data));
+    EXPECT_EQ(written.convertToFormat(QImage::Format_ARGB32), textureToImage(p.w.openDocument().package.blocks[1].data));
     EXPECT_EQ(written.convertToFormat(QImage::Format_ARGB32), photo());
 }
 
@@ -129,9 +129,9 @@ TEST(BlockExport, FileNameAndFilterDecideTheFormat)
     for (const Case& c : cases) {
         Pane p;
         p.open("pack.txd", dictionaryChunk({argbNative("other"), dxt}, 0, 0x1003FFFF, extension));
-        p.w.blocks.blockList->setCurrentRow(1);
+        p.w.blockPane().blockList->setCurrentRow(1);
         p.d.answer("save", QStringList{p.dir.filePath(c.typed), c.filter});
-        pressButton(p.w.blocks.blockPane, "Export");
+        pressButton(p.w.blockPane().blockPane, "Export");
         EXPECT_TRUE(p.d.warnings().isEmpty()) << c.typed.toStdString();
         EXPECT_EQ(p.d.asked.last().text, p.dir.filePath("dir_dxt"));
         const QString path = p.dir.filePath(c.written);
@@ -160,11 +160,11 @@ TEST(BlockExport, CancelledOrUndecodableWritesNothing)
     Pane p;
     p.open("pack.txd", dictionaryChunk({cubeMapNative("cube")}));
     p.d.answer("save", QString());
-    pressButton(p.w.blocks.blockPane, "Export");
+    pressButton(p.w.blockPane().blockPane, "Export");
     EXPECT_TRUE(p.d.warnings().isEmpty());
 
     p.d.answer("save", QStringList{p.dir.filePath("cube"), "PNG (*.png)"});
-    pressButton(p.w.blocks.blockPane, "Export");
+    pressButton(p.w.blockPane().blockPane, "Export");
     EXPECT_EQ(p.d.warnings(), QStringList({"Unsupported cube map"}));
     EXPECT_EQ(QDir(p.dir.path()).entryList(QDir::Files), QStringList({"pack.txd"}));
 }
@@ -180,17 +180,17 @@ TEST(BlockImport, TextureFromAnotherPlatformIsConverted)
     p.d.answer("open", vcFile);
     p.d.answer("choose", 1);
     p.d.answer("text", QString("vc"));
-    pressButton(p.w.blocks.blockPane, "Import");
+    pressButton(p.w.blockPane().blockPane, "Import");
     ASSERT_TRUE(p.d.warnings().isEmpty()) << p.d.warnings().join('\n').toStdString();
     EXPECT_EQ(p.d.asked[1].kind, "choose");
     EXPECT_EQ(p.d.asked[1].title, "Choose entry to import");
     EXPECT_EQ(p.d.asked[1].extra, QStringList({"x", "vc"}));
-    ASSERT_EQ(p.w.document.package.blocks.size(), 2);
+    ASSERT_EQ(p.w.openDocument().package.blocks.size(), 2);
     // Platform 9 with the Direct3D 9 code and new stamps; the plugin is gone.
     NativeFields converted = dxt1Fields("vc", 9);
     converted.stamp = 0x1803FFFF;
-    EXPECT_EQ(p.w.document.package.blocks[1].data, textureNativeChunk(converted));
-    EXPECT_EQ(p.w.blocks.blockTitle->text(), "TEXTURES  •  SA / newer PC  /  2");
+    EXPECT_EQ(p.w.openDocument().package.blocks[1].data, textureNativeChunk(converted));
+    EXPECT_EQ(p.w.blockPane().blockTitle->text(), "TEXTURES  •  SA / newer PC  /  2");
 }
 
 TEST(BlockImport, TextureFromTheSamePlatformIsCopiedApartFromItsName)
@@ -205,13 +205,13 @@ TEST(BlockImport, TextureFromTheSamePlatformIsCopiedApartFromItsName)
 
     p.d.answer("open", file);
     p.d.answer("text", QString("renamed")); // one texture: no chooser
-    pressButton(p.w.blocks.blockPane, "Import");
+    pressButton(p.w.blockPane().blockPane, "Import");
     ASSERT_TRUE(p.d.warnings().isEmpty()) << p.d.warnings().join('\n').toStdString();
     EXPECT_EQ(p.d.asked[1].extra, QStringList({"original"}));
     NativeFields renamed = source;
     renamed.name = "renamed";
-    EXPECT_EQ(p.w.document.package.blocks[1].data, textureNativeChunk(renamed));
-    EXPECT_EQ(rowTexts(p.w.blocks.blockList), QStringList({"first", "renamed"}));
+    EXPECT_EQ(p.w.openDocument().package.blocks[1].data, textureNativeChunk(renamed));
+    EXPECT_EQ(rowTexts(p.w.blockPane().blockList), QStringList({"first", "renamed"}));
 }
 
 TEST(BlockImport, FromATextureDictionaryInsideAnArchive)
@@ -227,18 +227,18 @@ TEST(BlockImport, FromATextureDictionaryInsideAnArchive)
     p.d.answer("open", img);
     p.d.answer("choose", 1);
     p.d.answer("text", QString("fromb"));
-    pressButton(p.w.blocks.blockPane, "Import");
+    pressButton(p.w.blockPane().blockPane, "Import");
     ASSERT_TRUE(p.d.warnings().isEmpty()) << p.d.warnings().join('\n').toStdString();
     EXPECT_EQ(p.d.asked[1].title, "Choose a TXD");
     EXPECT_EQ(p.d.asked[1].extra, QStringList({"a.txd", "b.TXD"}));
-    EXPECT_EQ(p.w.document.package.blocks[1].data, dxt1Native("fromb", 8));
+    EXPECT_EQ(p.w.openDocument().package.blocks[1].data, dxt1Native("fromb", 8));
 
     // Cancelling the entry choice changes nothing.
     p.d.answer("open", img);
     p.d.answer("choose", -1);
-    pressButton(p.w.blocks.blockPane, "Import");
+    pressButton(p.w.blockPane().blockPane, "Import");
     EXPECT_TRUE(p.d.warnings().isEmpty());
-    EXPECT_EQ(p.w.document.package.blocks.size(), 2);
+    EXPECT_EQ(p.w.openDocument().package.blocks.size(), 2);
     EXPECT_TRUE(p.d.allAnswered());
 }
 
@@ -251,10 +251,10 @@ TEST(BlockImport, BmpAndJpegImagesToo)
         p.open("pack.txd", dictionaryChunk({argbNative("first")}));
         p.d.answer("open", putImage(p.dir, name, opaque));
         p.d.answer("text", QString("flat"));
-        pressButton(p.w.blocks.blockPane, "Import");
+        pressButton(p.w.blockPane().blockPane, "Import");
         ASSERT_TRUE(p.d.warnings().isEmpty()) << name;
-        ASSERT_EQ(p.w.previewImage.size(), QSize(2, 2)) << name;
-        const QRgb pixel = p.w.previewImage.pixel(1, 1);
+        ASSERT_EQ(p.w.texturePage().image().size(), QSize(2, 2)) << name;
+        const QRgb pixel = p.w.texturePage().image().pixel(1, 1);
         EXPECT_EQ(qAlpha(pixel), 255) << name; // no alpha in the file: opaque
         EXPECT_NEAR(qRed(pixel), 0x20, 3) << name;
         EXPECT_NEAR(qGreen(pixel), 0x40, 3) << name;
@@ -270,10 +270,10 @@ TEST(BlockReplace, ImageKeepsTheTexturesNameHeaderAndPlugins)
     old.maskName = "mask";
     old.extension = ByteBuilder().chunk(0x0116, 0x1003FFFF, QByteArray(4, '\x03'));
     p.open("pack.txd", dictionaryChunk({argbNative("first"), textureNativeChunk(old)}));
-    p.w.blocks.blockList->setCurrentRow(1);
+    p.w.blockPane().blockList->setCurrentRow(1);
 
     p.d.answer("open", putImage(p.dir, "other-name.png", photo()));
-    pressButton(p.w.blocks.blockPane, "Replace");
+    pressButton(p.w.blockPane().blockPane, "Replace");
     ASSERT_TRUE(p.d.warnings().isEmpty()) << p.d.warnings().join('\n').toStdString();
     EXPECT_EQ(p.d.asked.size(), 1); // no name is asked
     NativeFields replaced = argbFields("keep", 8);
@@ -283,10 +283,10 @@ TEST(BlockReplace, ImageKeepsTheTexturesNameHeaderAndPlugins)
     replaced.width = 3;
     replaced.height = 2;
     replaced.levels = {photoLevel()};
-    EXPECT_EQ(p.w.document.package.blocks[1].data, textureNativeChunk(replaced));
-    EXPECT_EQ(rowTexts(p.w.blocks.blockList), QStringList({"first", "keep"}));
-    EXPECT_EQ(p.w.blocks.blockList->currentRow(), 1);
-    EXPECT_EQ(p.w.preview.footerLabel->text().left(10), "3 × 2 px  ");
+    EXPECT_EQ(p.w.openDocument().package.blocks[1].data, textureNativeChunk(replaced));
+    EXPECT_EQ(rowTexts(p.w.blockPane().blockList), QStringList({"first", "keep"}));
+    EXPECT_EQ(p.w.blockPane().blockList->currentRow(), 1);
+    EXPECT_EQ(p.w.previewArea().footerLabel->text().left(10), "3 × 2 px  ");
 }
 
 TEST(BlockReplace, FromADictionaryKeepsTheReplacedName)
@@ -294,14 +294,14 @@ TEST(BlockReplace, FromADictionaryKeepsTheReplacedName)
     Pane p;
     const QString file = putFile(p.dir, "src.txd", dictionaryChunk({dxt1Native("incoming", 8)}));
     p.open("pack.txd", dictionaryChunk({argbNative("first"), argbNative("second")}));
-    p.w.blocks.blockList->setCurrentRow(0);
+    p.w.blockPane().blockList->setCurrentRow(0);
 
     p.d.answer("open", file);
-    pressButton(p.w.blocks.blockPane, "Replace");
+    pressButton(p.w.blockPane().blockPane, "Replace");
     ASSERT_TRUE(p.d.warnings().isEmpty()) << p.d.warnings().join('\n').toStdString();
-    EXPECT_EQ(p.w.document.package.blocks[0].data, dxt1Native("first", 8));
-    EXPECT_EQ(rowTexts(p.w.blocks.blockList), QStringList({"first", "second"}));
-    EXPECT_EQ(p.w.blocks.blockList->currentRow(), 0);
+    EXPECT_EQ(p.w.openDocument().package.blocks[0].data, dxt1Native("first", 8));
+    EXPECT_EQ(rowTexts(p.w.blockPane().blockList), QStringList({"first", "second"}));
+    EXPECT_EQ(p.w.blockPane().blockList->currentRow(), 0);
 }
 
 TEST(BlockImport, AFailingStepChangesNothing)
@@ -335,11 +335,11 @@ TEST(BlockImport, AFailingStepChangesNothing)
         p.open("pack.txd", dictionaryChunk({argbNative("first")}));
         for (const auto& [kind, value] : c.answers)
             p.d.answer(kind, value);
-        pressButton(p.w.blocks.blockPane, "Import");
+        pressButton(p.w.blockPane().blockPane, "Import");
         EXPECT_TRUE(p.d.allAnswered()) << c.what;
         EXPECT_EQ(p.d.warnings(), c.warning.isEmpty() ? QStringList() : QStringList({c.warning})) << c.what;
         p.expectUnchanged(c.what);
-        EXPECT_EQ(rowTexts(p.w.blocks.blockList), QStringList({"first"})) << c.what;
+        EXPECT_EQ(rowTexts(p.w.blockPane().blockList), QStringList({"first"})) << c.what;
     }
 }
 
@@ -353,43 +353,43 @@ TEST(BlockImport, ClipsComeFromPackagesAndAreCheckedFirst)
     const QString image = putImage(p.dir, "pic.png", photo());
 
     p.d.answer("open", bad);
-    pressButton(p.w.blocks.blockPane, "Import");
+    pressButton(p.w.blockPane().blockPane, "Import");
     EXPECT_EQ(p.d.warnings(), QStringList({"Unsupported key type"}));
     EXPECT_EQ(p.d.asked[0].extra, QStringList({"Animation package or IMG (*.ifp *.img)"}));
     p.expectUnchanged("unreadable clip");
 
     p.d.answer("open", image);
-    pressButton(p.w.blocks.blockPane, "Import");
+    pressButton(p.w.blockPane().blockPane, "Import");
     EXPECT_EQ(p.d.warnings().last(), "Choose an IFP");
     p.expectUnchanged("image into a package");
 
     p.d.answer("open", putFile(p.dir, "dictionary.ifp", dictionaryChunk({argbNative("tex")})));
-    pressButton(p.w.blocks.blockPane, "Import");
+    pressButton(p.w.blockPane().blockPane, "Import");
     EXPECT_EQ(p.d.warnings().last(), "Mismatched file type");
     p.expectUnchanged("dictionary into a package");
 
     p.d.answer("open", good);
     p.d.answer("text", QString("run"));
-    pressButton(p.w.blocks.blockPane, "Import");
+    pressButton(p.w.blockPane().blockPane, "Import");
     EXPECT_EQ(p.d.warnings().size(), 3);
-    EXPECT_EQ(rowTexts(p.w.blocks.blockList), QStringList({"walk", "run"}));
-    EXPECT_EQ(p.w.document.archive.entries[0].data, anpkFile("pack", {{"walk", walk}, {"run", walk}}));
+    EXPECT_EQ(rowTexts(p.w.blockPane().blockList), QStringList({"walk", "run"}));
+    EXPECT_EQ(p.w.openDocument().archive.entries[0].data, anpkFile("pack", {{"walk", walk}, {"run", walk}}));
 
     // A San Andreas package's animation arrives as an ANPK clip.
     const QString anp3 = putFile(p.dir, "sa.ifp",
                                  anp3File("sa", {Anp3Animation{.name = "dance", .objects = {Anp3Object{.keys = {anp3Key1(0, 0, 0, 1, 0.25f)}}}}}));
     p.d.answer("open", anp3);
     p.d.answer("text", QString("dance"));
-    pressButton(p.w.blocks.blockPane, "Import");
+    pressButton(p.w.blockPane().blockPane, "Import");
     EXPECT_EQ(p.d.warnings().size(), 3);
-    EXPECT_EQ(rowTexts(p.w.blocks.blockList), QStringList({"walk", "run", "dance"}));
-    EXPECT_TRUE(p.w.document.archive.entries[0].data.startsWith("ANPK"));
-    EXPECT_EQ(p.w.preview.view->clip.duration, 0.25);
+    EXPECT_EQ(rowTexts(p.w.blockPane().blockList), QStringList({"walk", "run", "dance"}));
+    EXPECT_TRUE(p.w.openDocument().archive.entries[0].data.startsWith("ANPK"));
+    EXPECT_EQ(p.w.modelPage().session().clip().duration, 0.25);
 
     // Export writes a one-clip package with the same internal name.
-    p.w.blocks.blockList->setCurrentRow(1);
+    p.w.blockPane().blockList->setCurrentRow(1);
     p.d.answer("save", p.dir.filePath("single"));
-    pressButton(p.w.blocks.blockPane, "Export");
+    pressButton(p.w.blockPane().blockPane, "Export");
     EXPECT_EQ(p.d.asked.last().title, "Save a copy");
     EXPECT_EQ(p.d.asked.last().text, p.dir.filePath("run.ifp"));
     EXPECT_EQ(readAssetFile(p.dir.filePath("single.ifp")), anpkFile("pack", {{"run", walk}}));

@@ -39,36 +39,36 @@ TEST(ClipPage, SelectingAClipReadsItAndShowsItsPageOrItsReadFailure)
     MainWindow& w = t.window;
     w.open(t.file("ped.ifp", anpkFile("ped", {{"walk", walk}, {"skip", skipping}, {"bad", broken}})));
 
-    ASSERT_EQ(w.blocks.blockList->currentRow(), 0);
-    EXPECT_EQ(w.preview.previewStack->currentWidget(), w.preview.view);
-    EXPECT_TRUE(w.preview.previewLabel->text().isEmpty());
-    EXPECT_FALSE(w.models.modelBar->isHidden());
-    EXPECT_FALSE(w.player.playerBar->isHidden());
-    EXPECT_TRUE(w.models.weightsButton->isHidden());
-    EXPECT_TRUE(w.models.alignButton->isHidden());
-    EXPECT_DOUBLE_EQ(w.preview.view->clip.duration, 1.25);
-    EXPECT_EQ(w.preview.view->playbackTime, 0.0);
+    ASSERT_EQ(w.blockPane().blockList->currentRow(), 0);
+    EXPECT_EQ(w.previewArea().previewStack->currentWidget(), w.previewArea().view);
+    EXPECT_TRUE(w.previewArea().previewLabel->text().isEmpty());
+    EXPECT_FALSE(w.modelPage().bar().modelBar->isHidden());
+    EXPECT_FALSE(w.playerBar().playerBar->isHidden());
+    EXPECT_TRUE(w.modelPage().bar().weightsButton->isHidden());
+    EXPECT_TRUE(w.modelPage().bar().alignButton->isHidden());
+    EXPECT_DOUBLE_EQ(w.modelPage().session().clip().duration, 1.25);
+    EXPECT_EQ(w.modelPage().session().time(), 0.0);
     // Nothing to pose it on, so it waits paused.
-    EXPECT_EQ(w.preview.footerLabel->text(), Footer.arg(0).arg(2));
-    EXPECT_FALSE(w.clipPlayback.animationPlaying);
-    EXPECT_EQ(w.player.playButton->text(), "Play");
+    EXPECT_EQ(w.previewArea().footerLabel->text(), Footer.arg(0).arg(2));
+    EXPECT_FALSE(w.clipPage().playback().animationPlaying);
+    EXPECT_EQ(w.playerBar().playButton->text(), "Play");
 
-    w.blocks.blockList->setCurrentRow(1);
-    EXPECT_EQ(w.preview.footerLabel->text(), Footer.arg(0).arg(1) + " • 1 invalid endpoint keys skipped in preview");
-    EXPECT_DOUBLE_EQ(w.preview.view->clip.duration, 0.75);
+    w.blockPane().blockList->setCurrentRow(1);
+    EXPECT_EQ(w.previewArea().footerLabel->text(), Footer.arg(0).arg(1) + " • 1 invalid endpoint keys skipped in preview");
+    EXPECT_DOUBLE_EQ(w.modelPage().session().clip().duration, 0.75);
 
-    w.blocks.blockList->setCurrentRow(2);
-    EXPECT_EQ(w.preview.previewStack->currentWidget(), w.preview.previewLabel);
-    EXPECT_EQ(w.preview.previewLabel->text(), "Unsupported key type");
-    EXPECT_TRUE(w.preview.footerLabel->text().isEmpty());
-    EXPECT_TRUE(w.player.playerBar->isHidden());
-    EXPECT_EQ(w.preview.view->clip.duration, 0.0);
-    EXPECT_EQ(w.preview.infoLabel->text(), "ped.ifp   /   bad");
+    w.blockPane().blockList->setCurrentRow(2);
+    EXPECT_EQ(w.previewArea().previewStack->currentWidget(), w.previewArea().previewLabel);
+    EXPECT_EQ(w.previewArea().previewLabel->text(), "Unsupported key type");
+    EXPECT_TRUE(w.previewArea().footerLabel->text().isEmpty());
+    EXPECT_TRUE(w.playerBar().playerBar->isHidden());
+    EXPECT_EQ(w.modelPage().session().clip().duration, 0.0);
+    EXPECT_EQ(w.previewArea().infoLabel->text(), "ped.ifp   /   bad");
     EXPECT_TRUE(t.dialogs->asked.isEmpty());
 
-    w.blocks.blockList->setCurrentRow(0);
-    EXPECT_EQ(w.preview.previewStack->currentWidget(), w.preview.view);
-    EXPECT_TRUE(w.preview.previewLabel->text().isEmpty());
+    w.blockPane().blockList->setCurrentRow(0);
+    EXPECT_EQ(w.previewArea().previewStack->currentWidget(), w.previewArea().view);
+    EXPECT_TRUE(w.previewArea().previewLabel->text().isEmpty());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "support/Mp3Fixtures.h"
 #include "support/TxdFixtures.h"
 #include "support/gui/TestWindow.h"
+#include "support/Samples.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -49,9 +50,9 @@ QList<FixtureEntry> threeEntries()
 // What an edit of another handler leaves behind: changed entries and the modified state.
 void editInMemory(MainWindow& w)
 {
-    w.document.archive.entries[0].name = "edited.txd";
-    w.setModified(true);
-    w.header.saveButton->setEnabled(true);
+    QList<ImgEntry> edited = w.openDocument().archive.entries;
+    edited[0].name = "edited.txd";
+    w.commitEntries("Rename", edited, w.archivePane().archiveList->currentRow());
 }
 
 TEST(OpenDocument, OpensBothArchiveLayoutsFromTheOpenDialog)
@@ -72,36 +73,36 @@ TEST(OpenDocument, OpensBothArchiveLayoutsFromTheOpenDialog)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         t.dialogs->answer("open", c.path);
-        w.header.openButton->click();
+        w.headerBar().openButton->click();
         ASSERT_EQ(t.dialogs->asked.back().title, "Open asset");
         EXPECT_EQ(t.dialogs->asked.back().extra, QStringList{OpenFilter});
         EXPECT_TRUE(t.dialogs->warnings().isEmpty());
 
         EXPECT_EQ(w.windowTitle(), c.title);
         EXPECT_FALSE(w.isWindowModified());
-        EXPECT_FALSE(w.header.saveButton->isEnabled());
-        EXPECT_EQ(w.document.documentPath, c.path);
-        EXPECT_FALSE(w.entries.archivePane->isHidden());
-        EXPECT_EQ(w.entries.archiveTitle->text(), c.kindText);
-        EXPECT_EQ(rowTexts(w.entries.archiveList), QStringList({"tex.txd", "readme.txt", "Song.MP3"}));
-        EXPECT_EQ(w.entries.archiveList->currentRow(), 0);
-        EXPECT_EQ(w.document.currentIndex, 0);
-        EXPECT_EQ(w.document.currentKind, "txd");
-        EXPECT_EQ(w.preview.infoLabel->text(), "tex.txd   /   tex"); // the first texture is shown
-        EXPECT_FALSE(w.blocks.blockPane->isHidden());
-        EXPECT_EQ(w.document.package.blocks.size(), 1);
+        EXPECT_FALSE(w.headerBar().saveButton->isEnabled());
+        EXPECT_EQ(w.openDocument().documentPath, c.path);
+        EXPECT_FALSE(w.archivePane().archivePane->isHidden());
+        EXPECT_EQ(w.archivePane().archiveTitle->text(), c.kindText);
+        EXPECT_EQ(rowTexts(w.archivePane().archiveList), QStringList({"tex.txd", "readme.txt", "Song.MP3"}));
+        EXPECT_EQ(w.archivePane().archiveList->currentRow(), 0);
+        EXPECT_EQ(w.openDocument().currentIndex, 0);
+        EXPECT_EQ(w.openDocument().currentKind, "txd");
+        EXPECT_EQ(w.previewArea().infoLabel->text(), "tex.txd   /   tex"); // the first texture is shown
+        EXPECT_FALSE(w.blockPane().blockPane->isHidden());
+        EXPECT_EQ(w.openDocument().package.blocks.size(), 1);
         const qsizetype padded = sectorPadded(oneTexture()).size();
         EXPECT_EQ(w.statusBar()->currentMessage(), QString("Entry 1 of 3   •   %1 bytes").arg(padded));
 
         // Selecting a row previews that entry; the list row is the entry index.
-        w.entries.archiveList->setCurrentRow(1);
-        EXPECT_EQ(w.document.currentIndex, 1);
-        EXPECT_EQ(w.preview.previewLabel->text(), "Raw entry\n\nUse Extract to save a copy");
-        EXPECT_TRUE(w.blocks.blockPane->isHidden());
+        w.archivePane().archiveList->setCurrentRow(1);
+        EXPECT_EQ(w.openDocument().currentIndex, 1);
+        EXPECT_EQ(w.previewArea().previewLabel->text(), "Raw entry\n\nUse Extract to save a copy");
+        EXPECT_TRUE(w.blockPane().blockPane->isHidden());
         EXPECT_EQ(w.statusBar()->currentMessage(), "Entry 2 of 3   •   2048 bytes");
-        w.entries.archiveList->setCurrentRow(2);
-        EXPECT_EQ(w.document.currentKind, "mp3"); // the suffix is compared in lower case
-        EXPECT_FALSE(w.player.playerBar->isHidden());
+        w.archivePane().archiveList->setCurrentRow(2);
+        EXPECT_EQ(w.openDocument().currentKind, "mp3"); // the suffix is compared in lower case
+        EXPECT_FALSE(w.playerBar().playerBar->isHidden());
     }
     EXPECT_TRUE(t.dialogs->allAnswered());
 }
@@ -134,19 +135,19 @@ TEST(OpenDocument, StandaloneFilesAreOneEntryDocumentsPreviewedAtOnce)
         w.open(putFile(t.dir, c.name, c.bytes));
         EXPECT_TRUE(t.dialogs->warnings().isEmpty());
         EXPECT_EQ(w.windowTitle(), c.name + " [*] — KLVN");
-        EXPECT_TRUE(w.entries.archivePane->isHidden());
-        EXPECT_EQ(w.entries.archiveList->count(), 0);
-        ASSERT_EQ(w.document.archive.entries.size(), 1);
-        EXPECT_TRUE(w.document.archive.archivePath.isEmpty());
-        EXPECT_EQ(documentKind(w.document), ArchiveKind::Standalone);
-        EXPECT_EQ(w.document.archive.entries[0].name, c.name);
-        EXPECT_EQ(w.document.archive.entries[0].data, c.bytes);
-        EXPECT_EQ(w.document.currentIndex, 0);
+        EXPECT_TRUE(w.archivePane().archivePane->isHidden());
+        EXPECT_EQ(w.archivePane().archiveList->count(), 0);
+        ASSERT_EQ(w.openDocument().archive.entries.size(), 1);
+        EXPECT_TRUE(w.openDocument().archive.archivePath.isEmpty());
+        EXPECT_EQ(documentKind(w.openDocument()), ArchiveKind::Standalone);
+        EXPECT_EQ(w.openDocument().archive.entries[0].name, c.name);
+        EXPECT_EQ(w.openDocument().archive.entries[0].data, c.bytes);
+        EXPECT_EQ(w.openDocument().currentIndex, 0);
         // A package shows its first block, named after the entry.
-        EXPECT_EQ(w.preview.infoLabel->text(), c.blocks ? c.name + "   /   " + w.document.package.blocks[0].name : c.name);
-        EXPECT_EQ(w.preview.previewLabel->text(), c.preview);
-        EXPECT_EQ(!w.blocks.blockPane->isHidden(), c.blocks);
-        EXPECT_EQ(!w.player.playerBar->isHidden(), c.player);
+        EXPECT_EQ(w.previewArea().infoLabel->text(), c.blocks ? c.name + "   /   " + w.openDocument().package.blocks[0].name : c.name);
+        EXPECT_EQ(w.previewArea().previewLabel->text(), c.preview);
+        EXPECT_EQ(!w.blockPane().blockPane->isHidden(), c.blocks);
+        EXPECT_EQ(!w.playerBar().playerBar->isHidden(), c.player);
         EXPECT_EQ(w.statusBar()->currentMessage(), QString("Standalone   •   %1 bytes").arg(c.bytes.size()));
     }
 }
@@ -155,11 +156,11 @@ TEST(OpenDocument, RadioFooterNamesTheConversion)
 {
     TestWindow t;
     t.window.open(putFile(t.dir, "a.adf", silentMp3(2)));
-    EXPECT_EQ(t.window.preview.footerLabel->text(), "Save as… converts ADF to MP3");
+    EXPECT_EQ(t.window.previewArea().footerLabel->text(), "Save as… converts ADF to MP3");
     t.window.open(putFile(t.dir, "a.mp3", silentMp3(2)));
-    EXPECT_EQ(t.window.preview.footerLabel->text(), "Save as… converts MP3 to ADF");
+    EXPECT_EQ(t.window.previewArea().footerLabel->text(), "Save as… converts MP3 to ADF");
     t.window.open(putFile(t.dir, "a.txt", "x"));
-    EXPECT_EQ(t.window.preview.footerLabel->text(), "");
+    EXPECT_EQ(t.window.previewArea().footerLabel->text(), "");
 }
 
 TEST(OpenDocument, FailuresWarnOnceAndKeepTheStartPage)
@@ -175,10 +176,10 @@ TEST(OpenDocument, FailuresWarnOnceAndKeepTheStartPage)
     EXPECT_EQ(t.dialogs->warnings()[0], "Empty file");
     EXPECT_EQ(t.dialogs->asked[0].title, "KLVN");
     EXPECT_EQ(w.windowTitle(), "Kelvane [*]");
-    EXPECT_TRUE(w.document.documentPath.isEmpty());
-    EXPECT_TRUE(w.document.archive.entries.isEmpty());
-    EXPECT_EQ(w.preview.previewLabel->text(), "VICE CITY\n\nOpen a file to begin     Ctrl + O");
-    EXPECT_FALSE(w.header.saveButton->isEnabled());
+    EXPECT_TRUE(w.openDocument().documentPath.isEmpty());
+    EXPECT_TRUE(w.openDocument().archive.entries.isEmpty());
+    EXPECT_EQ(w.previewArea().previewLabel->text(), "VICE CITY\n\nOpen a file to begin     Ctrl + O");
+    EXPECT_FALSE(w.headerBar().saveButton->isEnabled());
 }
 
 TEST(OpenDocument, AFailedOpenKeepsTheEditedDocument)
@@ -188,7 +189,7 @@ TEST(OpenDocument, AFailedOpenKeepsTheEditedDocument)
     const QString img = putDirArchive(t.dir, "gta3", threeEntries());
     const QString broken = putFile(t.dir, "broken.img", "VER2");
     w.open(img);
-    w.entries.archiveList->setCurrentRow(1);
+    w.archivePane().archiveList->setCurrentRow(1);
     editInMemory(w);
     const QString title = w.windowTitle();
 
@@ -200,15 +201,15 @@ TEST(OpenDocument, AFailedOpenKeepsTheEditedDocument)
     EXPECT_EQ(t.dialogs->asked[0].text, "Discard the changes in memory?");
     EXPECT_EQ(t.dialogs->asked[1].kind, "warning");
 
-    EXPECT_EQ(w.document.archive.entries[0].name, "edited.txd");
-    EXPECT_EQ(w.document.archive.archivePath, img);
-    EXPECT_EQ(w.document.documentPath, img);
+    EXPECT_EQ(w.openDocument().archive.entries[0].name, "edited.txd");
+    EXPECT_EQ(w.openDocument().archive.archivePath, img);
+    EXPECT_EQ(w.openDocument().documentPath, img);
     EXPECT_TRUE(w.isWindowModified());
-    EXPECT_TRUE(w.header.saveButton->isEnabled());
+    EXPECT_TRUE(w.headerBar().saveButton->isEnabled());
     EXPECT_EQ(w.windowTitle(), title);
-    EXPECT_EQ(w.entries.archiveList->count(), 3);
-    EXPECT_EQ(w.entries.archiveList->currentRow(), 1);
-    EXPECT_EQ(w.document.currentIndex, 1);
+    EXPECT_EQ(w.archivePane().archiveList->count(), 3);
+    EXPECT_EQ(w.archivePane().archiveList->currentRow(), 1);
+    EXPECT_EQ(w.openDocument().currentIndex, 1);
 }
 
 TEST(OpenDocument, UnsavedChangesAreAskedAboutBeforeOpening)
@@ -223,15 +224,15 @@ TEST(OpenDocument, UnsavedChangesAreAskedAboutBeforeOpening)
     t.dialogs->answer("question", QMessageBox::Cancel);
     w.open(second);
     EXPECT_EQ(t.dialogs->asked.size(), 1);
-    EXPECT_EQ(w.document.archive.entries[0].name, "edited.txd");
+    EXPECT_EQ(w.openDocument().archive.entries[0].name, "edited.txd");
     EXPECT_TRUE(w.isWindowModified());
 
     t.dialogs->answer("question", QMessageBox::Discard);
     w.open(second);
     EXPECT_EQ(t.dialogs->asked.size(), 2);
-    EXPECT_EQ(rowTexts(w.entries.archiveList), QStringList{"only.dff"});
+    EXPECT_EQ(rowTexts(w.archivePane().archiveList), QStringList{"only.dff"});
     EXPECT_FALSE(w.isWindowModified());
-    EXPECT_FALSE(w.header.saveButton->isEnabled());
+    EXPECT_FALSE(w.headerBar().saveButton->isEnabled());
     EXPECT_EQ(w.windowTitle(), "second.img [*] — KLVN");
 }
 
@@ -244,7 +245,7 @@ TEST(OpenDocument, ReopeningWithoutEditsAsksNothingAndReadsTheDisk)
     ASSERT_TRUE(writeFixtureFile(img, ver2Archive({{"new.txt", "n"}})));
     w.open(img);
     EXPECT_TRUE(t.dialogs->asked.isEmpty());
-    EXPECT_EQ(rowTexts(w.entries.archiveList), QStringList{"new.txt"});
+    EXPECT_EQ(rowTexts(w.archivePane().archiveList), QStringList{"new.txt"});
 }
 
 TEST(OpenDocument, AnEmptyArchiveShowsNothingAndLeavesTheStatus)
@@ -256,12 +257,12 @@ TEST(OpenDocument, AnEmptyArchiveShowsNothingAndLeavesTheStatus)
     const QString status = w.statusBar()->currentMessage();
     w.open(img);
     EXPECT_TRUE(t.dialogs->warnings().isEmpty());
-    EXPECT_FALSE(w.entries.archivePane->isHidden());
-    EXPECT_EQ(w.entries.archiveList->count(), 0);
-    EXPECT_EQ(w.document.currentIndex, -1);
-    EXPECT_TRUE(w.document.currentKind.isEmpty());
-    EXPECT_TRUE(w.preview.infoLabel->text().isEmpty());
-    EXPECT_TRUE(w.preview.previewLabel->text().isEmpty());
+    EXPECT_FALSE(w.archivePane().archivePane->isHidden());
+    EXPECT_EQ(w.archivePane().archiveList->count(), 0);
+    EXPECT_EQ(w.openDocument().currentIndex, -1);
+    EXPECT_TRUE(w.openDocument().currentKind.isEmpty());
+    EXPECT_TRUE(w.previewArea().infoLabel->text().isEmpty());
+    EXPECT_TRUE(w.previewArea().previewLabel->text().isEmpty());
     EXPECT_EQ(w.statusBar()->currentMessage(), status);
 }
 
@@ -272,33 +273,33 @@ TEST(OpenDocument, FilterHidesRowsIgnoringCaseAndDropsAHiddenCurrentRow)
     const QString img = putDirArchive(t.dir, "gta3", {{"a.txd", oneTexture()}, {"B.TXD", oneTexture()}, {"c.dff", "x"},
                                              {"txd_readme", "r"}, {"gang.ifp", oneClipIfp()}});
     w.open(img);
-    w.entries.archiveList->setCurrentRow(1);
+    w.archivePane().archiveList->setCurrentRow(1);
 
-    QTest::keyClicks(w.entries.archiveFilter, "TXD");
-    EXPECT_EQ(visibleRows(w.entries.archiveList), QStringList({"a.txd", "B.TXD", "txd_readme"}));
-    EXPECT_EQ(w.entries.archiveList->currentRow(), 1); // still visible, so still current
-    EXPECT_EQ(w.document.currentIndex, 1);
+    QTest::keyClicks(w.archivePane().archiveFilter, "TXD");
+    EXPECT_EQ(visibleRows(w.archivePane().archiveList), QStringList({"a.txd", "B.TXD", "txd_readme"}));
+    EXPECT_EQ(w.archivePane().archiveList->currentRow(), 1); // still visible, so still current
+    EXPECT_EQ(w.openDocument().currentIndex, 1);
 
-    w.entries.archiveFilter->clear();
-    EXPECT_EQ(visibleRows(w.entries.archiveList).size(), 5);
+    w.archivePane().archiveFilter->clear();
+    EXPECT_EQ(visibleRows(w.archivePane().archiveList).size(), 5);
 
-    w.entries.archiveList->setCurrentRow(2);
-    w.entries.archiveList->item(4)->setSelected(true);
-    w.entries.archiveFilter->setText("Txd");
-    EXPECT_EQ(w.entries.archiveList->currentRow(), -1);
-    EXPECT_TRUE(w.entries.archiveList->selectedItems().isEmpty());
-    EXPECT_EQ(w.document.currentIndex, -1);
+    w.archivePane().archiveList->setCurrentRow(2);
+    w.archivePane().archiveList->item(4)->setSelected(true);
+    w.archivePane().archiveFilter->setText("Txd");
+    EXPECT_EQ(w.archivePane().archiveList->currentRow(), -1);
+    EXPECT_TRUE(w.archivePane().archiveList->selectedItems().isEmpty());
+    EXPECT_EQ(w.openDocument().currentIndex, -1);
 
-    w.entries.archiveFilter->setText("nothing matches");
-    EXPECT_TRUE(visibleRows(w.entries.archiveList).isEmpty());
-    EXPECT_EQ(w.document.archive.entries.size(), 5); // filtering never touches the document
+    w.archivePane().archiveFilter->setText("nothing matches");
+    EXPECT_TRUE(visibleRows(w.archivePane().archiveList).isEmpty());
+    EXPECT_EQ(w.openDocument().archive.entries.size(), 5); // filtering never touches the document
 
     // Reopening clears the filter.
     w.open(img);
-    EXPECT_TRUE(w.entries.archiveFilter->text().isEmpty());
-    EXPECT_EQ(visibleRows(w.entries.archiveList).size(), 5);
-    EXPECT_EQ(w.blocks.blockFilter->placeholderText(), "Filter entries");
-    EXPECT_EQ(w.entries.archiveFilter->placeholderText(), "Filter files or extensions");
+    EXPECT_TRUE(w.archivePane().archiveFilter->text().isEmpty());
+    EXPECT_EQ(visibleRows(w.archivePane().archiveList).size(), 5);
+    EXPECT_EQ(w.blockPane().blockFilter->placeholderText(), "Filter entries");
+    EXPECT_EQ(w.archivePane().archiveFilter->placeholderText(), "Filter files or extensions");
 }
 
 TEST(CloseWindow, AsksOnlyWhileModifiedAndStaysOpenOnCancel)
@@ -353,8 +354,8 @@ TEST(DragAndDrop, AcceptsExactlyOneLocalFileAndOpensIt)
     data.setUrls({QUrl::fromLocalFile(img)});
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&w, &drop);
-    EXPECT_EQ(w.document.documentPath, img);
-    EXPECT_EQ(w.entries.archiveList->count(), 3);
+    EXPECT_EQ(w.openDocument().documentPath, img);
+    EXPECT_EQ(w.archivePane().archiveList->count(), 3);
 }
 
 } // namespace
@@ -365,21 +366,21 @@ TEST(OpenDocument, RealGameFiles)
 {
     const QString samples = KLVN_SAMPLES_DIR;
     if (!QFileInfo::exists(samples + "/cr_cuts.img_nafta.ifp") || !QFileInfo::exists(samples + "/cr_script.img"))
-        GTEST_SKIP() << "no sample files";
+        GTEST_SKIP() << samplesAbsent();
     TestWindow t;
     MainWindow& w = t.window;
 
     w.open(samples + "/cr_cuts.img_nafta.ifp");
-    EXPECT_EQ(w.document.currentKind, "ifp");
+    EXPECT_EQ(w.openDocument().currentKind, "ifp");
     EXPECT_EQ(w.statusBar()->currentMessage(), "ANP3 input • Edited or exported clips use Vice City ANPK; use Tools › Save as San Andreas ANP3… to keep this layout");
-    EXPECT_FALSE(w.blocks.blockPane->isHidden());
-    EXPECT_EQ(w.document.package.blocks.size(), 3);
-    EXPECT_TRUE(w.preview.previewLabel->text().isEmpty());
+    EXPECT_FALSE(w.blockPane().blockPane->isHidden());
+    EXPECT_EQ(w.openDocument().package.blocks.size(), 3);
+    EXPECT_TRUE(w.previewArea().previewLabel->text().isEmpty());
 
     w.open(samples + "/cr_script.img");
-    EXPECT_EQ(w.entries.archiveTitle->text(), "SAN ANDREAS  •  IMG v2");
-    EXPECT_EQ(w.entries.archiveList->count(), 1);
-    EXPECT_EQ(w.document.currentIndex, 0);
+    EXPECT_EQ(w.archivePane().archiveTitle->text(), "SAN ANDREAS  •  IMG v2");
+    EXPECT_EQ(w.archivePane().archiveList->count(), 1);
+    EXPECT_EQ(w.openDocument().currentIndex, 0);
     EXPECT_TRUE(w.statusBar()->currentMessage().startsWith("Entry 1 of 1   •   "));
     EXPECT_TRUE(t.dialogs->asked.isEmpty());
 }

@@ -40,48 +40,48 @@ TEST(EntriesDemoFlow, BothDemoArchivesKeepEveryEntryThroughEditsAndSaves)
         ASSERT_GE(expected.size(), 3);
 
         // Filtering shows only matches and leaves the entries alone.
-        w.entries.archiveFilter->setText(".txd");
-        for (int row = 0; row < w.entries.archiveList->count(); ++row)
-            EXPECT_EQ(w.entries.archiveList->item(row)->isHidden(), !expected[row].first.contains(".txd", Qt::CaseInsensitive));
-        w.entries.archiveFilter->clear();
+        w.archivePane().archiveFilter->setText(".txd");
+        for (int row = 0; row < w.archivePane().archiveList->count(); ++row)
+            EXPECT_EQ(w.archivePane().archiveList->item(row)->isHidden(), !expected[row].first.contains(".txd", Qt::CaseInsensitive));
+        w.archivePane().archiveFilter->clear();
 
         const QString added = demo.dir.filePath("added.bin");
         ASSERT_TRUE(writeFixtureFile(added, QByteArray(3000, 'a')));
         t.dialogs->answer("openMany", QStringList{added});
-        pressButton(w.entries.archivePane, "Add");
+        pressButton(w.archivePane().archivePane, "Add");
         expected.append({"added.bin", sectorPadded(QByteArray(3000, 'a'))});
 
         const QString replacement = demo.dir.filePath("replacement.bin");
         ASSERT_TRUE(writeFixtureFile(replacement, "replaced"));
-        w.entries.archiveList->setCurrentRow(0);
+        w.archivePane().archiveList->setCurrentRow(0);
         t.dialogs->answer("open", replacement);
-        pressButton(w.entries.archivePane, "Replace");
+        pressButton(w.archivePane().archivePane, "Replace");
         expected[0].second = sectorPadded("replaced");
 
         const QString out = demo.dir.filePath(name + "-out");
         QDir().mkpath(out);
-        w.entries.archiveList->clearSelection();
-        w.entries.archiveList->item(1)->setSelected(true);
-        w.entries.archiveList->item(2)->setSelected(true);
+        w.archivePane().archiveList->clearSelection();
+        w.archivePane().archiveList->item(1)->setSelected(true);
+        w.archivePane().archiveList->item(2)->setSelected(true);
         t.dialogs->answer("folder", out);
-        pressButton(w.entries.archivePane, "Extract");
+        pressButton(w.archivePane().archivePane, "Extract");
         EXPECT_EQ(w.statusBar()->currentMessage(), "Extracted 2 files");
         EXPECT_EQ(readAssetFile(out + "/" + sanitiseFileName(expected[1].first)), expected[1].second);
         EXPECT_EQ(readAssetFile(out + "/" + sanitiseFileName(expected[2].first)), expected[2].second);
 
-        w.entries.archiveList->setCurrentRow(1);
+        w.archivePane().archiveList->setCurrentRow(1);
         t.dialogs->answer("question", QMessageBox::Yes);
-        pressButton(w.entries.archivePane, "Remove");
+        pressButton(w.archivePane().archivePane, "Remove");
         expected.removeAt(1);
 
-        w.header.saveButton->click();
+        w.headerBar().saveButton->click();
         ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join("; ").toStdString();
         EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + path);
         EXPECT_EQ(contents(readImgArchive(path)), expected);
 
         const QString copy = demo.dir.filePath("copy-" + name);
         t.dialogs->answer("save", copy);
-        w.header.saveAsButton->click();
+        w.headerBar().saveAsButton->click();
         ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join("; ").toStdString();
         EXPECT_EQ(w.windowTitle(), "copy-" + name + " [*] — KLVN");
 
@@ -89,8 +89,8 @@ TEST(EntriesDemoFlow, BothDemoArchivesKeepEveryEntryThroughEditsAndSaves)
         TestWindow again;
         again.window.open(copy);
         EXPECT_TRUE(again.dialogs->warnings().isEmpty());
-        EXPECT_EQ(contents(again.window.document.archive), expected);
-        EXPECT_EQ(again.window.document.archive.kind, name == "demo.img" ? ArchiveKind::ImgDir : ArchiveKind::ImgVer2);
+        EXPECT_EQ(contents(again.window.openDocument().archive), expected);
+        EXPECT_EQ(again.window.openDocument().archive.kind, name == "demo.img" ? ArchiveKind::ImgDir : ArchiveKind::ImgVer2);
         EXPECT_TRUE(t.dialogs->allAnswered());
     }
 }

@@ -21,13 +21,13 @@ QList<FixtureEntry> threeEntries()
 // The archive is exactly as opened: entries, list, selection and clean state.
 void expectUntouched(const MainWindow& w, int currentRow = 0)
 {
-    EXPECT_EQ(entryNames(w.document.archive), QStringList({"tex.txd", "readme.txt", "notes.bin"}));
-    EXPECT_EQ(rowTexts(w.entries.archiveList), QStringList({"tex.txd", "readme.txt", "notes.bin"}));
-    for (const ImgEntry& entry : w.document.archive.entries)
+    EXPECT_EQ(entryNames(w.openDocument().archive), QStringList({"tex.txd", "readme.txt", "notes.bin"}));
+    EXPECT_EQ(rowTexts(w.archivePane().archiveList), QStringList({"tex.txd", "readme.txt", "notes.bin"}));
+    for (const ImgEntry& entry : w.openDocument().archive.entries)
         EXPECT_GT(entry.size, 0) << entry.name.toStdString(); // still read from the file
-    EXPECT_EQ(w.entries.archiveList->currentRow(), currentRow);
+    EXPECT_EQ(w.archivePane().archiveList->currentRow(), currentRow);
     EXPECT_FALSE(w.isWindowModified());
-    EXPECT_FALSE(w.header.saveButton->isEnabled());
+    EXPECT_FALSE(w.headerBar().saveButton->isEnabled());
 }
 
 TEST(AddEntries, AppendsTheChosenFilesInMemoryAndShowsTheFirst)
@@ -39,27 +39,27 @@ TEST(AddEntries, AppendsTheChosenFilesInMemoryAndShowsTheFirst)
     const QStringList chosen = {o.file("in", longest, "first"), o.file("in", "radio.mp3", "second"),
                                 o.file("in", "Tex.txd.bak", "third")};
     o.dialogs->answer("openMany", chosen);
-    pressButton(w.entries.archivePane, "Add");
+    pressButton(w.archivePane().archivePane, "Add");
 
     ASSERT_EQ(o.dialogs->asked.size(), 1);
     EXPECT_EQ(o.dialogs->asked[0].title, "Add entries");
     EXPECT_EQ(o.dialogs->asked[0].text, QFileInfo(o.path).absolutePath()); // beside the archive
     EXPECT_EQ(o.dialogs->asked[0].extra, QStringList{""}); // no filter
     EXPECT_TRUE(o.dialogs->warnings().isEmpty());
-    EXPECT_EQ(rowTexts(w.entries.archiveList),
+    EXPECT_EQ(rowTexts(w.archivePane().archiveList),
               QStringList({"tex.txd", "readme.txt", "notes.bin", longest, "radio.mp3", "Tex.txd.bak"}));
-    EXPECT_EQ(w.document.archive.entries[3].data, "first");
-    EXPECT_EQ(w.document.archive.entries[4].data, "second");
-    EXPECT_EQ(w.document.archive.entries[5].data, "third");
+    EXPECT_EQ(w.openDocument().archive.entries[3].data, "first");
+    EXPECT_EQ(w.openDocument().archive.entries[4].data, "second");
+    EXPECT_EQ(w.openDocument().archive.entries[5].data, "third");
     for (int i = 3; i < 6; ++i) {
-        EXPECT_EQ(w.document.archive.entries[i].size, 0);
-        EXPECT_EQ(w.document.archive.entries[i].offset, 0);
+        EXPECT_EQ(w.openDocument().archive.entries[i].size, 0);
+        EXPECT_EQ(w.openDocument().archive.entries[i].offset, 0);
     }
-    EXPECT_EQ(w.entries.archiveList->currentRow(), 3);
-    EXPECT_EQ(w.document.currentIndex, 3);
+    EXPECT_EQ(w.archivePane().archiveList->currentRow(), 3);
+    EXPECT_EQ(w.openDocument().currentIndex, 3);
     EXPECT_EQ(w.statusBar()->currentMessage(), "Added 3 entries");
     EXPECT_TRUE(w.isWindowModified());
-    EXPECT_TRUE(w.header.saveButton->isEnabled());
+    EXPECT_TRUE(w.headerBar().saveButton->isEnabled());
     // The archive on disk is not touched before Save.
     EXPECT_EQ(readAssetFile(o.path), dirArchive(threeEntries()).img);
 }
@@ -94,7 +94,7 @@ TEST(AddEntries, OneBadFileAddsNothing)
         SCOPED_TRACE(c.what);
         o.dialogs->asked.clear();
         o.dialogs->answer("openMany", c.chosen);
-        pressButton(w.entries.archivePane, "Add");
+        pressButton(w.archivePane().archivePane, "Add");
         EXPECT_EQ(o.dialogs->warnings(), QStringList{c.message});
         expectUntouched(w);
     }
@@ -102,7 +102,7 @@ TEST(AddEntries, OneBadFileAddsNothing)
     // Nothing chosen: nothing asked after the dialog, nothing changed.
     o.dialogs->asked.clear();
     o.dialogs->answer("openMany", QStringList());
-    pressButton(w.entries.archivePane, "Add");
+    pressButton(w.archivePane().archivePane, "Add");
     EXPECT_EQ(o.dialogs->asked.size(), 1);
     expectUntouched(w);
     EXPECT_TRUE(o.dialogs->allAnswered());
@@ -139,25 +139,25 @@ TEST(ReplaceEntry, KeepsTheNameAndStartsInTheLastFolderOrOnTheDesktop)
     MainWindow& w = o.w;
     const ScratchDesktop desktop(o.dir.filePath("home"));
     ASSERT_TRUE(desktop.path.startsWith(o.dir.path())) << desktop.path.toStdString();
-    w.entries.archiveList->setCurrentRow(1);
+    w.archivePane().archiveList->setCurrentRow(1);
 
     // No folder yet: the Desktop, with the entry's safe file name preselected.
     const QString chosen = o.file("pick", "other-name.dat", "replacement");
     o.dialogs->answer("open", chosen);
-    pressButton(w.entries.archivePane, "Replace");
+    pressButton(w.archivePane().archivePane, "Replace");
     ASSERT_EQ(o.dialogs->asked.size(), 1);
     EXPECT_EQ(o.dialogs->asked[0].title, "Replacement for a:b.txt");
     EXPECT_EQ(o.dialogs->asked[0].text, desktop.path + "/a_b.txt");
     EXPECT_EQ(o.dialogs->asked[0].extra, QStringList{""});
     EXPECT_TRUE(o.dialogs->warnings().isEmpty());
-    EXPECT_EQ(entryNames(w.document.archive), QStringList({"tex.txd", "a:b.txt", "notes.bin"}));
-    EXPECT_EQ(w.document.archive.entries[1].data, "replacement");
-    EXPECT_EQ(w.document.archive.entries[1].size, 0);
-    EXPECT_EQ(w.entries.archiveList->currentRow(), 1);
+    EXPECT_EQ(entryNames(w.openDocument().archive), QStringList({"tex.txd", "a:b.txt", "notes.bin"}));
+    EXPECT_EQ(w.openDocument().archive.entries[1].data, "replacement");
+    EXPECT_EQ(w.openDocument().archive.entries[1].size, 0);
+    EXPECT_EQ(w.archivePane().archiveList->currentRow(), 1);
     EXPECT_EQ(w.statusBar()->currentMessage(), "Replaced a:b.txt with other-name.dat");
     EXPECT_TRUE(w.isWindowModified());
-    EXPECT_TRUE(w.header.saveButton->isEnabled());
-    EXPECT_EQ(w.document.lastFolder, o.dir.filePath("pick"));
+    EXPECT_TRUE(w.headerBar().saveButton->isEnabled());
+    EXPECT_EQ(w.openDocument().lastFolder, o.dir.filePath("pick"));
 
     // From now on the last folder, unless only the Desktop holds the suggested file.
     struct Case {
@@ -171,7 +171,7 @@ TEST(ReplaceEntry, KeepsTheNameAndStartsInTheLastFolderOrOnTheDesktop)
         {"only the desktop", false, true, desktop.path},
         {"both", true, true, o.dir.filePath("pick")},
     };
-    w.entries.archiveList->setCurrentRow(2);
+    w.archivePane().archiveList->setCurrentRow(2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(o.dir.filePath("pick/notes.bin"));
@@ -181,10 +181,10 @@ TEST(ReplaceEntry, KeepsTheNameAndStartsInTheLastFolderOrOnTheDesktop)
         if (c.onDesktop)
             EXPECT_TRUE(writeFixtureFile(desktop.path + "/notes.bin", "on desktop"));
         o.dialogs->answer("open", QString()); // cancelled
-        pressButton(w.entries.archivePane, "Replace");
+        pressButton(w.archivePane().archivePane, "Replace");
         EXPECT_EQ(o.dialogs->asked.back().text, c.startFolder + "/notes.bin");
-        EXPECT_EQ(w.document.lastFolder, o.dir.filePath("pick")); // a cancel keeps it
-        EXPECT_EQ(w.document.archive.entries[2].size, 2048);
+        EXPECT_EQ(w.openDocument().lastFolder, o.dir.filePath("pick")); // a cancel keeps it
+        EXPECT_EQ(w.openDocument().archive.entries[2].size, 2048);
     }
     EXPECT_TRUE(o.dialogs->allAnswered());
 }
@@ -194,7 +194,6 @@ TEST(ReplaceEntry, AFailedReadChangesNothing)
     OpenArchive o;
     o.open(threeEntries());
     MainWindow& w = o.w;
-    w.document.lastFolder = o.dir.path();
     const QString empty = o.file("pick", "empty.txt", "");
     const QString missing = o.dir.filePath("pick/missing.txt");
     const std::pair<QString, QString> cases[] = {
@@ -204,16 +203,16 @@ TEST(ReplaceEntry, AFailedReadChangesNothing)
     for (const auto& [path, message] : cases) {
         o.dialogs->asked.clear();
         o.dialogs->answer("open", path);
-        pressButton(w.entries.archivePane, "Replace");
+        pressButton(w.archivePane().archivePane, "Replace");
         EXPECT_EQ(o.dialogs->warnings(), QStringList{message});
         expectUntouched(w);
     }
 
     // With nothing current the button does nothing.
     o.dialogs->asked.clear();
-    w.entries.archiveList->setCurrentRow(-1);
-    EXPECT_EQ(w.document.currentIndex, -1);
-    pressButton(w.entries.archivePane, "Replace");
+    w.archivePane().archiveList->setCurrentRow(-1);
+    EXPECT_EQ(w.openDocument().currentIndex, -1);
+    pressButton(w.archivePane().archivePane, "Replace");
     EXPECT_TRUE(o.dialogs->asked.isEmpty());
 }
 
@@ -234,10 +233,10 @@ TEST(ExtractEntries, OneEntryGoesWhereTheUserSays)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.suggested.toStdString());
-        w.entries.archiveList->setCurrentRow(c.row);
+        w.archivePane().archiveList->setCurrentRow(c.row);
         const QString target = o.dir.filePath("out-" + c.suggested);
         o.dialogs->answer("save", target);
-        pressButton(w.entries.archivePane, "Extract");
+        pressButton(w.archivePane().archivePane, "Extract");
         EXPECT_EQ(o.dialogs->asked.back().title, "Extract");
         EXPECT_EQ(o.dialogs->asked.back().text, o.dir.filePath(c.suggested)); // beside the archive
         EXPECT_EQ(o.dialogs->asked.back().extra, QStringList{""});
@@ -249,7 +248,7 @@ TEST(ExtractEntries, OneEntryGoesWhereTheUserSays)
     // Cancelled: nothing written, no message.
     const QString before = w.statusBar()->currentMessage();
     o.dialogs->answer("save", QString());
-    pressButton(w.entries.archivePane, "Extract");
+    pressButton(w.archivePane().archivePane, "Extract");
     EXPECT_EQ(w.statusBar()->currentMessage(), before);
     EXPECT_EQ(QDir(o.dir.path()).entryList({"out-*"}, QDir::Files).size(), 3);
     EXPECT_TRUE(o.dialogs->allAnswered());
@@ -264,11 +263,11 @@ TEST(ExtractEntries, SeveralEntriesGetNumberedNamesBesideExistingFiles)
     o.file("out", "tex.txd", "old one");
     o.file("out", "2_tex.txd", "old two");
 
-    w.entries.archiveList->setCurrentRow(0);
+    w.archivePane().archiveList->setCurrentRow(0);
     for (int row : {1, 2, 3})
-        w.entries.archiveList->item(row)->setSelected(true);
+        w.archivePane().archiveList->item(row)->setSelected(true);
     o.dialogs->answer("folder", folder);
-    pressButton(w.entries.archivePane, "Extract");
+    pressButton(w.archivePane().archivePane, "Extract");
     EXPECT_EQ(o.dialogs->asked.back().title, "Extract selected files");
     EXPECT_EQ(o.dialogs->asked.back().text, QFileInfo(o.path).absolutePath()); // beside the archive
     EXPECT_TRUE(o.dialogs->warnings().isEmpty());
@@ -285,7 +284,7 @@ TEST(ExtractEntries, SeveralEntriesGetNumberedNamesBesideExistingFiles)
 
     // Cancelling the folder writes nothing.
     o.dialogs->answer("folder", QString());
-    pressButton(w.entries.archivePane, "Extract");
+    pressButton(w.archivePane().archivePane, "Extract");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 6);
     EXPECT_TRUE(o.dialogs->allAnswered());
 }
@@ -297,11 +296,11 @@ TEST(ExtractEntries, AFailureStopsAndKeepsWhatWasWritten)
     MainWindow& w = o.w;
     // The archive file loses its last two sectors after opening, so the second read fails.
     ASSERT_TRUE(QFile::resize(o.path, 2048));
-    w.entries.archiveList->selectAll();
+    w.archivePane().archiveList->selectAll();
     const QString folder = o.dir.filePath("out");
     QDir().mkpath(folder);
     o.dialogs->answer("folder", folder);
-    pressButton(w.entries.archivePane, "Extract");
+    pressButton(w.archivePane().archivePane, "Extract");
     EXPECT_EQ(o.dialogs->warnings(), QStringList{"Incomplete read: second.bin"});
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"first.bin"});
     EXPECT_EQ(readFixtureFile(folder + "/first.bin"), sectorPadded("one"));
@@ -313,33 +312,33 @@ TEST(RemoveEntry, AsksAndKeepsTheSelectionInRange)
     OpenArchive o;
     o.open({{"a.bin", "1"}, {"b.bin", "2"}, {"c.bin", "3"}, {"d.bin", "4"}, {"e.bin", "5"}});
     MainWindow& w = o.w;
-    w.entries.archiveList->setCurrentRow(4);
+    w.archivePane().archiveList->setCurrentRow(4);
 
     o.dialogs->answer("question", QMessageBox::No);
-    pressButton(w.entries.archivePane, "Remove");
+    pressButton(w.archivePane().archivePane, "Remove");
     ASSERT_EQ(o.dialogs->asked.size(), 1);
     EXPECT_EQ(o.dialogs->asked[0].title, "Remove entry");
     EXPECT_EQ(o.dialogs->asked[0].text, "Remove e.bin from this copy?");
-    EXPECT_EQ(w.document.archive.entries.size(), 5);
+    EXPECT_EQ(w.openDocument().archive.entries.size(), 5);
     EXPECT_FALSE(w.isWindowModified());
 
     // The last of five: the new last entry is shown.
     o.dialogs->answer("question", QMessageBox::Yes);
-    pressButton(w.entries.archivePane, "Remove");
-    EXPECT_EQ(rowTexts(w.entries.archiveList), QStringList({"a.bin", "b.bin", "c.bin", "d.bin"}));
-    EXPECT_EQ(w.entries.archiveList->currentRow(), 3);
-    EXPECT_EQ(w.document.currentIndex, 3);
-    EXPECT_EQ(w.preview.infoLabel->text(), "d.bin");
+    pressButton(w.archivePane().archivePane, "Remove");
+    EXPECT_EQ(rowTexts(w.archivePane().archiveList), QStringList({"a.bin", "b.bin", "c.bin", "d.bin"}));
+    EXPECT_EQ(w.archivePane().archiveList->currentRow(), 3);
+    EXPECT_EQ(w.openDocument().currentIndex, 3);
+    EXPECT_EQ(w.previewArea().infoLabel->text(), "d.bin");
     EXPECT_TRUE(w.isWindowModified());
-    EXPECT_TRUE(w.header.saveButton->isEnabled());
+    EXPECT_TRUE(w.headerBar().saveButton->isEnabled());
 
     // One in the middle: its successor takes the row.
-    w.entries.archiveList->setCurrentRow(1);
+    w.archivePane().archiveList->setCurrentRow(1);
     o.dialogs->answer("question", QMessageBox::Yes);
-    pressButton(w.entries.archivePane, "Remove");
-    EXPECT_EQ(rowTexts(w.entries.archiveList), QStringList({"a.bin", "c.bin", "d.bin"}));
-    EXPECT_EQ(w.document.currentIndex, 1);
-    EXPECT_EQ(w.preview.infoLabel->text(), "c.bin");
+    pressButton(w.archivePane().archivePane, "Remove");
+    EXPECT_EQ(rowTexts(w.archivePane().archiveList), QStringList({"a.bin", "c.bin", "d.bin"}));
+    EXPECT_EQ(w.openDocument().currentIndex, 1);
+    EXPECT_EQ(w.previewArea().infoLabel->text(), "c.bin");
     EXPECT_TRUE(o.dialogs->warnings().isEmpty());
     EXPECT_EQ(readAssetFile(o.path).size(), 5 * 2048); // the file waits for Save
 }
@@ -350,15 +349,15 @@ TEST(RemoveEntry, RemovingTheOnlyEntryLeavesNothingSelected)
     o.open({{"only.bin", "1"}});
     MainWindow& w = o.w;
     o.dialogs->answer("question", QMessageBox::Yes);
-    pressButton(w.entries.archivePane, "Remove");
-    EXPECT_TRUE(w.document.archive.entries.isEmpty());
-    EXPECT_EQ(w.entries.archiveList->count(), 0);
-    EXPECT_EQ(w.document.currentIndex, -1);
-    EXPECT_EQ(w.preview.infoLabel->text(), "");
+    pressButton(w.archivePane().archivePane, "Remove");
+    EXPECT_TRUE(w.openDocument().archive.entries.isEmpty());
+    EXPECT_EQ(w.archivePane().archiveList->count(), 0);
+    EXPECT_EQ(w.openDocument().currentIndex, -1);
+    EXPECT_EQ(w.previewArea().infoLabel->text(), "");
     EXPECT_TRUE(w.isWindowModified());
 
     // Nothing current now: Remove asks nothing.
-    pressButton(w.entries.archivePane, "Remove");
+    pressButton(w.archivePane().archivePane, "Remove");
     EXPECT_EQ(o.dialogs->asked.size(), 1);
 }
 

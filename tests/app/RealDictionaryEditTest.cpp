@@ -4,6 +4,7 @@
 #include "renderware/Require.h"
 #include "support/gui/TestWindow.h"
 #include "textures/TextureImage.h"
+#include "support/Samples.h"
 
 #include <QAction>
 #include <QFile>
@@ -26,7 +27,7 @@ TEST(RealDictionary, ConvertEditSaveAndReopen)
 {
     const QString sample = QStringLiteral(KLVN_SAMPLES_DIR "/revcgf_generic.txd");
     if (!QFile::exists(sample))
-        GTEST_SKIP() << "no samples folder";
+        GTEST_SKIP() << samplesAbsent();
     TestWindow t;
     MainWindow& w = t.window;
     const QString path = t.dir.filePath("generic.txd");
@@ -34,20 +35,20 @@ TEST(RealDictionary, ConvertEditSaveAndReopen)
 
     ScriptedDialogs& d = *t.dialogs;
     w.open(path);
-    ASSERT_EQ(w.document.package.blocks.size(), 35);
-    EXPECT_EQ(w.blocks.blockTitle->text(), "TEXTURES  •  VC / D3D8  /  35");
-    finishIcons(w.icons);
-    for (int i = 0; i < w.blocks.blockList->count(); ++i)
-        EXPECT_FALSE(w.blocks.blockList->item(i)->icon().isNull()) << i;
-    const QList<QImage> before = decodedTextures(w.document.package);
-    const QStringList names = rowTexts(w.blocks.blockList);
+    ASSERT_EQ(w.openDocument().package.blocks.size(), 35);
+    EXPECT_EQ(w.blockPane().blockTitle->text(), "TEXTURES  •  VC / D3D8  /  35");
+    finishIcons(w.textureIcons());
+    for (int i = 0; i < w.blockPane().blockList->count(); ++i)
+        EXPECT_FALSE(w.blockPane().blockList->item(i)->icon().isNull()) << i;
+    const QList<QImage> before = decodedTextures(w.openDocument().package);
+    const QStringList names = rowTexts(w.blockPane().blockList);
 
     // Conversion rewrites declarations only: every texture still shows the same pixels.
-    w.header.toSanAndreasAction->trigger();
+    w.texturePage().toSanAndreasAction()->trigger();
     ASSERT_TRUE(d.warnings().isEmpty()) << d.warnings().join('\n').toStdString();
-    EXPECT_EQ(w.blocks.blockTitle->text(), "TEXTURES  •  SA / newer PC  /  35");
-    EXPECT_EQ(decodedTextures(w.document.package), before);
-    EXPECT_TRUE(w.preview.footerLabel->text().endsWith("PC D3D9"));
+    EXPECT_EQ(w.blockPane().blockTitle->text(), "TEXTURES  •  SA / newer PC  /  35");
+    EXPECT_EQ(decodedTextures(w.openDocument().package), before);
+    EXPECT_TRUE(w.previewArea().footerLabel->text().endsWith("PC D3D9"));
 
     QImage picture(5, 3, QImage::Format_ARGB32);
     picture.fill(0x80FF8000);
@@ -56,39 +57,39 @@ TEST(RealDictionary, ConvertEditSaveAndReopen)
 
     d.answer("open", png);
     d.answer("text", QString("sign"));
-    pressButton(w.blocks.blockPane, "Import");
-    w.blocks.blockList->setCurrentRow(0);
+    pressButton(w.blockPane().blockPane, "Import");
+    w.blockPane().blockList->setCurrentRow(0);
     d.answer("open", png);
-    pressButton(w.blocks.blockPane, "Replace");
-    w.blocks.blockList->setCurrentRow(1);
+    pressButton(w.blockPane().blockPane, "Replace");
+    w.blockPane().blockList->setCurrentRow(1);
     d.answer("text", QString("renamed"));
-    pressButton(w.blocks.blockPane, "Rename");
-    w.blocks.blockList->setCurrentRow(2);
+    pressButton(w.blockPane().blockPane, "Rename");
+    w.blockPane().blockList->setCurrentRow(2);
     d.answer("question", QMessageBox::Yes);
-    pressButton(w.blocks.blockPane, "Remove");
+    pressButton(w.blockPane().blockPane, "Remove");
     ASSERT_TRUE(d.warnings().isEmpty()) << d.warnings().join('\n').toStdString();
 
     // Export the texture now in row 2 and compare the file's pixels with the decoded texture.
-    w.blocks.blockList->setCurrentRow(2);
+    w.blockPane().blockList->setCurrentRow(2);
     d.answer("save", QStringList{t.dir.filePath("third"), "PNG (*.png)"});
-    pressButton(w.blocks.blockPane, "Export");
+    pressButton(w.blockPane().blockPane, "Export");
     const QImage exported = QImage(t.dir.filePath("third.png")).convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(exported, before[3]);
 
-    w.header.saveButton->click();
+    w.headerBar().saveButton->click();
     ASSERT_TRUE(d.warnings().isEmpty()) << d.warnings().join('\n').toStdString();
     EXPECT_FALSE(w.isWindowModified());
 
     TestWindow again;
     again.window.open(path);
-    const BlockList& reopened = again.window.document.package;
+    const BlockList& reopened = again.window.openDocument().package;
     ASSERT_EQ(reopened.blocks.size(), 35);
-    EXPECT_EQ(again.window.blocks.blockTitle->text(), "TEXTURES  •  SA / newer PC  /  35");
+    EXPECT_EQ(again.window.blockPane().blockTitle->text(), "TEXTURES  •  SA / newer PC  /  35");
     QStringList expectedNames = names;
     expectedNames[1] = "renamed";
     expectedNames.removeAt(2);
     expectedNames.append("sign");
-    EXPECT_EQ(rowTexts(again.window.blocks.blockList), expectedNames);
+    EXPECT_EQ(rowTexts(again.window.blockPane().blockList), expectedNames);
     const QList<QImage> after = decodedTextures(reopened);
     EXPECT_EQ(after[0], picture);
     EXPECT_EQ(after[1], before[1]);
@@ -123,10 +124,10 @@ TEST(ArchiveDictionary, EditedInMemorySavedAndReopened)
         }
         ScriptedDialogs& d = *t.dialogs;
         w.open(path);
-        w.entries.archiveList->setCurrentRow(1);
-        ASSERT_EQ(rowTexts(w.blocks.blockList), QStringList({"wall", "floor"}));
+        w.archivePane().archiveList->setCurrentRow(1);
+        ASSERT_EQ(rowTexts(w.blockPane().blockList), QStringList({"wall", "floor"}));
 
-        w.header.toSanAndreasAction->trigger();
+        w.texturePage().toSanAndreasAction()->trigger();
         EXPECT_EQ(w.statusBar()->currentMessage(),
                   "Converted TXD to San Andreas PC (D3D9) • Extract saves this TXD separately. Save updates the IMG.");
         QImage picture(2, 2, QImage::Format_ARGB32);
@@ -135,25 +136,25 @@ TEST(ArchiveDictionary, EditedInMemorySavedAndReopened)
         ASSERT_TRUE(picture.save(png));
         d.answer("open", png);
         d.answer("text", QString("green"));
-        pressButton(w.blocks.blockPane, "Import");
+        pressButton(w.blockPane().blockPane, "Import");
         ASSERT_TRUE(d.warnings().isEmpty()) << d.warnings().join('\n').toStdString();
-        const QByteArray edited = w.document.archive.entries[1].data;
+        const QByteArray edited = w.openDocument().archive.entries[1].data;
 
-        w.header.saveButton->click();
+        w.headerBar().saveButton->click();
         ASSERT_TRUE(d.warnings().isEmpty()) << d.warnings().join('\n').toStdString();
         EXPECT_FALSE(w.isWindowModified());
 
         TestWindow again;
         again.window.open(path);
-        ASSERT_EQ(again.window.document.archive.entries.size(), 2);
-        EXPECT_EQ(readEntryData(again.window.document.archive, 0), sectorPadded("keep me"));
+        ASSERT_EQ(again.window.openDocument().archive.entries.size(), 2);
+        EXPECT_EQ(readEntryData(again.window.openDocument().archive, 0), sectorPadded("keep me"));
         // The entry is padded to whole sectors in the archive; the dictionary chunk is exact.
-        EXPECT_EQ(readEntryData(again.window.document.archive, 1).left(edited.size()), edited);
-        again.window.entries.archiveList->setCurrentRow(1);
-        EXPECT_EQ(again.window.blocks.blockTitle->text(), "TEXTURES  •  SA / newer PC  /  3");
-        EXPECT_EQ(rowTexts(again.window.blocks.blockList), QStringList({"wall", "floor", "green"}));
-        EXPECT_EQ(textureToImage(again.window.document.package.blocks[2].data), picture);
-        EXPECT_EQ(structByte(again.window.document.package.blocks[2].data, 0), 9);
+        EXPECT_EQ(readEntryData(again.window.openDocument().archive, 1).left(edited.size()), edited);
+        again.window.archivePane().archiveList->setCurrentRow(1);
+        EXPECT_EQ(again.window.blockPane().blockTitle->text(), "TEXTURES  •  SA / newer PC  /  3");
+        EXPECT_EQ(rowTexts(again.window.blockPane().blockList), QStringList({"wall", "floor", "green"}));
+        EXPECT_EQ(textureToImage(again.window.openDocument().package.blocks[2].data), picture);
+        EXPECT_EQ(structByte(again.window.openDocument().package.blocks[2].data, 0), 9);
     }
 }
 

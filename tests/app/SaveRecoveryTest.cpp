@@ -46,8 +46,8 @@ TEST(OpenAfterInterruptedSave, OffersThePreviousVersionAndRemovesUnfinishedCopie
                                               + kept + "?");
     EXPECT_EQ(readAssetFile(path), ver2Archive(previous));
     EXPECT_TRUE(stagingFolders(o.dir).isEmpty());
-    ASSERT_EQ(o.w.document.archive.entries.size(), 2);
-    EXPECT_EQ(readEntryData(o.w.document.archive, 0).left(3), QByteArray("one"));
+    ASSERT_EQ(o.w.openDocument().archive.entries.size(), 2);
+    EXPECT_EQ(readEntryData(o.w.openDocument().archive, 0).left(3), QByteArray("one"));
     EXPECT_EQ(o.w.statusBar()->currentMessage(), "Restored " + path + " from " + kept);
 }
 
@@ -103,7 +103,7 @@ TEST(OpenAfterInterruptedSave, OffersToRemoveFoldersNothingNeeds)
         } else {
             EXPECT_EQ(stagingFolders(o.dir), (QStringList{"KLVN-save-named1", "KLVN-save-nomark"}));
         }
-        EXPECT_EQ(o.w.document.archive.entries.size(), 1);
+        EXPECT_EQ(o.w.openDocument().archive.entries.size(), 1);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QStatusBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cerrno>
@@ -26,11 +27,15 @@ QByteArray xor22(QByteArray bytes)
     return bytes;
 }
 
-// Ctrl+S or Ctrl+Shift+S; a button's shortcut clicks it after its short press animation.
+// Ctrl+S or Ctrl+Shift+S, until its button is clicked: a button's shortcut clicks it after
+// its short press animation. A disabled button takes no shortcut at all.
 void pressKeys(MainWindow& w, Qt::KeyboardModifiers modifiers)
 {
+    QPushButton* button = modifiers & Qt::ShiftModifier ? w.headerBar().saveAsButton : w.headerBar().saveButton;
+    QSignalSpy clicked(button, &QPushButton::clicked);
     QTest::keyClick(&w, Qt::Key_S, modifiers);
-    QTest::qWait(250);
+    if (button->isEnabled())
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() > 0; }, 5000));
 }
 
 // Opens pack.txd with three textures and removes the last one through the block pane.
@@ -38,9 +43,9 @@ QString openEditedDictionary(OpenArchive& o)
 {
     const QString path = putFile(o.dir, "pack.txd", dictionaryChunk({argbNative("a"), argbNative("b"), argbNative("c")}));
     o.w.open(path);
-    o.w.blocks.blockList->setCurrentRow(2);
+    o.w.blockPane().blockList->setCurrentRow(2);
     o.dialogs->answer("question", QMessageBox::Yes);
-    pressButton(o.w.blocks.blockPane, "Remove");
+    pressButton(o.w.blockPane().blockPane, "Remove");
     EXPECT_TRUE(o.w.isWindowModified());
     o.dialogs->asked.clear();
     return path;
@@ -53,8 +58,8 @@ QList<std::pair<QString, QByteArray>> reopened(const QString& path)
     t.window.open(path);
     EXPECT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join("; ").toStdString();
     QList<std::pair<QString, QByteArray>> out;
-    for (qsizetype i = 0; i < t.window.document.archive.entries.size(); ++i)
-        out.append({t.window.document.archive.entries[i].name, readEntryData(t.window.document.archive, i)});
+    for (qsizetype i = 0; i < t.window.openDocument().archive.entries.size(); ++i)
+        out.append({t.window.openDocument().archive.entries[i].name, readEntryData(t.window.openDocument().archive, i)});
     return out;
 }
 
@@ -63,12 +68,12 @@ TEST(Save, WritesAStandaloneFileInPlace)
     OpenArchive o;
     MainWindow& w = o.w;
     const QString path = openEditedDictionary(o);
-    w.header.saveButton->click();
+    w.headerBar().saveButton->click();
     EXPECT_TRUE(o.dialogs->asked.isEmpty());
     EXPECT_EQ(readAssetFile(path), dictionaryChunk({argbNative("a"), argbNative("b")}));
     EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + path);
     EXPECT_FALSE(w.isWindowModified());
-    EXPECT_FALSE(w.header.saveButton->isEnabled());
+    EXPECT_FALSE(w.headerBar().saveButton->isEnabled());
     EXPECT_EQ(w.windowTitle(), "pack.txd [*] — KLVN");
 
     // Ctrl+S without changes does nothing, not even a message.
@@ -98,28 +103,28 @@ TEST(Save, AFailureOffersSaveAsAndKeepsTheEdits)
     EXPECT_EQ(box.informative, StillInMemory);
     EXPECT_EQ(box.extra, QStringList({"Cancel", "Save as…"}));
     EXPECT_TRUE(w.isWindowModified());
-    EXPECT_TRUE(w.header.saveButton->isEnabled());
+    EXPECT_TRUE(w.headerBar().saveButton->isEnabled());
     EXPECT_TRUE(o.dialogs->warnings().isEmpty());
 
     // "Save as…" opens the copy dialog at once; cancelling it keeps everything.
     o.dialogs->asked.clear();
     o.dialogs->answer("choice", 1);
     o.dialogs->answer("save", QString());
-    w.header.saveButton->click();
+    w.headerBar().saveButton->click();
     ASSERT_EQ(o.dialogs->asked.size(), 2);
     EXPECT_EQ(o.dialogs->asked[1].title, "Save a copy");
     EXPECT_EQ(o.dialogs->asked[1].text, path);
     EXPECT_EQ(o.dialogs->asked[1].extra, QStringList{"TXD (*.txd)"});
     EXPECT_TRUE(w.isWindowModified());
-    EXPECT_EQ(w.document.documentPath, path);
+    EXPECT_EQ(w.openDocument().documentPath, path);
 
     // Choosing another place there saves the edits as the new document.
     o.dialogs->answer("choice", 1);
     o.dialogs->answer("save", o.dir.filePath("rescued"));
-    w.header.saveButton->click();
+    w.headerBar().saveButton->click();
     const QString rescued = o.dir.filePath("rescued.txd");
     EXPECT_EQ(readAssetFile(rescued), dictionaryChunk({argbNative("a"), argbNative("b")}));
-    EXPECT_EQ(w.document.documentPath, rescued);
+    EXPECT_EQ(w.openDocument().documentPath, rescued);
     EXPECT_EQ(w.windowTitle(), "rescued.txd [*] — KLVN");
     EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + rescued);
     EXPECT_FALSE(w.isWindowModified());
@@ -134,25 +139,25 @@ TEST(Save, AFailedArchiveSaveLeavesFilesAndEditsAsTheyWere)
     o.open(entries);
     const DirArchiveBytes before = dirArchive(entries);
     o.dialogs->answer("openMany", QStringList{o.file("in", "c.bin", "three")});
-    pressButton(w.entries.archivePane, "Add");
+    pressButton(w.archivePane().archivePane, "Add");
 
     setMoveFileFault([](const QString&, const QString&) { return EACCES; });
     o.dialogs->answer("choice", 0);
-    w.header.saveButton->click();
+    w.headerBar().saveButton->click();
     setMoveFileFault(nullptr);
     ASSERT_EQ(o.dialogs->asked.size(), 2);
     EXPECT_EQ(o.dialogs->asked[1].title, "Save failed");
     EXPECT_TRUE(o.dialogs->asked[1].text.startsWith("Cannot replace " + o.path)) << o.dialogs->asked[1].text.toStdString();
     EXPECT_EQ(o.dialogs->asked[1].informative, StillInMemory);
     EXPECT_TRUE(w.isWindowModified());
-    EXPECT_EQ(entryNames(w.document.archive), QStringList({"a.bin", "b.bin", "c.bin"}));
-    EXPECT_EQ(readEntryData(w.document.archive, 0), sectorPadded("one"));
-    EXPECT_EQ(w.document.archive.entries[2].data, "three");
+    EXPECT_EQ(entryNames(w.openDocument().archive), QStringList({"a.bin", "b.bin", "c.bin"}));
+    EXPECT_EQ(readEntryData(w.openDocument().archive, 0), sectorPadded("one"));
+    EXPECT_EQ(w.openDocument().archive.entries[2].data, "three");
     EXPECT_EQ(readFixtureFile(o.path), before.img);
     EXPECT_EQ(readFixtureFile(o.dir.filePath("gta3.dir")), before.dir);
 
     // Once the renames work again the same document saves.
-    w.header.saveButton->click();
+    w.headerBar().saveButton->click();
     EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + o.path);
     EXPECT_FALSE(w.isWindowModified());
     EXPECT_EQ(reopened(o.path), (QList<std::pair<QString, QByteArray>>{
@@ -166,9 +171,9 @@ TEST(Save, AnArchiveWithoutEntriesIsRefusedAndKeptOnDisk)
     MainWindow& w = o.w;
     o.open({{"only.bin", "one"}});
     o.dialogs->answer("question", QMessageBox::Yes);
-    pressButton(w.entries.archivePane, "Remove");
+    pressButton(w.archivePane().archivePane, "Remove");
     o.dialogs->answer("choice", 0);
-    w.header.saveButton->click();
+    w.headerBar().saveButton->click();
     EXPECT_EQ(o.dialogs->asked.back().title, "Save failed");
     EXPECT_EQ(o.dialogs->asked.back().text, "Select a new IMG name and include at least one file");
     EXPECT_TRUE(w.isWindowModified());
@@ -184,7 +189,7 @@ TEST(SaveAs, AStandaloneCopyGetsItsExtensionAndBecomesTheDocument)
     const QByteArray edited = dictionaryChunk({argbNative("a"), argbNative("b")});
 
     o.dialogs->answer("save", o.dir.filePath("copy"));
-    w.header.saveAsButton->click();
+    w.headerBar().saveAsButton->click();
     ASSERT_EQ(o.dialogs->asked.size(), 1);
     EXPECT_EQ(o.dialogs->asked[0].title, "Save a copy");
     EXPECT_EQ(o.dialogs->asked[0].text, path);
@@ -192,13 +197,13 @@ TEST(SaveAs, AStandaloneCopyGetsItsExtensionAndBecomesTheDocument)
     const QString copy = o.dir.filePath("copy.txd");
     EXPECT_EQ(readAssetFile(copy), edited);
     EXPECT_EQ(readAssetFile(path), dictionaryChunk({argbNative("a"), argbNative("b"), argbNative("c")}));
-    EXPECT_EQ(w.document.documentPath, copy);
-    EXPECT_EQ(w.document.archive.entries[0].name, "copy.txd");
-    EXPECT_EQ(w.preview.infoLabel->text(), "copy.txd   /   a"); // shown again under its new name
+    EXPECT_EQ(w.openDocument().documentPath, copy);
+    EXPECT_EQ(w.openDocument().archive.entries[0].name, "copy.txd");
+    EXPECT_EQ(w.previewArea().infoLabel->text(), "copy.txd   /   a"); // shown again under its new name
     EXPECT_EQ(w.windowTitle(), "copy.txd [*] — KLVN");
     EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + copy);
     EXPECT_FALSE(w.isWindowModified());
-    EXPECT_FALSE(w.header.saveButton->isEnabled());
+    EXPECT_FALSE(w.headerBar().saveButton->isEnabled());
 
     // A typed extension in another case is kept as typed; cancelling changes nothing.
     o.dialogs->answer("save", o.dir.filePath("Upper.TXD"));
@@ -206,8 +211,8 @@ TEST(SaveAs, AStandaloneCopyGetsItsExtensionAndBecomesTheDocument)
     EXPECT_EQ(readAssetFile(o.dir.filePath("Upper.TXD")), edited);
     EXPECT_EQ(w.windowTitle(), "Upper.TXD [*] — KLVN");
     o.dialogs->answer("save", QString());
-    w.header.saveAsButton->click();
-    EXPECT_EQ(w.document.documentPath, o.dir.filePath("Upper.TXD"));
+    w.headerBar().saveAsButton->click();
+    EXPECT_EQ(w.openDocument().documentPath, o.dir.filePath("Upper.TXD"));
     EXPECT_TRUE(o.dialogs->allAnswered());
 }
 
@@ -218,12 +223,12 @@ TEST(SaveAs, AFileWithoutSuffixKeepsTheTypedName)
     MainWindow& w = o.w;
     w.open(putFile(o.dir, "notes", "plain"));
     o.dialogs->answer("save", o.dir.filePath("notes.txt"));
-    w.header.saveAsButton->click();
+    w.headerBar().saveAsButton->click();
     ASSERT_EQ(o.dialogs->asked.size(), 1);
     EXPECT_EQ(o.dialogs->asked[0].extra, QStringList{" (*.)"});
     const QString copy = o.dir.filePath("notes.txt");
     EXPECT_EQ(readAssetFile(copy), "plain");
-    EXPECT_EQ(w.document.documentPath, copy);
+    EXPECT_EQ(w.openDocument().documentPath, copy);
     EXPECT_EQ(w.windowTitle(), "notes.txt [*] — KLVN");
 }
 
@@ -249,19 +254,19 @@ TEST(SaveAs, RadioAudioIsConvertedAndTheDocumentStays)
         MainWindow& w = o.w;
         const QString path = putFile(o.dir, c.name, c.bytes);
         w.open(path);
-        const QString footer = w.preview.footerLabel->text();
+        const QString footer = w.previewArea().footerLabel->text();
         o.dialogs->answer("save", o.dir.filePath("out"));
-        w.header.saveAsButton->click();
+        w.headerBar().saveAsButton->click();
         ASSERT_EQ(o.dialogs->asked.size(), 1);
         EXPECT_EQ(o.dialogs->asked[0].text, o.dir.filePath(c.suggested)); // beside the document
         EXPECT_EQ(o.dialogs->asked[0].extra, QStringList{c.filter});
         const QString written = o.dir.filePath(c.written);
         EXPECT_EQ(readAssetFile(written), c.expected);
         EXPECT_EQ(readAssetFile(path), c.bytes);
-        EXPECT_EQ(w.document.documentPath, path);
-        EXPECT_EQ(w.document.archive.entries[0].name, c.name);
+        EXPECT_EQ(w.openDocument().documentPath, path);
+        EXPECT_EQ(w.openDocument().archive.entries[0].name, c.name);
         EXPECT_EQ(w.windowTitle(), c.name + " [*] — KLVN");
-        EXPECT_EQ(w.preview.footerLabel->text(), footer);
+        EXPECT_EQ(w.previewArea().footerLabel->text(), footer);
         EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + written);
         EXPECT_FALSE(w.isWindowModified());
         EXPECT_TRUE(o.dialogs->warnings().isEmpty());
@@ -275,7 +280,7 @@ TEST(SaveAs, AViceCityArchiveAsksBeforeReplacingAnotherCompanion)
     const QList<FixtureEntry> entries = {{"a.bin", "one"}, {"b.bin", "two"}};
     o.open(entries);
     o.dialogs->answer("openMany", QStringList{o.file("in", "c.bin", "three")});
-    pressButton(w.entries.archivePane, "Add");
+    pressButton(w.archivePane().archivePane, "Add");
     const QByteArray foreignDir = dirBytes({{0, 1, "foreign.bin"}});
     const QString otherDir = putFile(o.dir, "other.dir", foreignDir);
     const QString other = o.dir.filePath("other.img");
@@ -286,7 +291,7 @@ TEST(SaveAs, AViceCityArchiveAsksBeforeReplacingAnotherCompanion)
     o.dialogs->asked.clear();
     o.dialogs->answer("save", other);
     o.dialogs->answer("question", QMessageBox::Cancel);
-    w.header.saveAsButton->click();
+    w.headerBar().saveAsButton->click();
     ASSERT_EQ(o.dialogs->asked.size(), 2);
     EXPECT_EQ(o.dialogs->asked[0].text, o.path);
     EXPECT_EQ(o.dialogs->asked[0].extra, QStringList{"IMG (*.img)"});
@@ -295,34 +300,34 @@ TEST(SaveAs, AViceCityArchiveAsksBeforeReplacingAnotherCompanion)
     EXPECT_FALSE(QFileInfo::exists(other));
     EXPECT_EQ(readFixtureFile(otherDir), foreignDir);
     EXPECT_TRUE(w.isWindowModified());
-    EXPECT_EQ(w.document.documentPath, o.path);
+    EXPECT_EQ(w.openDocument().documentPath, o.path);
 
     // Yes: the copy is written and becomes the document; the old files stay as they were.
     o.dialogs->answer("save", other);
     o.dialogs->answer("question", QMessageBox::Yes);
-    w.header.saveAsButton->click();
+    w.headerBar().saveAsButton->click();
     EXPECT_TRUE(o.dialogs->warnings().isEmpty());
-    EXPECT_EQ(w.document.documentPath, other);
-    EXPECT_EQ(w.document.archive.archivePath, other);
+    EXPECT_EQ(w.openDocument().documentPath, other);
+    EXPECT_EQ(w.openDocument().archive.archivePath, other);
     EXPECT_EQ(w.windowTitle(), "other.img [*] — KLVN");
     EXPECT_EQ(w.statusBar()->currentMessage(), "Saved IMG and companion DIR to " + other);
     EXPECT_FALSE(w.isWindowModified());
-    EXPECT_FALSE(w.header.saveButton->isEnabled());
-    EXPECT_EQ(rowTexts(w.entries.archiveList), QStringList({"a.bin", "b.bin", "c.bin"}));
+    EXPECT_FALSE(w.headerBar().saveButton->isEnabled());
+    EXPECT_EQ(rowTexts(w.archivePane().archiveList), QStringList({"a.bin", "b.bin", "c.bin"}));
     EXPECT_EQ(reopened(other), saved);
     EXPECT_EQ(readFixtureFile(o.path), dirArchive(entries).img);
 
     // Onto its own path: no question, though the companion exists.
     o.dialogs->asked.clear();
     o.dialogs->answer("save", other);
-    w.header.saveAsButton->click();
+    w.headerBar().saveAsButton->click();
     EXPECT_EQ(o.dialogs->asked.size(), 1);
     EXPECT_EQ(reopened(other), saved);
 
     // A new name without extension and without companion: no question either.
     o.dialogs->asked.clear();
     o.dialogs->answer("save", o.dir.filePath("fresh"));
-    w.header.saveAsButton->click();
+    w.headerBar().saveAsButton->click();
     EXPECT_EQ(o.dialogs->asked.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(o.dir.filePath("fresh.dir")));
     EXPECT_EQ(w.windowTitle(), "fresh.img [*] — KLVN");
@@ -338,7 +343,7 @@ TEST(SaveAs, ASanAndreasArchiveStaysOneFile)
     // A .dir beside the new name belongs to nobody here: no question.
     putFile(o.dir, "copy.dir", "unrelated");
     o.dialogs->answer("save", o.dir.filePath("copy"));
-    w.header.saveAsButton->click();
+    w.headerBar().saveAsButton->click();
     EXPECT_EQ(o.dialogs->asked.size(), 1);
     const QString copy = o.dir.filePath("copy.img");
     EXPECT_EQ(w.statusBar()->currentMessage(), "Saved San Andreas IMG to " + copy);
@@ -359,19 +364,19 @@ TEST(EntriesEndToEnd, EditSaveAndReopenBothLayouts)
         o.open({{"keep.bin", "keep"}, {"swap.bin", "old"}, {"drop.bin", "drop"}, {"big.bin", big}}, ver2);
 
         o.dialogs->answer("openMany", QStringList{o.file("in", "new.txt", "added"), o.file("in", "Song.mp3", silentMp3(2))});
-        pressButton(w.entries.archivePane, "Add");
-        w.entries.archiveList->setCurrentRow(1);
+        pressButton(w.archivePane().archivePane, "Add");
+        w.archivePane().archiveList->setCurrentRow(1);
         o.dialogs->answer("open", o.file("in", "whatever.dat", "replaced"));
-        pressButton(w.entries.archivePane, "Replace");
-        w.entries.archiveList->setCurrentRow(2);
+        pressButton(w.archivePane().archivePane, "Replace");
+        w.archivePane().archiveList->setCurrentRow(2);
         o.dialogs->answer("question", QMessageBox::Yes);
-        pressButton(w.entries.archivePane, "Remove");
-        w.entries.archiveList->setCurrentRow(2);
+        pressButton(w.archivePane().archivePane, "Remove");
+        w.archivePane().archiveList->setCurrentRow(2);
         o.dialogs->answer("save", o.dir.filePath("big-out.bin"));
-        pressButton(w.entries.archivePane, "Extract");
+        pressButton(w.archivePane().archivePane, "Extract");
         EXPECT_EQ(readFixtureFile(o.dir.filePath("big-out.bin")), sectorPadded(big));
 
-        w.header.saveButton->click();
+        w.headerBar().saveButton->click();
         EXPECT_TRUE(o.dialogs->warnings().isEmpty()) << o.dialogs->warnings().join("; ").toStdString();
         EXPECT_EQ(w.statusBar()->currentMessage(), "Saved " + o.path);
         const QList<std::pair<QString, QByteArray>> expected = {
@@ -380,12 +385,12 @@ TEST(EntriesEndToEnd, EditSaveAndReopenBothLayouts)
             {"Song.mp3", sectorPadded(silentMp3(2))}};
         EXPECT_EQ(reopened(o.path), expected);
         // The saved document is still usable: its entries now come from the new file.
-        for (qsizetype i = 0; i < w.document.archive.entries.size(); ++i)
-            EXPECT_EQ(readEntryData(w.document.archive, i), expected[i].second);
+        for (qsizetype i = 0; i < w.openDocument().archive.entries.size(); ++i)
+            EXPECT_EQ(readEntryData(w.openDocument().archive, i), expected[i].second);
 
         const QString copy = o.dir.filePath("copy.img");
         o.dialogs->answer("save", copy);
-        w.header.saveAsButton->click();
+        w.headerBar().saveAsButton->click();
         EXPECT_TRUE(o.dialogs->warnings().isEmpty());
         EXPECT_EQ(reopened(copy), expected);
         EXPECT_EQ(reopened(o.path), expected);

@@ -47,17 +47,17 @@ TEST(TextureIcons, SelectedTextureShowsFirstAndEveryRowEndsWithIconOrTooltip)
 {
     TestWindow t;
     MainWindow& w = t.window;
-    QListWidget* list = w.blocks.blockList;
+    QListWidget* list = w.blockPane().blockList;
     w.open(t.file("many.txd", dictionaryChunk(natives(true))));
 
     // Back from opening: the selected texture is on screen, no icon made yet.
     ASSERT_EQ(list->count(), Rows);
     EXPECT_EQ(list->currentRow(), 0);
-    ASSERT_EQ(w.previewImage.size(), QSize(4, 4));
-    EXPECT_EQ(w.previewImage.pixel(0, 0), Dxt1Row0[0]);
-    EXPECT_FALSE(w.preview.previewLabel->pixmap().isNull());
+    ASSERT_EQ(w.texturePage().image().size(), QSize(4, 4));
+    EXPECT_EQ(w.texturePage().image().pixel(0, 0), Dxt1Row0[0]);
+    EXPECT_FALSE(w.previewArea().previewLabel->pixmap().isNull());
     EXPECT_EQ(iconCount(list), 0);
-    EXPECT_TRUE(w.icons.timer->isActive());
+    EXPECT_TRUE(w.textureIcons().timer->isActive());
     // Pending rows are as tall as finished ones.
     EXPECT_EQ(list->visualItemRect(list->item(1)).height(), list->visualItemRect(list->item(0)).height());
 
@@ -65,8 +65,8 @@ TEST(TextureIcons, SelectedTextureShowsFirstAndEveryRowEndsWithIconOrTooltip)
     ASSERT_TRUE(waitFor([&] { return iconCount(list) > 0; }));
     EXPECT_LT(iconCount(list), Rows);
 
-    finishIcons(w.icons);
-    EXPECT_FALSE(w.icons.timer->isActive());
+    finishIcons(w.textureIcons());
+    EXPECT_FALSE(w.textureIcons().timer->isActive());
     for (int row = 0; row < Rows; ++row) {
         SCOPED_TRACE(row);
         const bool bad = row % 7 == 3;
@@ -80,11 +80,11 @@ TEST(TextureIcons, RowsOnScreenComeFirst)
 {
     TestWindow t;
     MainWindow& w = t.window;
-    QListWidget* list = w.blocks.blockList;
+    QListWidget* list = w.blockPane().blockList;
     // All good: a bad texture's row shrinks once done, which would bring more rows on screen.
     w.open(t.file("many.txd", dictionaryChunk(natives(false))));
     // Held back until the pane is laid out and scrolled to its end.
-    w.icons.timer->stop();
+    w.textureIcons().timer->stop();
     ASSERT_TRUE(waitFor([&] { return list->verticalScrollBar()->maximum() > 0; }));
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     ASSERT_FALSE(list->visualItemRect(list->item(0)).intersects(list->viewport()->rect()));
@@ -97,7 +97,7 @@ TEST(TextureIcons, RowsOnScreenComeFirst)
     ASSERT_GT(shown, 1);
     ASSERT_LT(shown, Rows);
     for (int i = 0; i < shown; ++i)
-        makeNextIcon(w.icons);
+        makeNextIcon(w.textureIcons());
     for (int row = 0; row < Rows; ++row) {
         const bool made = hasIcon(list, row) || !list->item(row)->toolTip().isEmpty();
         EXPECT_EQ(made, list->visualItemRect(list->item(row)).intersects(screen)) << row;
@@ -108,38 +108,38 @@ TEST(TextureIcons, RefreshOrAnotherEntryDropsThePendingIcons)
 {
     TestWindow t;
     MainWindow& w = t.window;
-    QListWidget* list = w.blocks.blockList;
+    QListWidget* list = w.blockPane().blockList;
     w.open(putDirArchive(t.dir, "pack", {{"many.txd", dictionaryChunk(natives(true))}, {"notes.dat", "raw"}}));
     ASSERT_EQ(list->count(), Rows);
     for (int i = 0; i < 5; ++i)
-        makeNextIcon(w.icons);
+        makeNextIcon(w.textureIcons());
     ASSERT_EQ(iconCount(list), 5);
 
     // An edit that makes every texture undecodable: nothing of the old list's work may land
     // on the new rows, whether made by the event loop or all at once.
-    BlockList edited = w.document.package;
+    BlockList edited = w.openDocument().package;
     for (qsizetype i = 0; i < edited.blocks.size(); ++i)
         edited.blocks[i].data = cubeMapNative(edited.blocks[i].name.toLatin1());
     w.storePackage("Edit", edited, 10);
     ASSERT_EQ(list->count(), Rows);
     EXPECT_EQ(iconCount(list), 0);
     EXPECT_EQ(list->currentRow(), 10);
-    EXPECT_EQ(w.preview.previewLabel->text(), "Unsupported cube map");
-    ASSERT_TRUE(waitFor([&] { return !w.icons.timer->isActive(); }));
+    EXPECT_EQ(w.previewArea().previewLabel->text(), "Unsupported cube map");
+    ASSERT_TRUE(waitFor([&] { return !w.textureIcons().timer->isActive(); }));
     for (int row = 0; row < Rows; ++row) {
         EXPECT_FALSE(hasIcon(list, row)) << row;
         EXPECT_EQ(list->item(row)->toolTip(), "Unsupported image") << row;
     }
 
     // Leaving the dictionary for another entry stops its icons there.
-    w.entries.archiveList->setCurrentRow(1);
-    w.entries.archiveList->setCurrentRow(0);
-    ASSERT_TRUE(w.icons.timer->isActive());
-    makeNextIcon(w.icons);
-    w.entries.archiveList->setCurrentRow(1);
-    EXPECT_EQ(w.preview.previewLabel->text(), "Raw entry\n\nUse Extract to save a copy");
-    EXPECT_FALSE(w.icons.timer->isActive());
-    finishIcons(w.icons);
+    w.archivePane().archiveList->setCurrentRow(1);
+    w.archivePane().archiveList->setCurrentRow(0);
+    ASSERT_TRUE(w.textureIcons().timer->isActive());
+    makeNextIcon(w.textureIcons());
+    w.archivePane().archiveList->setCurrentRow(1);
+    EXPECT_EQ(w.previewArea().previewLabel->text(), "Raw entry\n\nUse Extract to save a copy");
+    EXPECT_FALSE(w.textureIcons().timer->isActive());
+    finishIcons(w.textureIcons());
     EXPECT_EQ(iconCount(list), 1);
 }
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -86,13 +87,17 @@ TEST_F(ThumbnailRegistrationTest, EnablingWritesTheThreeValuesAndTheDesktopFiles
     const QByteArray thumbnailer = entry();
     EXPECT_EQ(desktopEntryValue(thumbnailer, "Thumbnailer Entry", "TryExec"), folder + "/klvn-thumbnailer");
     EXPECT_EQ(desktopEntryValue(thumbnailer, "Thumbnailer Entry", "Exec"), folder + "/klvn-thumbnailer -s %s %i %o");
-    EXPECT_EQ(desktopEntryValue(thumbnailer, "Thumbnailer Entry", "MimeType"), "image/x-txd;");
+    EXPECT_EQ(desktopEntryValue(thumbnailer, "Thumbnailer Entry", "MimeType"), "image/x-txd;model/x-dff;");
+    // The account gets the very MIME package the system package installs, so the two never
+    // define the types differently.
     QFile mime(mimePath());
     ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
     const QByteArray package = mime.readAll();
+    QFile installed(KLVN_SOURCE_DIR "/resources/desktop/kelvane-mime.xml");
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(package, installed.readAll());
     EXPECT_TRUE(package.contains(R"(<mime-type type="image/x-txd">)"));
     EXPECT_TRUE(package.contains(R"(<glob pattern="*.txd"/>)"));
-    EXPECT_TRUE(package.contains(R"(<match type="little32" offset="0" value="0x16"/>)"));
 
     setThumbnailProvider(false, folder);
     EXPECT_FALSE(isThumbnailProviderEnabled());
@@ -148,6 +153,24 @@ TEST_F(ThumbnailRegistrationTest, MissingModuleOrThumbnailerWritesNothing)
     EXPECT_FALSE(isThumbnailProviderEnabled());
 }
 
+TEST_F(ThumbnailRegistrationTest, InstalledProgramRegistersTheModuleFromItsLibraryFolder)
+{
+    // bin/ holds the thumbnailer; the module lies in the package's private library folder.
+    const QString bin = home.filePath("usr/bin");
+    QDir().mkpath(bin);
+    QFile thumbnailer(bin + "/klvn-thumbnailer");
+    ASSERT_TRUE(thumbnailer.open(QIODevice::WriteOnly));
+    const QString module = QDir::cleanPath(bin + "/" KLVN_MODULE_FROM_PROGRAM "/KLVNThumbnails.so");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(module).path()));
+    QFile moduleFile(module);
+    ASSERT_TRUE(moduleFile.open(QIODevice::WriteOnly));
+
+    setThumbnailProvider(true, bin);
+    EXPECT_TRUE(isThumbnailProviderEnabled());
+    EXPECT_EQ(value(ServerKey, "Default").toString(), module);
+    EXPECT_EQ(desktopEntryValue(entry(), "Thumbnailer Entry", "TryExec"), bin + "/klvn-thumbnailer");
+}
+
 TEST_F(ThumbnailRegistrationTest, MovedProgramFolderReadsAsDisabledUntilEnabledAgain)
 {
     const QString before = programFolder("before");
@@ -193,18 +216,18 @@ TEST_F(ThumbnailRegistrationTest, StartUpCheckMarkFollowsTheStoredState)
 {
     {
         TestWindow t;
-        EXPECT_TRUE(t.window.header.thumbnailsAction->isEnabled());
-        EXPECT_FALSE(t.window.header.thumbnailsAction->isChecked());
+        EXPECT_TRUE(t.window.headerBar().thumbnailsAction->isEnabled());
+        EXPECT_FALSE(t.window.headerBar().thumbnailsAction->isChecked());
     }
     setThumbnailProvider(true, programFolder("program"));
     TestWindow t;
-    EXPECT_TRUE(t.window.header.thumbnailsAction->isChecked());
+    EXPECT_TRUE(t.window.headerBar().thumbnailsAction->isChecked());
 }
 
 TEST_F(ThumbnailRegistrationTest, ToggleReportsWhatItDidAndShowsTheStateReadBack)
 {
     TestWindow t;
-    QAction* action = t.window.header.thumbnailsAction;
+    QAction* action = t.window.headerBar().thumbnailsAction;
     const QString folder = programFolder("program");
 
     toggleThumbnailProvider(t.window, true, folder);

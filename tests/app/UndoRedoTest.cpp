@@ -62,35 +62,35 @@ void PrintTo(const Shown& s, std::ostream* out)
 Shown shown(const MainWindow& w)
 {
     Shown s;
-    s.entries = rowTexts(w.entries.archiveList);
-    for (qsizetype i = 0; i < w.document.archive.entries.size(); ++i)
-        s.bytes.append(readEntryData(w.document.archive, i));
-    s.entryRow = w.entries.archiveList->currentRow();
-    if (!w.blocks.blockPane->isHidden()) {
-        s.blocks = rowTexts(w.blocks.blockList);
-        s.blockRow = w.blocks.blockList->currentRow();
+    s.entries = rowTexts(w.archivePane().archiveList);
+    for (qsizetype i = 0; i < w.openDocument().archive.entries.size(); ++i)
+        s.bytes.append(readEntryData(w.openDocument().archive, i));
+    s.entryRow = w.archivePane().archiveList->currentRow();
+    if (!w.blockPane().blockPane->isHidden()) {
+        s.blocks = rowTexts(w.blockPane().blockList);
+        s.blockRow = w.blockPane().blockList->currentRow();
     }
-    s.info = w.preview.infoLabel->text();
-    s.footer = w.preview.footerLabel->text();
+    s.info = w.previewArea().infoLabel->text();
+    s.footer = w.previewArea().footerLabel->text();
     s.modified = w.isWindowModified();
-    s.saveEnabled = w.header.saveButton->isEnabled();
+    s.saveEnabled = w.headerBar().saveButton->isEnabled();
     return s;
 }
 
 // The Tools menu's two actions: their texts and whether they can be chosen.
 void expectHistory(const MainWindow& w, const QString& undo, const QString& redo)
 {
-    EXPECT_EQ(w.header.undoAction->text(), undo);
-    EXPECT_EQ(w.header.undoAction->isEnabled(), undo != "Undo");
-    EXPECT_EQ(w.header.redoAction->text(), redo);
-    EXPECT_EQ(w.header.redoAction->isEnabled(), redo != "Redo");
+    EXPECT_EQ(w.headerBar().undoAction->text(), undo);
+    EXPECT_EQ(w.headerBar().undoAction->isEnabled(), undo != "Undo");
+    EXPECT_EQ(w.headerBar().redoAction->text(), redo);
+    EXPECT_EQ(w.headerBar().redoAction->isEnabled(), redo != "Redo");
 }
 
 void select(MainWindow& w, int entry, int block = 0)
 {
-    w.entries.archiveList->setCurrentRow(entry);
+    w.archivePane().archiveList->setCurrentRow(entry);
     if (block != 0)
-        w.blocks.blockList->setCurrentRow(block);
+        w.blockPane().blockList->setCurrentRow(block);
 }
 
 void undoKeys(MainWindow& w) { QTest::keySequence(&w, QKeySequence("Ctrl+Z")); }
@@ -109,7 +109,7 @@ void renameTexture(OpenArchive& o, const QString& name)
 {
     select(o.w, 0, 1);
     o.dialogs->answer("text", name);
-    pressButton(o.w.blocks.blockPane, "Rename");
+    pressButton(o.w.blockPane().blockPane, "Rename");
 }
 
 TEST(UndoRedo, EveryEditGoesBackAndForthWithTheWindowAsTheEditLeftIt)
@@ -123,60 +123,60 @@ TEST(UndoRedo, EveryEditGoesBackAndForthWithTheWindowAsTheEditLeftIt)
     const Case cases[] = {
         {"Add entry", 2, 1, [](OpenArchive& o) {
              o.dialogs->answer("openMany", QStringList{o.file("in", "new.txt", "new")});
-             pressButton(o.w.entries.archivePane, "Add");
+             pressButton(o.w.archivePane().archivePane, "Add");
          }},
         {"Add entries", 0, 0, [](OpenArchive& o) {
              o.dialogs->answer("openMany", QStringList{o.file("in", "x.txt", "x"), o.file("in", "y.txd", "y")});
-             pressButton(o.w.entries.archivePane, "Add");
+             pressButton(o.w.archivePane().archivePane, "Add");
          }},
         {"Replace entry", 4, 0, [](OpenArchive& o) {
              o.dialogs->answer("open", o.file("in", "other.txt", "replaced"));
-             pressButton(o.w.entries.archivePane, "Replace");
+             pressButton(o.w.archivePane().archivePane, "Replace");
          }},
         {"Remove entry", 1, 0, [](OpenArchive& o) {
              o.dialogs->answer("question", QMessageBox::Yes);
-             pressButton(o.w.entries.archivePane, "Remove");
+             pressButton(o.w.archivePane().archivePane, "Remove");
          }},
         {"Rename texture", 0, 1, [](OpenArchive& o) {
              o.dialogs->answer("text", QString("c"));
-             pressButton(o.w.blocks.blockPane, "Rename");
+             pressButton(o.w.blockPane().blockPane, "Rename");
          }},
         {"Remove texture", 0, 0, [](OpenArchive& o) {
              o.dialogs->answer("question", QMessageBox::Yes);
-             pressButton(o.w.blocks.blockPane, "Remove");
+             pressButton(o.w.blockPane().blockPane, "Remove");
          }},
         {"Import texture", 0, 1, [](OpenArchive& o) {
              o.dialogs->answer("open", putImage(o, "photo.png"));
              o.dialogs->answer("text", QString("photo"));
-             pressButton(o.w.blocks.blockPane, "Import");
+             pressButton(o.w.blockPane().blockPane, "Import");
          }},
         {"Replace texture", 0, 1, [](OpenArchive& o) {
              o.dialogs->answer("open", o.file("in", "z.txd", dictionaryChunk({dxt1Native("z", 8)})));
-             pressButton(o.w.blocks.blockPane, "Replace");
+             pressButton(o.w.blockPane().blockPane, "Replace");
          }},
-        {"Convert TXD to San Andreas PC", 0, 1, [](OpenArchive& o) { o.w.header.toSanAndreasAction->trigger(); }},
-        {"Convert TXD to Vice City PC", 1, 0, [](OpenArchive& o) { o.w.header.toViceCityAction->trigger(); }},
+        {"Convert TXD to San Andreas PC", 0, 1, [](OpenArchive& o) { o.w.texturePage().toSanAndreasAction()->trigger(); }},
+        {"Convert TXD to Vice City PC", 1, 0, [](OpenArchive& o) { o.w.texturePage().toViceCityAction()->trigger(); }},
         {"Rename clip", 2, 1, [](OpenArchive& o) {
              o.dialogs->answer("text", QString("sprint"));
-             pressButton(o.w.blocks.blockPane, "Rename");
+             pressButton(o.w.blockPane().blockPane, "Rename");
          }},
         {"Remove clip", 2, 0, [](OpenArchive& o) {
              o.dialogs->answer("question", QMessageBox::Yes);
-             pressButton(o.w.blocks.blockPane, "Remove");
+             pressButton(o.w.blockPane().blockPane, "Remove");
          }},
         {"Import clip", 2, 1, [](OpenArchive& o) {
              o.dialogs->answer("open", o.file("in", "jump.ifp", anpkPackage("other", {"jump"})));
              o.dialogs->answer("text", QString("jump"));
-             pressButton(o.w.blocks.blockPane, "Import");
+             pressButton(o.w.blockPane().blockPane, "Import");
          }},
         {"Replace clip", 2, 0, [](OpenArchive& o) {
              const QByteArray twoKeys = dganBody({AnpkObject{.keys = {AnpkKey{}, AnpkKey{.time = 1.0f}}}});
              o.dialogs->answer("open", o.file("in", "jump.ifp", anpkFile("other", {{"jump", twoKeys}})));
-             pressButton(o.w.blocks.blockPane, "Replace");
+             pressButton(o.w.blockPane().blockPane, "Replace");
          }},
         {"Rename package", 2, 1, [](OpenArchive& o) {
              o.dialogs->answer("text", QString("renamed"));
-             pressButton(o.w.blocks.blockPane, "Rename block…");
+             pressButton(o.w.blockPane().blockPane, "Rename block…");
          }},
     };
     for (const Case& c : cases) {
@@ -214,8 +214,8 @@ TEST(UndoRedo, StepsBackThroughSeveralEditsAndANewEditDropsWhatWasUndone)
     OpenArchive o;
     o.open(mixedEntries());
     MainWindow& w = o.w;
-    const QList<QAction*> tools = w.header.toolsButton->menu()->actions();
-    ASSERT_EQ(tools.mid(0, 2), QList<QAction*>({w.header.undoAction, w.header.redoAction}));
+    const QList<QAction*> tools = w.headerBar().toolsButton->menu()->actions();
+    ASSERT_EQ(tools.mid(0, 2), QList<QAction*>({w.headerBar().undoAction, w.headerBar().redoAction}));
     select(w, 0, 1);
     const Shown opened = shown(w);
 
@@ -223,7 +223,7 @@ TEST(UndoRedo, StepsBackThroughSeveralEditsAndANewEditDropsWhatWasUndone)
     const Shown renamed = shown(w);
     select(w, 4);
     o.dialogs->answer("question", QMessageBox::Yes);
-    pressButton(w.entries.archivePane, "Remove");
+    pressButton(w.archivePane().archivePane, "Remove");
     expectHistory(w, "Undo Remove entry", "Redo");
 
     undoKeys(w);
@@ -240,10 +240,10 @@ TEST(UndoRedo, StepsBackThroughSeveralEditsAndANewEditDropsWhatWasUndone)
     // An edit after undo: the undone removal can no longer come back.
     select(w, 3);
     o.dialogs->answer("text", QString("calm"));
-    pressButton(w.blocks.blockPane, "Rename block…");
+    pressButton(w.blockPane().blockPane, "Rename block…");
     expectHistory(w, "Undo Rename package", "Redo");
     redoKeys(w);
-    EXPECT_EQ(rowTexts(w.entries.archiveList).size(), 5);
+    EXPECT_EQ(rowTexts(w.archivePane().archiveList).size(), 5);
     undoKeys(w);
     undoKeys(w);
     EXPECT_EQ(shown(w).bytes, opened.bytes);
@@ -256,30 +256,30 @@ TEST(UndoRedo, RefusedOrCancelledEditsRecordNothing)
         [](OpenArchive& o) { // an animation package keeps one clip
             select(o.w, 3);
             o.dialogs->answer("question", QMessageBox::Yes);
-            pressButton(o.w.blocks.blockPane, "Remove");
+            pressButton(o.w.blockPane().blockPane, "Remove");
         },
         [](OpenArchive& o) {
             o.dialogs->answer("openMany", QStringList{o.file("in", "empty.txt", "")});
-            pressButton(o.w.entries.archivePane, "Add");
+            pressButton(o.w.archivePane().archivePane, "Add");
         },
         [](OpenArchive& o) {
             o.dialogs->answer("openMany", QStringList{o.file("in", "NOTES.TXT", "again")});
-            pressButton(o.w.entries.archivePane, "Add");
+            pressButton(o.w.archivePane().archivePane, "Add");
         },
         [](OpenArchive& o) { // a clip offered to a dictionary
             select(o.w, 0);
             o.dialogs->answer("open", o.file("in", "clip.ifp", anpkPackage("p", {"walk"})));
-            pressButton(o.w.blocks.blockPane, "Replace");
+            pressButton(o.w.blockPane().blockPane, "Replace");
         },
         [](OpenArchive& o) {
             select(o.w, 0);
             o.dialogs->answer("text", QVariant());
-            pressButton(o.w.blocks.blockPane, "Rename");
+            pressButton(o.w.blockPane().blockPane, "Rename");
         },
         [](OpenArchive& o) {
             select(o.w, 4);
             o.dialogs->answer("question", QMessageBox::No);
-            pressButton(o.w.entries.archivePane, "Remove");
+            pressButton(o.w.archivePane().archivePane, "Remove");
         },
     };
     OpenArchive o;
@@ -310,13 +310,13 @@ TEST(UndoRedo, OpenAndSaveStartAFreshHistoryAndTheMarkFollowsTheSavedState)
     MainWindow& w = o.w;
 
     renameTexture(o, "c");
-    w.header.saveButton->click();
+    w.headerBar().saveButton->click();
     ASSERT_FALSE(w.isWindowModified());
     expectHistory(w, "Undo", "Redo");
     select(w, 4);
     const Shown saved = shown(w); // every entry now reads from the saved file
     o.dialogs->answer("question", QMessageBox::Yes);
-    pressButton(w.entries.archivePane, "Remove");
+    pressButton(w.archivePane().archivePane, "Remove");
     EXPECT_TRUE(w.isWindowModified());
     undoKeys(w);
     EXPECT_EQ(shown(w), saved);
@@ -327,9 +327,9 @@ TEST(UndoRedo, OpenAndSaveStartAFreshHistoryAndTheMarkFollowsTheSavedState)
     // Save as: the copy is the document, the removal is saved there.
     const QString copy = o.dir.filePath("copy.img");
     o.dialogs->answer("save", copy);
-    w.header.saveAsButton->click();
+    w.headerBar().saveAsButton->click();
     ASSERT_TRUE(o.dialogs->warnings().isEmpty()) << o.dialogs->warnings().join('\n').toStdString();
-    EXPECT_EQ(w.document.archive.archivePath, copy);
+    EXPECT_EQ(w.openDocument().archive.archivePath, copy);
     expectHistory(w, "Undo", "Redo");
     EXPECT_FALSE(w.isWindowModified());
 
@@ -337,7 +337,7 @@ TEST(UndoRedo, OpenAndSaveStartAFreshHistoryAndTheMarkFollowsTheSavedState)
     o.dialogs->answer("question", QMessageBox::Discard);
     w.open(o.path);
     expectHistory(w, "Undo", "Redo");
-    EXPECT_EQ(rowTexts(w.entries.archiveList), QStringList({"pack.txd", "sa.txd", "anim.ifp", "one.ifp", "notes.txt"}));
+    EXPECT_EQ(rowTexts(w.archivePane().archiveList), QStringList({"pack.txd", "sa.txd", "anim.ifp", "one.ifp", "notes.txt"}));
     EXPECT_TRUE(o.dialogs->warnings().isEmpty());
 }
 
@@ -349,17 +349,17 @@ TEST(UndoRedo, AStandaloneFileUndoesToItsBytesOnDisk)
     const QString path = t.file("pack.txd", original);
     w.open(path);
     t.dialogs->answer("question", QMessageBox::Yes);
-    pressButton(w.blocks.blockPane, "Remove");
+    pressButton(w.blockPane().blockPane, "Remove");
     expectHistory(w, "Undo Remove texture", "Redo");
 
     undoKeys(w);
-    EXPECT_EQ(w.document.archive.entries[0].data, original);
-    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"a", "b"}));
+    EXPECT_EQ(w.openDocument().archive.entries[0].data, original);
+    EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"a", "b"}));
     EXPECT_FALSE(w.isWindowModified());
     redoKeys(w);
-    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"b"}));
+    EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"b"}));
     EXPECT_TRUE(w.isWindowModified());
-    w.header.saveButton->click();
+    w.headerBar().saveButton->click();
     EXPECT_EQ(readAssetFile(path), dictionaryChunk({argbNative("b")}));
     expectHistory(w, "Undo", "Redo");
     EXPECT_TRUE(t.dialogs->warnings().isEmpty());
@@ -370,21 +370,21 @@ TEST(UndoRedo, FiltersStayAndTypingInAFilterKeepsItsOwnUndo)
     OpenArchive o;
     o.open(mixedEntries());
     MainWindow& w = o.w;
-    QTest::keyClicks(w.entries.archiveFilter, "txd");
+    QTest::keyClicks(w.archivePane().archiveFilter, "txd");
     select(w, 1);
     o.dialogs->answer("question", QMessageBox::Yes);
-    pressButton(w.entries.archivePane, "Remove");
-    EXPECT_EQ(visibleRows(w.entries.archiveList), QStringList({"pack.txd"}));
+    pressButton(w.archivePane().archivePane, "Remove");
+    EXPECT_EQ(visibleRows(w.archivePane().archiveList), QStringList({"pack.txd"}));
 
     undoKeys(w);
-    EXPECT_EQ(w.entries.archiveFilter->text(), "txd");
-    EXPECT_EQ(visibleRows(w.entries.archiveList), QStringList({"pack.txd", "sa.txd"}));
-    EXPECT_EQ(w.entries.archiveList->currentRow(), 1);
+    EXPECT_EQ(w.archivePane().archiveFilter->text(), "txd");
+    EXPECT_EQ(visibleRows(w.archivePane().archiveList), QStringList({"pack.txd", "sa.txd"}));
+    EXPECT_EQ(w.archivePane().archiveList->currentRow(), 1);
 
     redoKeys(w);
-    QTest::keySequence(w.entries.archiveFilter, QKeySequence("Ctrl+Z"));
-    EXPECT_NE(w.entries.archiveFilter->text(), "txd"); // the typing was taken back
-    EXPECT_EQ(w.document.archive.entries.size(), 4);   // the removal was not
+    QTest::keySequence(w.archivePane().archiveFilter, QKeySequence("Ctrl+Z"));
+    EXPECT_NE(w.archivePane().archiveFilter->text(), "txd"); // the typing was taken back
+    EXPECT_EQ(w.openDocument().archive.entries.size(), 4);   // the removal was not
     expectHistory(w, "Undo Remove entry", "Redo");
 }
 

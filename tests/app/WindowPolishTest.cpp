@@ -32,27 +32,27 @@ TEST(StatusBar, KeepsTheEntryMessageThroughMenusAndStatusTips)
     OpenArchive o;
     o.open(archiveWithDictionary());
     MainWindow& w = o.w;
-    w.entries.archiveList->setCurrentRow(1);
+    w.archivePane().archiveList->setCurrentRow(1);
     const QString shown = w.statusBar()->currentMessage();
     ASSERT_TRUE(shown.startsWith("Entry 2 of 3")) << shown.toStdString();
-    ASSERT_TRUE(w.header.toViceCityAction->isEnabled());
+    ASSERT_TRUE(w.texturePage().toViceCityAction()->isEnabled());
 
     bool menuSeen = false;
     QTimer::singleShot(0, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
         menuSeen = true;
-        menu->setActiveAction(w.header.toViceCityAction);
-        menu->setActiveAction(w.header.toSanAndreasAction);
+        menu->setActiveAction(w.texturePage().toViceCityAction());
+        menu->setActiveAction(w.texturePage().toSanAndreasAction());
         QTest::keyClick(menu, Qt::Key_Escape);
     });
-    w.header.toolsButton->showMenu();
+    w.headerBar().toolsButton->showMenu();
     EXPECT_TRUE(menuSeen);
     EXPECT_EQ(w.statusBar()->currentMessage(), shown);
 
     // The empty tip a widget sends when the mouse leaves it.
     QStatusTipEvent leave{QString()};
-    QApplication::sendEvent(w.entries.addButton, &leave);
+    QApplication::sendEvent(w.archivePane().addButton, &leave);
     EXPECT_EQ(w.statusBar()->currentMessage(), shown);
 }
 
@@ -62,10 +62,10 @@ TEST(RemoveQuestions, DefaultToNoSoEnterKeepsTheEntry)
     o.open(archiveWithDictionary());
     MainWindow& w = o.w;
     o.dialogs->answer("question", QMessageBox::No);
-    pressButton(w.entries.archivePane, "Remove");
-    w.entries.archiveList->setCurrentRow(1);
+    pressButton(w.archivePane().archivePane, "Remove");
+    w.archivePane().archiveList->setCurrentRow(1);
     o.dialogs->answer("question", QMessageBox::No);
-    pressButton(w.blocks.blockPane, "Remove");
+    pressButton(w.blockPane().blockPane, "Remove");
     ASSERT_EQ(o.dialogs->asked.size(), 2);
     EXPECT_EQ(o.dialogs->asked[0].title, "Remove entry");
     EXPECT_EQ(o.dialogs->asked[1].title, "Remove");
@@ -89,51 +89,51 @@ TEST(Filters, SurviveEditsAndTheStatusBarFollowsWhatIsShown)
     OpenArchive o;
     o.open(archiveWithDictionary());
     MainWindow& w = o.w;
-    w.entries.archiveList->setCurrentRow(1);
+    w.archivePane().archiveList->setCurrentRow(1);
 
     // A block rename keeps the filter and the selection.
-    QTest::keyClicks(w.blocks.blockFilter, "bow");
-    EXPECT_EQ(visibleRows(w.blocks.blockList), QStringList({"bow", "bowl"}));
-    w.blocks.blockList->setCurrentRow(2);
+    QTest::keyClicks(w.blockPane().blockFilter, "bow");
+    EXPECT_EQ(visibleRows(w.blockPane().blockList), QStringList({"bow", "bowl"}));
+    w.blockPane().blockList->setCurrentRow(2);
     o.dialogs->answer("text", QString("bowl2"));
-    pressButton(w.blocks.blockPane, "Rename");
-    EXPECT_EQ(w.blocks.blockFilter->text(), "bow");
-    EXPECT_EQ(visibleRows(w.blocks.blockList), QStringList({"bow", "bowl2"}));
-    EXPECT_EQ(w.blocks.blockList->currentRow(), 2);
-    EXPECT_EQ(w.preview.infoLabel->text(), "tex.txd   /   bowl2");
+    pressButton(w.blockPane().blockPane, "Rename");
+    EXPECT_EQ(w.blockPane().blockFilter->text(), "bow");
+    EXPECT_EQ(visibleRows(w.blockPane().blockList), QStringList({"bow", "bowl2"}));
+    EXPECT_EQ(w.blockPane().blockList->currentRow(), 2);
+    EXPECT_EQ(w.previewArea().infoLabel->text(), "tex.txd   /   bowl2");
 
     // Renamed out of the filter: still filtered, nothing shown rather than a hidden row.
     o.dialogs->answer("text", QString("quiver"));
-    pressButton(w.blocks.blockPane, "Rename");
-    EXPECT_EQ(visibleRows(w.blocks.blockList), QStringList({"bow"}));
-    EXPECT_EQ(w.blocks.blockList->currentRow(), -1);
-    EXPECT_EQ(w.preview.infoLabel->text(), "tex.txd");
+    pressButton(w.blockPane().blockPane, "Rename");
+    EXPECT_EQ(visibleRows(w.blockPane().blockList), QStringList({"bow"}));
+    EXPECT_EQ(w.blockPane().blockList->currentRow(), -1);
+    EXPECT_EQ(w.previewArea().infoLabel->text(), "tex.txd");
 
     // Another entry's blocks start unfiltered.
-    w.entries.archiveList->setCurrentRow(0);
-    w.entries.archiveList->setCurrentRow(1);
-    EXPECT_TRUE(w.blocks.blockFilter->text().isEmpty());
+    w.archivePane().archiveList->setCurrentRow(0);
+    w.archivePane().archiveList->setCurrentRow(1);
+    EXPECT_TRUE(w.blockPane().blockFilter->text().isEmpty());
 
     // Hiding the shown entry: the status bar no longer describes it.
-    QTest::keyClicks(w.entries.archiveFilter, "txt");
-    EXPECT_EQ(w.entries.archiveList->currentRow(), -1);
+    QTest::keyClicks(w.archivePane().archiveFilter, "txt");
+    EXPECT_EQ(w.archivePane().archiveList->currentRow(), -1);
     EXPECT_EQ(w.statusBar()->currentMessage(), "3 entries   •   none selected");
 
     // An archive edit keeps the archive filter; a shown row stays selected.
-    w.entries.archiveList->setCurrentRow(0);
+    w.archivePane().archiveList->setCurrentRow(0);
     o.dialogs->answer("openMany", QStringList{o.file("in", "more.txt", "more")});
-    pressButton(w.entries.archivePane, "Add");
-    EXPECT_EQ(w.entries.archiveFilter->text(), "txt");
-    EXPECT_EQ(visibleRows(w.entries.archiveList), QStringList({"readme.txt", "more.txt"}));
-    EXPECT_EQ(w.entries.archiveList->currentRow(), 3);
+    pressButton(w.archivePane().archivePane, "Add");
+    EXPECT_EQ(w.archivePane().archiveFilter->text(), "txt");
+    EXPECT_EQ(visibleRows(w.archivePane().archiveList), QStringList({"readme.txt", "more.txt"}));
+    EXPECT_EQ(w.archivePane().archiveList->currentRow(), 3);
 
     // Rows the filter hides leave the selection: Extract takes only what is shown.
-    w.entries.archiveFilter->clear();
-    w.entries.archiveList->setCurrentRow(0);
-    w.entries.archiveList->selectAll();
-    QTest::keyClicks(w.entries.archiveFilter, "readme");
+    w.archivePane().archiveFilter->clear();
+    w.archivePane().archiveList->setCurrentRow(0);
+    w.archivePane().archiveList->selectAll();
+    QTest::keyClicks(w.archivePane().archiveFilter, "readme");
     o.dialogs->answer("save", QVariant());
-    pressButton(w.entries.archivePane, "Extract");
+    pressButton(w.archivePane().archivePane, "Extract");
     EXPECT_EQ(o.dialogs->asked.back().kind, "save"); // one entry, not a folder for four
     EXPECT_TRUE(o.dialogs->warnings().isEmpty());
     EXPECT_TRUE(o.dialogs->allAnswered());
@@ -144,25 +144,25 @@ TEST(Filters, ThePackageThatMovesUpAfterARemoveStartsUnfiltered)
     OpenArchive o;
     o.open({{"a.txd", dictionaryChunk({argbNative("bow")})}, {"b.txd", dictionaryChunk({argbNative("arrow")})}});
     MainWindow& w = o.w;
-    QTest::keyClicks(w.blocks.blockFilter, "bow");
+    QTest::keyClicks(w.blockPane().blockFilter, "bow");
     o.dialogs->answer("question", QMessageBox::Yes);
-    pressButton(w.entries.archivePane, "Remove");
-    EXPECT_EQ(w.preview.infoLabel->text(), "b.txd   /   arrow");
-    EXPECT_TRUE(w.blocks.blockFilter->text().isEmpty());
-    EXPECT_EQ(visibleRows(w.blocks.blockList), QStringList({"arrow"}));
+    pressButton(w.archivePane().archivePane, "Remove");
+    EXPECT_EQ(w.previewArea().infoLabel->text(), "b.txd   /   arrow");
+    EXPECT_TRUE(w.blockPane().blockFilter->text().isEmpty());
+    EXPECT_EQ(visibleRows(w.blockPane().blockList), QStringList({"arrow"}));
 }
 
 TEST(SaveAs, IsEnabledOnlyWithADocument)
 {
     OpenArchive o;
-    EXPECT_FALSE(o.w.header.saveAsButton->isEnabled());
+    EXPECT_FALSE(o.w.headerBar().saveAsButton->isEnabled());
     QTest::keySequence(&o.w, QKeySequence("Ctrl+Shift+S"));
     EXPECT_TRUE(o.dialogs->asked.isEmpty());
     o.open(archiveWithDictionary());
-    EXPECT_TRUE(o.w.header.saveAsButton->isEnabled());
+    EXPECT_TRUE(o.w.headerBar().saveAsButton->isEnabled());
     // A failed open keeps the document, and with it Save as.
     o.w.open(o.dir.filePath("missing.txd"));
-    EXPECT_TRUE(o.w.header.saveAsButton->isEnabled());
+    EXPECT_TRUE(o.w.headerBar().saveAsButton->isEnabled());
 }
 
 TEST(NamePrompts, AskAgainWithTheTypedNameAndTheMessage)
@@ -170,20 +170,20 @@ TEST(NamePrompts, AskAgainWithTheTypedNameAndTheMessage)
     OpenArchive o;
     o.open(archiveWithDictionary());
     MainWindow& w = o.w;
-    w.entries.archiveList->setCurrentRow(1);
-    w.blocks.blockList->setCurrentRow(0);
+    w.archivePane().archiveList->setCurrentRow(1);
+    w.blockPane().blockList->setCurrentRow(0);
 
     o.dialogs->answer("text", QString("ARROW"));
     o.dialogs->answer("text", QString("a/b"));
     o.dialogs->answer("text", QString("quiver"));
-    pressButton(w.blocks.blockPane, "Rename");
+    pressButton(w.blockPane().blockPane, "Rename");
     ASSERT_EQ(o.dialogs->asked.size(), 3);
     EXPECT_EQ(o.dialogs->asked[0].text, "Entry name");
     EXPECT_EQ(o.dialogs->asked[1].text, "This name already exists.\n\nEntry name");
     EXPECT_EQ(o.dialogs->asked[1].extra, QStringList({"ARROW"}));
     EXPECT_EQ(o.dialogs->asked[2].text, "Use 1 to 31 ASCII characters without path separators.\n\nEntry name");
     EXPECT_EQ(o.dialogs->asked[2].extra, QStringList({"a/b"}));
-    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"quiver", "arrow", "bowl"}));
+    EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"quiver", "arrow", "bowl"}));
     EXPECT_TRUE(o.dialogs->warnings().isEmpty());
 
     // Import: the file is chosen once; only the name is asked again. Cancel adds nothing.
@@ -192,23 +192,23 @@ TEST(NamePrompts, AskAgainWithTheTypedNameAndTheMessage)
     o.dialogs->answer("open", source);
     o.dialogs->answer("text", QString("BOWL"));
     o.dialogs->answer("text", QVariant());
-    pressButton(w.blocks.blockPane, "Import");
+    pressButton(w.blockPane().blockPane, "Import");
     ASSERT_EQ(o.dialogs->asked.size(), 3);
     EXPECT_EQ(o.dialogs->asked[2].extra, QStringList({"BOWL"}));
-    EXPECT_EQ(w.blocks.blockList->count(), 3);
+    EXPECT_EQ(w.blockPane().blockList->count(), 3);
     o.dialogs->answer("open", source);
     o.dialogs->answer("text", QString("BOWL"));
     o.dialogs->answer("text", QString("bowl3"));
-    pressButton(w.blocks.blockPane, "Import");
-    EXPECT_EQ(rowTexts(w.blocks.blockList), QStringList({"quiver", "arrow", "bowl", "bowl3"}));
+    pressButton(w.blockPane().blockPane, "Import");
+    EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"quiver", "arrow", "bowl", "bowl3"}));
     EXPECT_TRUE(o.dialogs->allAnswered());
 
     // Several files added: a refused name says which file.
     o.dialogs->answer("openMany", QStringList{o.file("in", "fine.txt", "x"), o.file("in", "café.txt", "x")});
-    pressButton(w.entries.archivePane, "Add");
+    pressButton(w.archivePane().archivePane, "Add");
     EXPECT_EQ(o.dialogs->warnings(),
               QStringList({"café.txt: Use 1 to 23 ASCII characters without path separators."}));
-    EXPECT_EQ(w.document.archive.entries.size(), 3);
+    EXPECT_EQ(w.openDocument().archive.entries.size(), 3);
 }
 
 TEST(Feedback, ExtractExportAddAndReplaceSayWhatTheyDid)
@@ -222,33 +222,33 @@ TEST(Feedback, ExtractExportAddAndReplaceSayWhatTheyDid)
     // One extracted entry leaves the status bar describing the entry on show.
     const QString shown = w.statusBar()->currentMessage();
     o.dialogs->answer("save", out + "/readme.txt");
-    pressButton(w.entries.archivePane, "Extract");
+    pressButton(w.archivePane().archivePane, "Extract");
     EXPECT_EQ(w.statusBar()->currentMessage(), shown);
     // The next extraction starts in the folder just used.
-    w.entries.archiveList->selectAll();
+    w.archivePane().archiveList->selectAll();
     o.dialogs->answer("folder", out);
-    pressButton(w.entries.archivePane, "Extract");
+    pressButton(w.archivePane().archivePane, "Extract");
     EXPECT_EQ(o.dialogs->asked.back().text, out);
     EXPECT_EQ(w.statusBar()->currentMessage(), "Extracted 3 files");
 
-    w.entries.archiveList->setCurrentRow(1);
+    w.archivePane().archiveList->setCurrentRow(1);
     // Export starts beside the open document until a folder is chosen for it.
     o.dialogs->answer("save", QStringList{out + "/bow", "PNG (*.png)"});
-    pressButton(w.blocks.blockPane, "Export");
+    pressButton(w.blockPane().blockPane, "Export");
     EXPECT_EQ(o.dialogs->asked.back().text, QFileInfo(o.path).absolutePath() + "/bow");
     EXPECT_EQ(w.statusBar()->currentMessage(), "Exported bow.png to " + QDir::toNativeSeparators(out));
     EXPECT_FALSE(readAssetFile(out + "/bow.png").isEmpty());
     o.dialogs->answer("save", QStringList{out + "/bow.txd", "Native dictionary (*.txd)"});
-    pressButton(w.blocks.blockPane, "Export");
+    pressButton(w.blockPane().blockPane, "Export");
     EXPECT_EQ(o.dialogs->asked.back().text, out + "/bow");
     EXPECT_EQ(w.statusBar()->currentMessage(), "Exported bow.txd to " + QDir::toNativeSeparators(out));
 
     o.dialogs->answer("openMany", QStringList{o.file("in", "a.txt", "a"), o.file("in", "b.txt", "b")});
-    pressButton(w.entries.archivePane, "Add");
+    pressButton(w.archivePane().archivePane, "Add");
     EXPECT_EQ(w.statusBar()->currentMessage(), "Added 2 entries");
-    w.entries.archiveList->setCurrentRow(0);
+    w.archivePane().archiveList->setCurrentRow(0);
     o.dialogs->answer("open", o.file("in", "other.txt", "new"));
-    pressButton(w.entries.archivePane, "Replace");
+    pressButton(w.archivePane().archivePane, "Replace");
     EXPECT_EQ(w.statusBar()->currentMessage(), "Replaced readme.txt with other.txt");
     EXPECT_TRUE(o.dialogs->warnings().isEmpty());
 }
@@ -258,45 +258,45 @@ TEST(Keyboard, ListsTakeFocusAndKeysReachTheirActions)
     OpenArchive o;
     o.open(archiveWithDictionary());
     MainWindow& w = o.w;
-    EXPECT_TRUE(w.entries.archiveList->hasFocus());
-    QTest::keyClick(w.entries.archiveList, Qt::Key_Down);
-    EXPECT_EQ(w.entries.archiveList->currentRow(), 1);
+    EXPECT_TRUE(w.archivePane().archiveList->hasFocus());
+    QTest::keyClick(w.archivePane().archiveList, Qt::Key_Down);
+    EXPECT_EQ(w.archivePane().archiveList->currentRow(), 1);
 
     o.dialogs->answer("question", QMessageBox::No);
-    QTest::keyClick(w.entries.archiveList, Qt::Key_Delete);
+    QTest::keyClick(w.archivePane().archiveList, Qt::Key_Delete);
     ASSERT_EQ(o.dialogs->asked.size(), 1);
     EXPECT_EQ(o.dialogs->asked[0].text, "Remove tex.txd from this copy?");
 
-    w.blocks.blockList->setFocus();
-    QTest::keyClick(w.blocks.blockList, Qt::Key_Down);
+    w.blockPane().blockList->setFocus();
+    QTest::keyClick(w.blockPane().blockList, Qt::Key_Down);
     o.dialogs->answer("text", QVariant());
-    QTest::keyClick(w.blocks.blockList, Qt::Key_F2);
+    QTest::keyClick(w.blockPane().blockList, Qt::Key_F2);
     o.dialogs->answer("question", QMessageBox::No);
-    QTest::keyClick(w.blocks.blockList, Qt::Key_Delete);
+    QTest::keyClick(w.blockPane().blockList, Qt::Key_Delete);
     ASSERT_EQ(o.dialogs->asked.size(), 3);
     EXPECT_EQ(o.dialogs->asked[1].extra, QStringList({"arrow"}));
     EXPECT_EQ(o.dialogs->asked[2].text, "Remove arrow?");
 
     // Delete typed in a filter edits the text, never the document.
-    w.entries.archiveFilter->setFocus();
-    QTest::keyClick(w.entries.archiveFilter, Qt::Key_Delete);
+    w.archivePane().archiveFilter->setFocus();
+    QTest::keyClick(w.archivePane().archiveFilter, Qt::Key_Delete);
     EXPECT_EQ(o.dialogs->asked.size(), 3);
 
     // Ctrl+F: the filter of the pane with focus.
-    w.blocks.blockList->setFocus();
+    w.blockPane().blockList->setFocus();
     QTest::keySequence(&w, QKeySequence::Find);
-    EXPECT_TRUE(w.blocks.blockFilter->hasFocus());
-    w.entries.archiveList->setFocus();
+    EXPECT_TRUE(w.blockPane().blockFilter->hasFocus());
+    w.archivePane().archiveList->setFocus();
     QTest::keySequence(&w, QKeySequence::Find);
-    EXPECT_TRUE(w.entries.archiveFilter->hasFocus());
+    EXPECT_TRUE(w.archivePane().archiveFilter->hasFocus());
 
     // Each tooltip names the key that does the same.
     const QList<std::pair<QWidget*, QString>> keys = {
-        {w.header.openButton, "(Ctrl+O)"},   {w.header.saveButton, "(Ctrl+S)"},
-        {w.header.saveAsButton, "(Ctrl+Shift+S)"}, {w.entries.removeButton, "(Delete)"},
-        {w.blocks.removeButton, "(Delete)"}, {w.blocks.renameButton, "(F2)"},
-        {w.player.playButton, "(Space)"},    {w.entries.archiveFilter, "(Ctrl+F)"},
-        {w.blocks.blockFilter, "(Ctrl+F)"}};
+        {w.headerBar().openButton, "(Ctrl+O)"},   {w.headerBar().saveButton, "(Ctrl+S)"},
+        {w.headerBar().saveAsButton, "(Ctrl+Shift+S)"}, {w.archivePane().removeButton, "(Delete)"},
+        {w.blockPane().removeButton, "(Delete)"}, {w.blockPane().renameButton, "(F2)"},
+        {w.playerBar().playButton, "(Space)"},    {w.archivePane().archiveFilter, "(Ctrl+F)"},
+        {w.blockPane().blockFilter, "(Ctrl+F)"}};
     for (const auto& [widget, key] : keys)
         EXPECT_TRUE(widget->toolTip().endsWith(key)) << widget->toolTip().toStdString();
     EXPECT_TRUE(o.dialogs->allAnswered());
@@ -314,26 +314,26 @@ TEST(Keyboard, SpacePlaysAndPausesTheClipPage)
     TestWindow t;
     MainWindow& w = t.window;
     w.open(t.file("ped.ifp", anpkFile("ped", {{"walk", dganBody({root})}})));
-    ASSERT_FALSE(w.player.playerBar->isHidden());
-    EXPECT_TRUE(w.blocks.blockList->hasFocus());
+    ASSERT_FALSE(w.playerBar().playerBar->isHidden());
+    EXPECT_TRUE(w.blockPane().blockList->hasFocus());
     QApplication::processEvents();
-    const int sliderLeft = w.player.timeSlider->x();
-    QTest::keyClick(w.blocks.blockList, Qt::Key_Space);
-    EXPECT_TRUE(w.clipPlayback.animationPlaying);
-    EXPECT_EQ(w.player.playButton->text(), "Pause");
+    const int sliderLeft = w.playerBar().timeSlider->x();
+    QTest::keyClick(w.blockPane().blockList, Qt::Key_Space);
+    EXPECT_TRUE(w.clipPage().playback().animationPlaying);
+    EXPECT_EQ(w.playerBar().playButton->text(), "Pause");
     // Laid out again with the longer text: the button still fits it and the slider stays put.
     QApplication::processEvents();
-    EXPECT_GE(w.player.playButton->width(), w.player.playButton->sizeHint().width());
-    EXPECT_EQ(w.player.timeSlider->x(), sliderLeft);
-    QTest::keyClick(w.blocks.blockList, Qt::Key_Space);
-    EXPECT_FALSE(w.clipPlayback.animationPlaying);
+    EXPECT_GE(w.playerBar().playButton->width(), w.playerBar().playButton->sizeHint().width());
+    EXPECT_EQ(w.playerBar().timeSlider->x(), sliderLeft);
+    QTest::keyClick(w.blockPane().blockList, Qt::Key_Space);
+    EXPECT_FALSE(w.clipPage().playback().animationPlaying);
     QApplication::processEvents();
-    EXPECT_EQ(w.player.timeSlider->x(), sliderLeft);
+    EXPECT_EQ(w.playerBar().timeSlider->x(), sliderLeft);
     // A filter line takes its own Space.
-    w.blocks.blockFilter->setFocus();
-    QTest::keyClick(w.blocks.blockFilter, Qt::Key_Space);
-    EXPECT_FALSE(w.clipPlayback.animationPlaying);
-    EXPECT_EQ(w.blocks.blockFilter->text(), " ");
+    w.blockPane().blockFilter->setFocus();
+    QTest::keyClick(w.blockPane().blockFilter, Qt::Key_Space);
+    EXPECT_FALSE(w.clipPage().playback().animationPlaying);
+    EXPECT_EQ(w.blockPane().blockFilter->text(), " ");
     EXPECT_TRUE(t.dialogs->asked.isEmpty());
 }
 
@@ -343,12 +343,12 @@ TEST(Keyboard, SpacePlaysAndPausesTheRadioPage)
     TestWindow t;
     MainWindow& w = t.window;
     w.open(t.file("radio.img", ver2Archive({{"radio.mp3", silentMp3(400)}})));
-    ASSERT_FALSE(w.player.playerBar->isHidden());
-    ASSERT_TRUE(w.entries.archiveList->hasFocus());
-    QTest::keyClick(w.entries.archiveList, Qt::Key_Space);
-    ASSERT_TRUE(waitFor([&] { return w.audio.mediaPlayer.playbackState() == QMediaPlayer::PlayingState; }));
-    QTest::keyClick(w.entries.archiveList, Qt::Key_Space);
-    EXPECT_TRUE(waitFor([&] { return w.audio.mediaPlayer.playbackState() == QMediaPlayer::PausedState; }));
+    ASSERT_FALSE(w.playerBar().playerBar->isHidden());
+    ASSERT_TRUE(w.archivePane().archiveList->hasFocus());
+    QTest::keyClick(w.archivePane().archiveList, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return w.radioPage().audio().mediaPlayer.playbackState() == QMediaPlayer::PlayingState; }));
+    QTest::keyClick(w.archivePane().archiveList, Qt::Key_Space);
+    EXPECT_TRUE(waitFor([&] { return w.radioPage().audio().mediaPlayer.playbackState() == QMediaPlayer::PausedState; }));
     EXPECT_TRUE(t.dialogs->asked.isEmpty());
 }
 

@@ -4,6 +4,8 @@
 #include "ImgTesting.h"
 #include "renderware/ByteCursor.h"
 #include "support/ByteBuilder.h"
+#include "support/RecordingProgress.h"
+#include "support/Samples.h"
 
 #include <QDir>
 #include <QFile>
@@ -203,6 +205,24 @@ TEST(WriteImgArchive, InvalidEntriesRemoveEverythingWritten)
     EXPECT_EQ(filesIn(dir), QStringList({"src.dir", "src.img"}));
 }
 
+TEST(WriteImgArchive, CancelledBetweenEntriesRemovesEverythingWritten)
+{
+    for (ArchiveKind kind : {ArchiveKind::ImgDir, ArchiveKind::ImgVer2}) {
+        for (std::int64_t after : {0, 1, 3}) {
+            QTemporaryDir dir;
+            RecordingProgress progress;
+            progress.cancelAt = {"Writing entries", after};
+            EXPECT_THROW(writeImgArchive(memoryArchive(kind, {{"a.dat", "a"}, {"b.dat", "bb"}}), dir.filePath("x.img"),
+                                         progress),
+                         Cancelled);
+            EXPECT_TRUE(filesIn(dir).isEmpty()) << after;
+            ASSERT_EQ(progress.steps.size(), 1);
+            EXPECT_EQ(progress.steps[0].total, 3);
+            EXPECT_EQ(progress.steps[0].done, after);
+        }
+    }
+}
+
 TEST(WriteImgArchive, EmptyEntriesAreZeroSectorRecords)
 {
     // Real archives hold empty entries; an archive that opens must save unchanged.
@@ -275,7 +295,7 @@ TEST(WriteImgArchive, RealSanAndreasArchiveRoundTrips)
 {
     const QString path = QStringLiteral(KLVN_SAMPLES_DIR) + "/cr_script.img";
     if (!QFile::exists(path))
-        GTEST_SKIP() << "no samples folder";
+        GTEST_SKIP() << samplesAbsent();
     const ImgArchive archive = readImgArchive(path);
     EXPECT_EQ(archive.kind, ArchiveKind::ImgVer2);
     ASSERT_EQ(entryNames(archive), QStringList{"aaa.scm"});

@@ -6,6 +6,7 @@
 #include "support/ByteBuilder.h"
 #include "support/IfpFixtures.h"
 #include "support/TxdFixtures.h"
+#include "support/Samples.h"
 
 #include <QFile>
 
@@ -251,7 +252,7 @@ TEST(SplitPackage, RealDictionariesRoundTrip)
     for (const auto& sample : samples) {
         const QString path = dir + "/" + sample.file;
         if (!QFile::exists(path))
-            GTEST_SKIP() << "samples folder absent";
+            GTEST_SKIP() << samplesAbsent();
         const QByteArray bytes = readAssetFile(path);
         const BlockList list = splitPackage(bytes);
         EXPECT_EQ(list.blocks.size(), sample.textures) << sample.file;

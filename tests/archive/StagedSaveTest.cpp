@@ -4,6 +4,7 @@
 #include "ImgTesting.h"
 #include "archive/MoveFile.h"
 #include "support/ByteBuilder.h"
+#include "support/RecordingProgress.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -829,6 +830,70 @@ TEST(SaveArchiveStaged, AnArchiveWithEmptyEntriesSavesOntoItself)
         archive.entries.append(ImgEntry{"b.dat", 0, 0, "b", 0, false});
         saveArchiveStaged(archive);
         EXPECT_EQ(allEntryData(archive), (QList<QByteArray>{{}, sectorPadded("a"), sectorPadded("b")}));
+    }
+}
+
+TEST(SaveArchiveStaged, ReportsItsStepsInOrderWithWhatEachCounts)
+{
+    for (ArchiveKind kind : kinds) {
+        Scene s(kind, Where::Itself);
+        RecordingProgress progress;
+        saveArchiveStaged(s.doc, {}, progress);
+        // The first entry is read from its file, sector padded; the others are in memory.
+        const std::int64_t bytes = sectorPadded(firstData).size() + replacedData.size() + addedData.size();
+        ASSERT_EQ(progress.names(), QStringList({"Writing entries", "Verifying", "Replacing the archive"}))
+            << str(kindName(kind));
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(progress.steps[i].total, bytes);
+            EXPECT_EQ(progress.steps[i].done, bytes);
+            EXPECT_EQ(progress.steps[i].unit, ProgressUnit::Bytes);
+            EXPECT_TRUE(progress.steps[i].cancellable);
+        }
+        EXPECT_EQ(progress.steps[2].total, 0);
+        EXPECT_FALSE(progress.steps[2].cancellable);
+        EXPECT_FALSE(progress.pressed);
+    }
+}
+
+TEST(SaveArchiveStaged, CancelledWhileStagingOrVerifyingLeavesEverythingAsItWas)
+{
+    struct Case {
+        QString step;
+        std::int64_t after; // bytes of the step done when Cancel is pressed
+    };
+    // At the start of each step, after its first entry, and during its last one.
+    const QList<Case> cases = {{"Writing entries", 0}, {"Writing entries", 1}, {"Writing entries", 4096 + 12},
+                               {"Verifying", 0},       {"Verifying", 1},       {"Verifying", 4096 + 12}};
+    for (ArchiveKind kind : kinds) {
+        for (Where where : places) {
+            for (const Case& c : cases) {
+                Scene s(kind, where);
+                const std::string what = str(kindName(kind)) + " onto " + whereName(where) + ", " + str(c.step) + " after "
+                    + std::to_string(c.after);
+                const QMap<QString, QByteArray> before = snapshot(s.dir.path());
+                RecordingProgress progress;
+                progress.cancelAt = {c.step, c.after};
+                Renames renames;
+                EXPECT_THROW(saveArchiveStaged(s.doc, s.target, progress), Cancelled) << what;
+                EXPECT_TRUE(renames.calls.isEmpty()) << what;
+                EXPECT_EQ(progress.names().last(), c.step) << what;
+                expectUntouched(s, before, what);
+            }
+        }
+    }
+}
+
+TEST(SaveArchiveStaged, OnceTheSwapHasBegunItNoLongerAsksWhetherToStop)
+{
+    for (ArchiveKind kind : kinds) {
+        Scene s(kind, Where::Itself);
+        RecordingProgress progress;
+        progress.cancelAt = {"Replacing the archive", 0};
+        saveArchiveStaged(s.doc, {}, progress);
+        EXPECT_TRUE(progress.pressed);
+        EXPECT_EQ(allEntryData(s.doc), (QList<QByteArray>{sectorPadded(firstData), sectorPadded(replacedData), addedData}));
+        EXPECT_EQ(readImgArchive(s.docPath).entries.size(), 3);
+        EXPECT_TRUE(stagingFolders(s.dir.path()).isEmpty());
     }
 }
 

@@ -5,6 +5,14 @@
 #include "support/TxdFixtures.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -123,6 +131,56 @@ TEST(CliListings, PrintNamesHoldingPlaceholdersAsGiven)
             EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.startsWith(start); }))
                 << start.toStdString() << " in\n" << run.out.toStdString();
     }
+}
+
+// Runs kelvane in folder with stderr on a terminal (a pseudo-terminal this test reads) and
+// stdout thrown away; what it wrote to the terminal.
+QString stderrOnTerminal(const QString& folder, const QStringList& arguments)
+{
+    std::vector<std::string> words = {KLVN_CLI_PROGRAM};
+    for (const QString& argument : arguments)
+        words.push_back(argument.toStdString());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string where = folder.toStdString();
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        // Only calls that are safe between fork and exec.
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (::chdir(where.c_str()) != 0 || null < 0 || ::dup2(null, STDOUT_FILENO) < 0)
+            _exit(127);
+        ::execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (child < 0)
+        return {};
+    QByteArray written;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;)
+        written.append(buffer, n);
+    ::close(terminal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << written.toStdString();
+    return QString::fromUtf8(written);
+}
+
+TEST(CliProgress, ASaveShowsEachOfItsStepsOnATerminal)
+{
+    CliFolder folder;
+    writeFile(folder.file("note.bin"), "note");
+    const QString line = stderrOnTerminal(folder.path, {"img", "add", "demo.img", "note.bin"});
+    // Each counted step ends its own line at its total; the swap is not counted.
+    for (const char* step : {"Writing entries", "Verifying"}) {
+        const QRegularExpression done(QString("Saving demo\\.img… %1 (\\S+ \\S+)/\\1\\s*\\r?\\n").arg(step));
+        EXPECT_TRUE(done.match(line).hasMatch()) << step << " in\n" << line.toStdString();
+    }
+    EXPECT_TRUE(line.contains("Saving demo.img… Replacing the archive")) << line.toStdString();
+    EXPECT_LT(line.indexOf("Writing entries"), line.indexOf("Verifying"));
+    EXPECT_LT(line.indexOf("Verifying"), line.indexOf("Replacing the archive"));
 }
 
 TEST(CliProgress, StaysOffWhenStderrIsNotATerminal)

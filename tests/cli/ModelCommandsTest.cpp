@@ -8,6 +8,9 @@
 #include "rig/Alignment.h"
 #include "rig/VcTransfer.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -221,6 +224,51 @@ TEST(CliTransfer, RebuildsTheReferenceBindMatricesOnRequest)
     ASSERT_EQ(result.geometries.size(), 1);
     EXPECT_EQ(result.geometries[0].inverseBindMatrices.size(), 24);
     EXPECT_TRUE(bindMismatches(result).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(CliDffRender, DrawsTheModelTransparentAroundItWithTheDictionaryBesideIt)
+{
+    const QString samples = QStringLiteral(KLVN_SAMPLES_DIR);
+    if (!QFileInfo::exists(samples + "/ics_player3.dff"))
+        GTEST_SKIP() << "real samples absent: " << samples.toStdString();
+    CliFolder folder;
+    QFile::copy(samples + "/ics_player3.dff", (folder.path + "/ics_player3.dff"));
+    // Found whatever the case of its name.
+    QFile::copy(samples + "/ics_player3.txd", (folder.path + "/ICS_Player3.TXD"));
+    struct Case {
+        QStringList options;
+        QString line;
+    };
+    const Case cases[] = {
+        {{"--size", "64"}, "p.png: 64 x 64, 1 of 1 textures from ICS_Player3.TXD"},
+        {{"--size", "64", "--no-textures"}, "p.png: 64 x 64, untextured"},
+        {{"--size", "64", "--txd", "ics_player3.dff"}, ""},
+    };
+    QImage textured, flat;
+    for (const Case& c : cases) {
+        QFile::remove((folder.path + "/p.png"));
+        const CliRun run = folder.run(QStringList{"dff", "render", "ics_player3.dff", "-o", "p.png"} + c.options);
+        if (c.line.isEmpty()) {
+            // A model is no dictionary: refused, nothing written.
+            EXPECT_EQ(run.status, 1);
+            EXPECT_FALSE(QFileInfo::exists((folder.path + "/p.png")));
+            continue;
+        }
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out.trimmed(), c.line);
+        const QImage picture((folder.path + "/p.png"));
+        ASSERT_EQ(picture.size(), QSize(64, 64));
+        EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(picture.pixel(32, 20)), 255) << "the chest";
+        (c.options.contains("--no-textures") ? flat : textured) = picture;
+    }
+    EXPECT_NE(textured, flat);
+    const CliRun usage = folder.run({"dff", "render", "ics_player3.dff", "-o", "q.png", "--time", "1"});
+    EXPECT_EQ(usage.status, 2);
 }
 
 } // namespace

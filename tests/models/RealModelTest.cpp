@@ -1,6 +1,7 @@
 #include "models/ModelVariants.h"
 
 #include "archive/AssetFile.h"
+#include "support/Samples.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ TEST_P(RealPeds, ReadWithTheirSkeletonAndWeights)
     const RealPed& ped = GetParam();
     const QString path = QStringLiteral(KLVN_SAMPLES_DIR "/") + ped.file;
     if (!QFile::exists(path))
-        GTEST_SKIP() << "samples folder absent";
+        GTEST_SKIP() << samplesAbsent();
     const QByteArray bytes = readAssetFile(path);
     const QList<Model> variants = readModelVariants(bytes);
     ASSERT_EQ(variants.size(), 1);

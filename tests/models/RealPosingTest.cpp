@@ -2,6 +2,7 @@
 #include "models/Pose.h"
 
 #include "archive/Package.h"
+#include "support/Samples.h"
 #include "support/IfpFixtures.h"
 
 #include <QFile>
@@ -49,7 +50,7 @@ TEST(RealPosing, ViceCityPedBindsEveryWeightedBoneToItsFrame)
 {
     const QByteArray bytes = sample("ics_player3.dff");
     if (bytes.isEmpty())
-        GTEST_SKIP() << "samples folder absent";
+        GTEST_SKIP() << samplesAbsent();
     const Model m = readModel(bytes);
     ASSERT_EQ(m.geometries[0].inverseBindMatrices.size(), 24);
     QList<bool> weighted(24, false);
@@ -71,7 +72,7 @@ TEST(RealPosing, SanAndreasPedIsTurnedByOneRotationForEveryBone)
 {
     const QByteArray bytes = sample("rwparser_wuzimu.dff");
     if (bytes.isEmpty())
-        GTEST_SKIP() << "samples folder absent";
+        GTEST_SKIP() << samplesAbsent();
     const Model m = readModel(bytes);
     const QList<QMatrix4x4> products = bindProducts(m);
     ASSERT_EQ(products.size(), 32);
@@ -91,7 +92,7 @@ TEST(RealPosing, CutsceneClipsPoseBothPeds)
     const QByteArray vc = sample("ics_player3.dff");
     const QByteArray sa = sample("rwparser_wuzimu.dff");
     if (clips.isEmpty() || vc.isEmpty() || sa.isEmpty())
-        GTEST_SKIP() << "samples folder absent";
+        GTEST_SKIP() << samplesAbsent();
     const BlockList package = splitPackage(clips);
     ASSERT_EQ(package.blocks.size(), 3);
     const struct {

@@ -3,6 +3,7 @@
 #include "PreviewModels.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -16,9 +17,15 @@ void press(View& view, Qt::MouseButton button, QPoint at)
     QApplication::sendEvent(&view, &event);
 }
 
-void drag(View& view, Qt::MouseButton button, QPoint to)
+void drag(View& view, Qt::MouseButton button, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QMouseEvent event(QEvent::MouseMove, to, view.mapToGlobal(to), Qt::NoButton, button, Qt::NoModifier);
+    QMouseEvent event(QEvent::MouseMove, to, view.mapToGlobal(to), Qt::NoButton, button, modifiers);
+    QApplication::sendEvent(&view, &event);
+}
+
+void key(View& view, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(&view, &event);
 }
 
@@ -37,10 +44,11 @@ TEST(Camera, StartsAtTheWrittenAngles)
     EXPECT_EQ(view.pitch, -10.0f);
     EXPECT_EQ(view.zoom, 1.0f);
     EXPECT_EQ(view.radius, 1.0f);
-    EXPECT_TRUE(view.autoAlign);
+    // Alignment to a reference starts automatic.
+    EXPECT_TRUE(ModelSession().alignment().automatic);
 }
 
-TEST(Camera, DraggingWithAnyButtonOrbitsAndPitchStaysWithinAQuarterTurn)
+TEST(Camera, DraggingWithTheLeftOrRightButtonOrbitsAndPitchStaysWithinAQuarterTurn)
 {
     struct Case {
         Qt::MouseButton button;
@@ -51,7 +59,6 @@ TEST(Camera, DraggingWithAnyButtonOrbitsAndPitchStaysWithinAQuarterTurn)
         {Qt::LeftButton, {{60, 250}}, 26.0f, 90.0f},
         {Qt::LeftButton, {{60, 250}, {60, 300}}, 26.0f, 90.0f},
         {Qt::RightButton, {{60, 30}}, 26.0f, -22.0f},
-        {Qt::MiddleButton, {{60, 30}}, 26.0f, -22.0f},
         {Qt::LeftButton, {{40, 50}, {30, 50}}, 8.0f, -10.0f},
         {Qt::LeftButton, {{50, -500}}, 20.0f, -90.0f},
         // Back down from the clamp counts from the clamped value.
@@ -65,7 +72,91 @@ TEST(Camera, DraggingWithAnyButtonOrbitsAndPitchStaysWithinAQuarterTurn)
         EXPECT_NEAR(view.yaw, c.yaw, 1e-4) << c.button << " " << c.moves.size();
         EXPECT_NEAR(view.pitch, c.pitch, 1e-4) << c.button << " " << c.moves.size();
         EXPECT_EQ(view.lastMousePos, c.moves.last());
+        EXPECT_EQ(view.target, QVector3D()) << "no pan";
     }
+}
+
+TEST(Camera, MiddleOrShiftDragPansTheTargetInTheViewPlane)
+{
+    // 201 x 201 at radius 1 and zoom 1: 96.48 pixels a unit. The model follows the pointer, so
+    // the target moves the other way along the camera's axes taken back into the model.
+    constexpr float Unit = 1.0f / 96.48f;
+    struct Case {
+        const char* what;
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        float yaw, pitch, zoom;
+        QPoint by;
+        QVector3D target;
+    };
+    const Case cases[] = {
+        {"middle, right", Qt::MiddleButton, Qt::NoModifier, 0, 0, 1, {48, 0}, {-48 * Unit, 0, 0}},
+        {"middle, down", Qt::MiddleButton, Qt::NoModifier, 0, 0, 1, {0, 24}, {0, 0, 24 * Unit}},
+        {"shift + left", Qt::LeftButton, Qt::ShiftModifier, 0, 0, 1, {-10, -20}, {10 * Unit, 0, -20 * Unit}},
+        {"zoomed in twice as far", Qt::MiddleButton, Qt::NoModifier, 0, 0, 2, {48, 0}, {-24 * Unit, 0, 0}},
+        // Turned a quarter about Z, the screen's right is model -Y.
+        {"yaw 90", Qt::MiddleButton, Qt::NoModifier, 90, 0, 1, {48, 0}, {0, 48 * Unit, 0}},
+        // Looking straight down (pitch -90), the screen's up is model +Y.
+        {"from above", Qt::MiddleButton, Qt::NoModifier, 0, -90, 1, {0, 24}, {0, -24 * Unit, 0}},
+    };
+    for (const Case& c : cases) {
+        View view;
+        view.setScene(sceneOf(triangleModel({{QVector3D(0, 0, 0), QVector3D(1, 0, 0), QVector3D(0, 0, 1)}})));
+        view.resize(201, 201);
+        view.yaw = c.yaw;
+        view.pitch = c.pitch;
+        view.zoom = c.zoom;
+        press(view, c.button, {100, 100});
+        drag(view, c.button, QPoint(100, 100) + c.by, c.modifiers);
+        EXPECT_NEAR(view.target.x(), c.target.x(), 1e-5) << c.what;
+        EXPECT_NEAR(view.target.y(), c.target.y(), 1e-5) << c.what;
+        EXPECT_NEAR(view.target.z(), c.target.z(), 1e-5) << c.what;
+        EXPECT_EQ(view.yaw, c.yaw) << c.what << ": no orbit";
+        EXPECT_EQ(view.pitch, c.pitch) << c.what;
+    }
+}
+
+TEST(Camera, ResetAndHomeGoBackToTheFittedFrontView)
+{
+    // A character faces the camera through its body frame; anything else turns the +Y or +X
+    // end of its longest horizontal side towards the camera, which looks along +Y.
+    struct Case {
+        const char* what;
+        Model model;
+        float yaw;
+        QVector3D target;
+    };
+    const Case cases[] = {
+        {"a character", humanoidModel(), 20.0f, QVector3D(0, 0, 1.2f)},
+        {"long along Y", triangleModel({{QVector3D(0, -2, 0), QVector3D(1, 2, 0), QVector3D(0, 0, 1)}}), 200.0f,
+         QVector3D(0.5f, 0, 0.5f)},
+        {"long along X", triangleModel({{QVector3D(-2, 0, 0), QVector3D(2, 1, 0), QVector3D(0, 0, 1)}}), -70.0f,
+         QVector3D(0, 0.5f, 0.5f)},
+    };
+    for (const Case& c : cases)
+        for (const bool byKey : {false, true}) {
+            View view;
+            view.setScene(sceneOf(c.model));
+            view.resize(201, 201);
+            view.yaw = 123.0f;
+            view.pitch = 45.0f;
+            view.zoom = 7.0f;
+            view.target = QVector3D(9, 9, 9);
+            if (byKey)
+                key(view, Qt::Key_Home);
+            else
+                view.resetCamera();
+            EXPECT_NEAR(view.yaw, c.yaw, 1e-5) << c.what << byKey;
+            EXPECT_EQ(view.pitch, -10.0f) << c.what;
+            EXPECT_EQ(view.zoom, 1.0f) << c.what;
+            EXPECT_TRUE(qFuzzyCompare(view.target + QVector3D(1, 1, 1), c.target + QVector3D(1, 1, 1))) << c.what;
+        }
+    // Home with a modifier is left to others.
+    View view;
+    view.setScene(sceneOf(humanoidModel()));
+    view.yaw = 123.0f;
+    key(view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(view.yaw, 123.0f);
 }
 
 TEST(Camera, WheelZoomsByNotchesWithinItsLimits)
@@ -106,7 +197,7 @@ TEST(Camera, FitFramesTheBindPoseAndKeepsTheAngles)
     };
     for (const Case& c : cases) {
         View view;
-        view.model = c.model;
+        view.setScene(sceneOf(c.model));
         view.zoom = 7.0f;
         view.yaw = 123.0f;
         view.pitch = 45.0f;
@@ -129,35 +220,40 @@ TEST(Camera, FitIgnoresThePlayingFrame)
     track.boneId = 7;
     track.hasTranslation = true;
     track.keys = {Keyframe{0.0f, QQuaternion(), QVector3D(10, 0, 0)}};
+    AnimationClip clip;
+    clip.tracks = {track};
+    clip.duration = 1.0f;
+    ModelSession session;
+    session.setVariants({model});
+    session.setClip(clip);
+    session.setTime(0.5f);
+    ASSERT_NEAR(session.currentPose()[1].column(3).x(), 10.0f, 1e-6);
     View view;
-    view.model = model;
-    view.clip.tracks = {track};
-    view.clip.duration = 1.0f;
-    view.playbackTime = 0.5f;
-    ASSERT_NEAR(view.currentPose()[1].column(3).x(), 10.0f, 1e-6);
+    view.setScene(session.scene());
     view.fitCamera();
     EXPECT_TRUE(qFuzzyCompare(view.target, QVector3D(1, 0, 1)));
 }
 
 TEST(Camera, FitWithAReferenceFramesTheAlignedModelAndTheReferenceTogether)
 {
-    View view;
-    view.model = humanoidModel();
-    view.reference = humanoidModel();
+    Model model = humanoidModel();
+    Model reference = humanoidModel();
     // The reference stands three units to the side, and so does the model once aligned; the
     // reference's triangle reaches higher than the model's.
-    for (Frame& f : view.reference.frames)
+    for (Frame& f : reference.frames)
         if (f.parent == -1)
             f.matrix = translation(QVector3D(3, 0, 0));
-    view.reference.geometries[0].positions = {QVector3D(-0.5f, 0, 0.5f), QVector3D(0.5f, 0, 0.5f), QVector3D(0, 0, 3.9f)};
+    reference.geometries[0].positions = {QVector3D(-0.5f, 0, 0.5f), QVector3D(0.5f, 0, 0.5f), QVector3D(0, 0, 3.9f)};
+    View view;
+    view.setScene(sceneOf(model, reference));
     view.fitCamera();
     EXPECT_NEAR(view.target.x(), 3.0f, 1e-5);
     EXPECT_NEAR(view.target.z(), 2.2f, 1e-5);
     EXPECT_NEAR(view.radius, QVector3D(1.0f, 0, 3.4f).length() / 2, 1e-5);
 
     // A model on its own far away: only the model counts.
-    view.reference = Model();
-    view.model.frames[0].matrix = translation(QVector3D(-40, 0, 0));
+    model.frames[0].matrix = translation(QVector3D(-40, 0, 0));
+    view.setScene(sceneOf(model));
     view.fitCamera();
     EXPECT_NEAR(view.target.x(), -40.0f, 1e-4);
 }

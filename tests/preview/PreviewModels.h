@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Model.h"
+#include "rig/ModelSession.h"
 
 #include <QList>
 #include <QMatrix4x4>
@@ -70,4 +71,18 @@ inline Model humanoidModel(float size = 1.0f)
     body.triangles = {Triangle{{0, 1, 2}}};
     model.geometries.append(body);
     return model;
+}
+
+// The scene the model page hands the View for model: posed by clip at time, or aligned to
+// reference when that has a mesh.
+inline Scene sceneOf(const Model& model, const Model& reference = Model(), const AnimationClip& clip = AnimationClip(),
+                     float time = 0.0f)
+{
+    ModelSession session;
+    session.setVariants({model});
+    session.setClip(clip);
+    session.setTime(time);
+    if (!reference.geometries.isEmpty())
+        session.setReference(reference);
+    return session.scene();
 }

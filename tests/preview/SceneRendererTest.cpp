@@ -120,7 +120,7 @@ TEST(SceneRenderer, TrianglesAreShadedFlatFromTheirNormalOnBothFaces)
     };
     for (const Case& c : cases) {
         View view;
-        view.model = triangleModel({c.triangle});
+        view.setScene(sceneOf(triangleModel({c.triangle})));
         lookStraight(view);
         const QImage image = paint(view);
         EXPECT_EQ(QColor(image.pixel(100, 100)), QColor(c.colour)) << c.what;
@@ -136,7 +136,7 @@ TEST(SceneRenderer, TheNearerOfTwoOverlappingTrianglesIsOnTop)
     const QRgb nearColour = shadeColour(0.75f * 0.66f + 0.32f);
     for (bool nearFirst : {true, false}) {
         View view;
-        view.model = nearFirst ? triangleModel({nearer, farther}) : triangleModel({farther, nearer});
+        view.setScene(sceneOf(nearFirst ? triangleModel({nearer, farther}) : triangleModel({farther, nearer})));
         lookStraight(view);
         const QImage image = paint(view);
         EXPECT_EQ(QColor(image.pixel(100, 100)), QColor(nearColour)) << nearFirst;
@@ -150,7 +150,7 @@ TEST(SceneRenderer, StraightOnModelXPointsRightAndZUp)
 {
     const auto small = [](QVector3D centre) { return facing(QVector3D(0, 1, 0), centre, 0.05f); };
     View view;
-    view.model = triangleModel({small(QVector3D(0.5f, 0, 0)), small(QVector3D(0, 0, 0.5f))});
+    view.setScene(sceneOf(triangleModel({small(QVector3D(0.5f, 0, 0)), small(QVector3D(0, 0, 0.5f))})));
     lookStraight(view);
     const QImage image = paint(view);
     EXPECT_NE(image.pixel(pixelAt(0.5f, 0.0f)), Background);
@@ -162,8 +162,7 @@ TEST(SceneRenderer, StraightOnModelXPointsRightAndZUp)
 TEST(SceneRenderer, TheReferenceWireframeIsDrawnOverTheAlignedMesh)
 {
     View view;
-    view.model = humanoidModel();
-    view.reference = humanoidModel();
+    view.setScene(sceneOf(humanoidModel(), humanoidModel()));
     // Aligned to itself the model stays put, so the reference's lower edge (height 0.5) lies
     // on the mesh's; it is drawn through the centre row.
     lookStraight(view, QVector3D(0, 0, 0.5f));
@@ -174,7 +173,7 @@ TEST(SceneRenderer, TheReferenceWireframeIsDrawnOverTheAlignedMesh)
     EXPECT_GT(inside.blue(), inside.red()) << "the plain mesh";
     EXPECT_NE(inside.rgb(), Background);
 
-    view.reference = Model();
+    view.setScene(sceneOf(humanoidModel()));
     const QColor plain(paint(view).pixel(100, 100));
     EXPECT_GT(plain.blue(), plain.red());
 }
@@ -193,7 +192,7 @@ TEST(SceneRenderer, BonesJoinEachFrameToItsParentWithAWhiteJoint)
     }
     ASSERT_EQ(model.frames.size(), 32);
     View view;
-    view.model = model;
+    view.setScene(sceneOf(model));
     lookStraight(view);
 
     const QImage hidden = paint(view);
@@ -230,12 +229,12 @@ TEST(SceneRenderer, AClipThatMovesTheRootIsFollowedWhenTheModelHasRootAndPelvis)
         model.frames[0].boneId = 0;
         if (c.pelvis)
             model.frames.append(frame(QStringLiteral("Pelvis"), 1, 0, QVector3D(0, 0, 0.2f)));
+        AnimationClip clip;
+        clip.tracks = {root};
+        clip.duration = 1.0f;
         View view;
-        view.model = model;
-        view.clip.tracks = {root};
-        view.clip.duration = 1.0f;
+        view.setScene(sceneOf(model, Model(), clip, 1.0f));
         view.fitCamera();
-        view.playbackTime = 1.0f;
         const QImage image = paint(view);
         EXPECT_EQ(image.pixel(100, 100) != Background, c.followed) << c.pelvis;
     }
@@ -245,13 +244,14 @@ TEST(SceneRenderer, TheCameraTurnsAboutTheCharactersOwnBodyAxes)
 {
     // The same character facing another way in its file looks the same.
     View upright;
-    upright.model = humanoidModel();
+    upright.setScene(sceneOf(humanoidModel()));
     upright.fitCamera();
     View turned;
-    turned.model = humanoidModel();
+    Model turnedModel = humanoidModel();
     QMatrix4x4 quarter;
     quarter.rotate(90.0f, 0, 0, 1);
-    turned.model.frames[0].matrix = quarter;
+    turnedModel.frames[0].matrix = quarter;
+    turned.setScene(sceneOf(turnedModel));
     turned.fitCamera();
 
     const QImage a = paint(upright);

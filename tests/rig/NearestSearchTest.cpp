@@ -5,6 +5,7 @@
 #include "rig/PointIndex.h"
 #include "rig/TriangleIndex.h"
 #include "support/NearestBruteForce.h"
+#include "support/Samples.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +171,7 @@ TEST(NearestSearch, IndexedSearchesMatchTheScanOnTheRealPedPair)
     const QByteArray sa = sampleBytes("rwparser_wuzimu.dff");
     const QByteArray vc = sampleBytes("ics_player3.dff");
     if (sa.isEmpty() || vc.isEmpty())
-        GTEST_SKIP() << "samples folder absent";
+        GTEST_SKIP() << samplesAbsent();
     const Model source = readModel(sa);
     const Model reference = readModel(vc);
     const Geometry& surface = reference.geometries[0];

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
+#include <cfloat>
+#include <cmath>
+
 namespace {
 
 // Models built in memory: surfaceTransfer reads only tags, parents, skin bones and the mesh.
@@ -205,4 +210,30 @@ TEST(ClosestPointOnTriangle, EachRegionGivesItsBarycentricWeights)
     EXPECT_EQ(point.distanceSquared, 9.0f);
     const TrianglePoint line = closestPointOnTriangle(a, b, {8, 0, 0}, {2, 1, 0});
     EXPECT_FLOAT_EQ(line.distanceSquared, 1.0f);
+}
+
+// The nearest-triangle index skips triangles on the promise that every computed point is an
+// almost exact convex combination of the corners, however thin the triangle.
+TEST(ClosestPointOnTriangle, WeightsStayOnSliversAndLines)
+{
+    QRandomGenerator random(5);
+    const auto coordinate = [&](double extent) { return float((random.bounded(2.0) - 1) * extent); };
+    for (int k = 0; k < 20000; ++k) {
+        const QVector3D offset(k % 3 == 0 ? 1000.0f : 0.0f, 0, 0);
+        const QVector3D a = offset + QVector3D(coordinate(1), coordinate(1), coordinate(1));
+        const QVector3D b = offset + QVector3D(coordinate(1), coordinate(1), coordinate(1));
+        const float hair = k % 4 == 0 ? 0.0f : std::pow(10.0f, -2 - float(k % 7));
+        const QVector3D c = a + (b - a) * float(random.bounded(1.5)) + QVector3D(coordinate(hair), coordinate(hair), 0);
+        // Over the triangle, where the face weights are used, or a little beside it.
+        const float along = float(random.bounded(1.0)), across = float(random.bounded(1.0)) * (1 - along);
+        const QVector3D p = a + (b - a) * along + (c - a) * across
+            + QVector3D::crossProduct(b - a, c - a).normalized() * coordinate(1)
+            + QVector3D(coordinate(hair), coordinate(hair), coordinate(hair));
+        const TrianglePoint got = closestPointOnTriangle(a, b, c, p);
+        for (float weight : {got.u, got.v, got.w}) {
+            ASSERT_GE(weight, 0.0f) << k;
+            ASSERT_LE(weight, 1.0f) << k;
+        }
+        ASSERT_NEAR(double(got.u) + got.v + got.w, 1.0, 2 * FLT_EPSILON) << k;
+    }
 }

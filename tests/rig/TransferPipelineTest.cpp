@@ -6,6 +6,7 @@
 #include "rig/VcTransfer.h"
 #include "support/ChunkTree.h"
 #include "support/ErrorMessage.h"
+#include "support/Samples.h"
 
 #include <gtest/gtest.h>
 
@@ -208,7 +209,7 @@ TEST(TransferToVc, RealSanAndreasPedOntoRealViceCityPedNeedsItsBindMatricesRebui
     const QByteArray sa = sampleBytes("rwparser_wuzimu.dff");
     const QByteArray vc = sampleBytes("ics_player3.dff");
     if (sa.isEmpty() || vc.isEmpty())
-        GTEST_SKIP() << "samples folder absent";
+        GTEST_SKIP() << samplesAbsent();
     const Model source = readModel(sa);
     const Model reference = readModel(vc);
     EXPECT_EQ(dffVersionStamp(vc), 0x0C02FFFFu);

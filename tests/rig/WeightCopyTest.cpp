@@ -2,6 +2,7 @@
 
 #include "rig/WeightCopy.h"
 #include "support/ErrorMessage.h"
+#include "support/Samples.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ TEST(CopyWeights, RealSanAndreasPedAndItsViceCityDonorDifferInBones)
     const QByteArray sa = sampleBytes("rwparser_wuzimu.dff");
     const QByteArray vc = sampleBytes("ics_player3.dff");
     if (sa.isEmpty() || vc.isEmpty())
-        GTEST_SKIP() << "samples folder absent";
+        GTEST_SKIP() << samplesAbsent();
     const Model source = readModel(sa), donor = readModel(vc);
     EXPECT_EQ(messageOf([&] { copyWeights(source, donor); }),
               "Cannot copy weights between these skins (32 and 24 bones). For SA to VC, open the SA model first and "

@@ -2,7 +2,7 @@
 
 #include "DemoEntries.h"
 
-#include "app/Adf.h"
+#include "audio/Adf.h"
 #include "support/gui/TestWindow.h"
 
 #include <QListWidget>
@@ -36,14 +36,14 @@ TEST(DemoRadio, TheAdfPlaysFromTheDemoArchive)
     MainWindow& w = t.window;
     writeDemoArchives(t.dir.path());
     w.open(t.dir.filePath("demo.img"));
-    const QList<QListWidgetItem*> found = w.entries.archiveList->findItems("radio.adf", Qt::MatchExactly);
+    const QList<QListWidgetItem*> found = w.archivePane().archiveList->findItems("radio.adf", Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
-    w.entries.archiveList->setCurrentItem(found.front());
-    w.player.playButton->click();
-    EXPECT_TRUE(waitFor([&] { return w.audio.mediaPlayer.playbackState() == QMediaPlayer::PlayingState; }));
-    EXPECT_TRUE(waitFor([&] { return w.audio.mediaPlayer.duration() > 1900 && w.audio.mediaPlayer.duration() < 2600; }))
-        << w.audio.mediaPlayer.duration();
-    EXPECT_TRUE(waitFor([&] { return w.player.playButton->text() == "Pause"; }));
+    w.archivePane().archiveList->setCurrentItem(found.front());
+    w.playerBar().playButton->click();
+    EXPECT_TRUE(waitFor([&] { return w.radioPage().audio().mediaPlayer.playbackState() == QMediaPlayer::PlayingState; }));
+    EXPECT_TRUE(waitFor([&] { return w.radioPage().audio().mediaPlayer.duration() > 1900 && w.radioPage().audio().mediaPlayer.duration() < 2600; }))
+        << w.radioPage().audio().mediaPlayer.duration();
+    EXPECT_TRUE(waitFor([&] { return w.playerBar().playButton->text() == "Pause"; }));
     EXPECT_TRUE(t.dialogs->asked.isEmpty());
 }
 

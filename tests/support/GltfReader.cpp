@@ -229,7 +229,7 @@ QList<QVector3D> posedGltfPositions(const GltfDocument& document, int animation,
         const QList<double> jointIndices = accessorValues(document, attributes["JOINTS_0"].toInt());
         const QList<double> weights = accessorValues(document, attributes["WEIGHTS_0"].toInt());
         for (qsizetype v = 0; v * 3 + 2 < p.size(); ++v) {
-            const QVector3D position(float(p[v * 3]), float(p[v * 3 + 1]), float(p[v * 3 + 2]));
+            const QVector3D position{float(p[v * 3]), float(p[v * 3 + 1]), float(p[v * 3 + 2])};
             QVector3D sum;
             for (int k = 0; k < 4; ++k)
                 sum += float(weights[v * 4 + k]) * jointMatrices[int(jointIndices[v * 4 + k])].map(position);

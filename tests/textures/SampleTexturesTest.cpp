@@ -2,6 +2,7 @@
 #include "textures/TextureConversion.h"
 #include "textures/TextureImage.h"
 #include "textures/TextureNative.h"
+#include "support/Samples.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -24,7 +25,7 @@ QByteArray sample(const char* name)
 #define LOAD_SAMPLE(var, name)                                                                                         \
     const QByteArray var = sample(name);                                                                               \
     if (var.isEmpty())                                                                                                 \
-    GTEST_SKIP() << name << " not available"
+    GTEST_SKIP() << samplesAbsent(name)
 
 struct Summary {
     int count = 0;

@@ -2,6 +2,7 @@
 
 #include "archive/Package.h"
 #include "support/ByteBuilder.h"
+#include "support/RecordingProgress.h"
 #include "support/TxdFixtures.h"
 #include "tests/textures/TextureTesting.h"
 
@@ -214,6 +215,27 @@ TEST(ConvertDictionary, FailureNamesTheTexture)
     animations.blocks.append(AssetBlock{"walk", "x"});
     EXPECT_EQ(messageOf([&] { convertDictionary(animations, VC); }), "Select a PC TXD");
     EXPECT_EQ(messageOf([&] { convertDictionary(BlockList{}, SA); }), "Select a PC TXD");
+}
+
+TEST(ConvertDictionary, CountsTexturesAndStopsBetweenThemWhenCancelled)
+{
+    const BlockList source = splitPackage(dictionaryChunk(
+        {textureNativeChunk(plain(8, 0x0500, 1, 32)), textureNativeChunk(plain(8, 0x0500, 1, 32)),
+         textureNativeChunk(plain(8, 0x0500, 1, 32))},
+        0, 0x0C02FFFF));
+    RecordingProgress all;
+    EXPECT_EQ(convertDictionary(source, SA, all).blocks.size(), 3);
+    ASSERT_EQ(all.names(), QStringList{"Converting textures"});
+    EXPECT_EQ(all.steps[0].total, 3);
+    EXPECT_EQ(all.steps[0].done, 3);
+    EXPECT_EQ(all.steps[0].unit, ProgressUnit::Items);
+    EXPECT_TRUE(all.steps[0].cancellable);
+
+    // Stopped as it is, not as a failure of the texture it would have converted next.
+    RecordingProgress stopped;
+    stopped.cancelAt = {"Converting textures", 1};
+    EXPECT_THROW(convertDictionary(source, SA, stopped), Cancelled);
+    EXPECT_EQ(stopped.steps[0].done, 1);
 }
 
 } // namespace

@@ -82,6 +82,53 @@ int ScriptedDialogs::chooseRow(QWidget*, const QStringList& names, const QString
     return next("choose").toInt();
 }
 
+void ScriptedDialogs::information(QWidget*, const QString& title, const QString& text, const QString& details)
+{
+    asked.append({"information", title, text, details.split('\n', Qt::SkipEmptyParts)});
+}
+
+namespace {
+
+class ScriptedProgress : public Progress {
+public:
+    ScriptedProgress(ScriptedDialogs& dialogs, const QString& title) : dialogs(dialogs), title(title) {}
+
+    void begin(const QString& step, std::int64_t total, ProgressUnit unit, bool cancellable) override
+    {
+        dialogs.steps.append({title, step, total, unit, cancellable});
+        press();
+    }
+    void advance(std::int64_t count) override
+    {
+        if (dialogs.steps.isEmpty()) {
+            ADD_FAILURE() << "progress advanced before any step began";
+            return;
+        }
+        dialogs.steps.back().done += count;
+        press();
+    }
+    bool cancelRequested() override { return pressed && !dialogs.steps.isEmpty() && dialogs.steps.back().cancellable; }
+
+private:
+    void press()
+    {
+        const ScriptedDialogs::Step& now = dialogs.steps.back();
+        if (dialogs.cancelAt && dialogs.cancelAt->first == now.name && now.done >= dialogs.cancelAt->second)
+            pressed = true;
+    }
+
+    ScriptedDialogs& dialogs;
+    QString title;
+    bool pressed = false;
+};
+
+} // namespace
+
+std::unique_ptr<Progress> ScriptedDialogs::progress(QWidget*, const QString& title)
+{
+    return std::make_unique<ScriptedProgress>(*this, title);
+}
+
 QStringList ScriptedDialogs::warnings() const
 {
     QStringList out;

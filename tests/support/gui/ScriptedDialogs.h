@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Dialogs.h"
+#include "renderware/Progress.h"
 
 #include <QList>
 #include <QVariant>
@@ -12,7 +13,8 @@
 class ScriptedDialogs : public Dialogs {
 public:
     struct Asked {
-        QString kind;   // "open", "openMany", "save", "folder", "question", "warning", "choice", "text", "choose"
+        QString kind;   // "open", "openMany", "save", "folder", "question", "warning", "choice", "text", "choose",
+                        // "information"
         QString title;  // caption or title
         QString text;   // text, label, start directory or filter, whichever the dialog shows
         QStringList extra; // buttons of a choice, names of a choose
@@ -43,6 +45,26 @@ public:
                                 const QString& initial) override;
     // A "choose" answer is the row to return.
     int chooseRow(QWidget*, const QStringList& names, const QString& title) override;
+
+    // Information boxes need no answer; they are recorded with their details in extra.
+    void information(QWidget*, const QString& title, const QString& text, const QString& details) override;
+
+    // A progress that records every step reported into steps, and asks to stop as scripted
+    // by cancelDuring.
+    std::unique_ptr<Progress> progress(QWidget*, const QString& title) override;
+    struct Step {
+        QString title; // the progress's
+        QString name;
+        std::int64_t total;
+        ProgressUnit unit;
+        bool cancellable;
+        std::int64_t done = 0;
+    };
+    QList<Step> steps;
+    // The user presses Cancel once step has begun and after units of it are done; work that
+    // cannot stop at that point never learns of it, as the dialog offers no Cancel then.
+    void cancelDuring(const QString& step, std::int64_t after = 0) { cancelAt = {step, after}; }
+    std::optional<std::pair<QString, std::int64_t>> cancelAt;
 
     // Warnings asked so far, as their texts.
     QStringList warnings() const;

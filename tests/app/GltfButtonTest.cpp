@@ -1,4 +1,4 @@
-#include "PreviewWindowTesting.h"
+#include "ModelPageTesting.h"
 
 #include "support/GltfReader.h"
 
@@ -36,7 +36,7 @@ TEST(GltfButton, ExportsTheShownModelWithTheClipsOfThePackagePlayedOnIt)
     t.dialogs->answer("save", out.filePath("ped"));
     pressModelButton(w, "glTF…");
     GltfDocument document = writtenGlb(out.filePath("ped.glb"));
-    EXPECT_EQ(document.json["skins"][0]["joints"].toArray().size(), w.preview.view->model.boneFrames.size());
+    EXPECT_EQ(document.json["skins"][0]["joints"].toArray().size(), w.modelPage().session().model().boneFrames.size());
     EXPECT_TRUE(animationNames(document).isEmpty());
 
     // On the clip page every clip of the shown package goes along.
@@ -47,7 +47,7 @@ TEST(GltfButton, ExportsTheShownModelWithTheClipsOfThePackagePlayedOnIt)
     ASSERT_TRUE(text.open(QIODevice::ReadOnly) && buffer.open(QIODevice::ReadOnly));
     document = readGltf(text.readAll(), buffer.readAll());
     QStringList clips;
-    for (const AssetBlock& block : w.document.package.blocks)
+    for (const AssetBlock& block : w.openDocument().package.blocks)
         clips.append(block.name);
     EXPECT_EQ(animationNames(document), clips);
     EXPECT_TRUE(w.statusBar()->currentMessage().startsWith("Exported walking.gltf: 3 animations"));

@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 
-// The byte the game's ADF radio files are XORed with; one build setting (KLVN_ADF_KEY) for
-// decoding here, for the conversions of Save as and for the demo's radio clip.
+// The byte the game's ADF radio files are XORed with: one build setting (KLVN_ADF_KEY), given
+// to everything that links the core.
 inline constexpr char AdfKey = char(KLVN_ADF_KEY);
 
 // ADF is MP3 with every byte XORed with AdfKey, so the same call encodes and decodes.

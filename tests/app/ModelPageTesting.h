@@ -17,15 +17,15 @@
 // Selects the archive row with that name, as a click in the list would.
 inline void selectEntry(MainWindow& w, const QString& name)
 {
-    const QList<QListWidgetItem*> items = w.entries.archiveList->findItems(name, Qt::MatchExactly);
+    const QList<QListWidgetItem*> items = w.archivePane().archiveList->findItems(name, Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1) << name.toStdString();
-    w.entries.archiveList->setCurrentItem(items.first());
+    w.archivePane().archiveList->setCurrentItem(items.first());
 }
 
 // Presses the model bar's button with that text.
 inline void pressModelButton(MainWindow& w, const QString& text)
 {
-    pressButton(w.models.modelBar, text);
+    pressButton(w.modelPage().bar().modelBar, text);
 }
 
 // The row of entry name in the list of an archive's DFF entries that the entry chooser shows.

@@ -1,4 +1,4 @@
-#include "PreviewWindowTesting.h"
+#include "ModelPageTesting.h"
 
 #include "rig/VcTransfer.h"
 #include "rig/WeightCopy.h"
@@ -34,46 +34,46 @@ TEST(RigTransferActions, WeightsRoutesTheDemoPairToTheTransferWhichWritesAPlayab
     t.dialogs->answer("choose", dffRow(demo.vc, "demo_vc_ped.dff"));
     pressModelButton(w, "Weights…");
     ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join(" ").toStdString();
-    EXPECT_EQ(w.referenceBytes, entryBytes(demo.vc, "demo_vc_ped.dff"));
-    EXPECT_FALSE(w.alignment.alignPanel->isHidden());
+    EXPECT_EQ(w.modelPage().referenceBytes(), entryBytes(demo.vc, "demo_vc_ped.dff"));
+    EXPECT_FALSE(w.modelPage().alignmentPanel().alignPanel->isHidden());
     EXPECT_EQ(w.statusBar()->currentMessage(),
               "Check the orange reference, adjust Match height if needed, then click Transfer to VC…");
 
     // Transfer to VC… offers <name>_vc.dff and writes what the pipeline makes of the pose shown.
-    w.alignment.matchHeightCheck->setChecked(true);
+    w.modelPage().alignmentPanel().matchHeightCheck->setChecked(true);
     const QString written = out.filePath("ped_vc.dff");
     t.dialogs->answer("save", written);
-    w.alignment.transferButton->click();
+    w.modelPage().alignmentPanel().transferButton->click();
     ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join(" ").toStdString();
     EXPECT_EQ(t.dialogs->asked.last().text, QFileInfo(demo.sa).absolutePath() + "/demo_sa_ped_vc.dff");
-    EXPECT_EQ(fileBytes(written), transferToVc(w.preview.view->model, w.referenceBytes, w.preview.view->currentPose()));
+    EXPECT_EQ(fileBytes(written), transferToVc(w.modelPage().session().model(), w.modelPage().referenceBytes(), w.modelPage().session().currentPose()));
     EXPECT_EQ(w.statusBar()->currentMessage(),
               "Saved 24-bone DFF • Test with VC ped.ifp using Choose DFF… • Convert the source TXD separately.");
 
     // An existing file is refused before any work; it stays as it was.
     t.dialogs->answer("save", written);
     QFile::resize(written, 5);
-    w.alignment.transferButton->click();
+    w.modelPage().alignmentPanel().transferButton->click();
     EXPECT_EQ(t.dialogs->warnings(), QStringList{"Choose a new filename for the VC character"});
     EXPECT_EQ(fileBytes(written).size(), 5);
 
     // In a fresh window the result shows 24 skin bones and plays the Vice City demo clip.
     QFile::remove(written);
     t.dialogs->answer("save", written);
-    w.alignment.transferButton->click();
+    w.modelPage().alignmentPanel().transferButton->click();
     TestWindow fresh;
     MainWindow& v = fresh.window;
     v.open(written);
-    EXPECT_EQ(v.models.modelLabel->text(), "ped_vc.dff   •   1 meshes   •   24 skin bones");
+    EXPECT_EQ(v.modelPage().bar().modelLabel->text(), "ped_vc.dff   •   1 meshes   •   24 skin bones");
     v.open(demo.vc);
     selectEntry(v, "demo_ped.ifp");
     fresh.dialogs->answer("choice", 1);
     fresh.dialogs->answer("open", written);
     pressModelButton(v, "Choose DFF…");
     EXPECT_TRUE(fresh.dialogs->warnings().isEmpty());
-    EXPECT_EQ(v.models.modelLabel->text(), "ped_vc.dff   •   1 meshes   •   24 skin bones");
-    EXPECT_TRUE(v.clipPlayback.animationPlaying);
-    EXPECT_EQ(v.player.playButton->text(), "Pause");
+    EXPECT_EQ(v.modelPage().bar().modelLabel->text(), "ped_vc.dff   •   1 meshes   •   24 skin bones");
+    EXPECT_TRUE(v.clipPage().playback().animationPlaying);
+    EXPECT_EQ(v.playerBar().playButton->text(), "Pause");
 }
 
 TEST(RigTransferActions, WeightsCopiesACompatibleDonorIntoANewFileOnly)
@@ -96,8 +96,8 @@ TEST(RigTransferActions, WeightsCopiesACompatibleDonorIntoANewFileOnly)
     EXPECT_EQ(t.dialogs->asked.last().text, QFileInfo(demo.vc).absolutePath() + "/weighted.dff"); // beside the archive
     EXPECT_EQ(fileBytes(written), copyWeightsInFile(shown, readModel(shown)));
     EXPECT_EQ(w.statusBar()->currentMessage(), "Saved weighted.dff with the donor's weights");
-    EXPECT_TRUE(w.referenceBytes.isEmpty());
-    EXPECT_FALSE(w.document.modified);
+    EXPECT_TRUE(w.modelPage().referenceBytes().isEmpty());
+    EXPECT_FALSE(w.openDocument().modified);
 
     // An existing output file is refused and left alone; so is a donor of other bones.
     QFile::resize(written, 3);
@@ -144,19 +144,19 @@ TEST(RigTransferActions, AReferenceWithBindMatricesOffItsSkeletonIsCheckedWhenCh
     ASSERT_EQ(t.dialogs->asked.last().kind, "question");
     EXPECT_EQ(t.dialogs->asked.last().text, message + "\n\nRebuild the reference's bind matrices from its skeleton?");
     EXPECT_EQ(t.dialogs->asked.last().defaultButton, QMessageBox::No);
-    EXPECT_FALSE(w.alignment.alignPanel->isHidden());
-    EXPECT_FALSE(w.alignment.transferButton->isEnabled());
-    EXPECT_EQ(w.alignment.transferButton->toolTip(), message);
+    EXPECT_FALSE(w.modelPage().alignmentPanel().alignPanel->isHidden());
+    EXPECT_FALSE(w.modelPage().alignmentPanel().transferButton->isEnabled());
+    EXPECT_EQ(w.modelPage().alignmentPanel().transferButton->toolTip(), message);
 
     t.dialogs->answer("open", referencePath);
     t.dialogs->answer("question", QMessageBox::Yes);
     pressModelButton(w, "Align…");
-    EXPECT_TRUE(w.alignment.transferButton->isEnabled());
+    EXPECT_TRUE(w.modelPage().alignmentPanel().transferButton->isEnabled());
     EXPECT_EQ(w.statusBar()->currentMessage(),
               "Transfer to VC… will rebuild the reference's bind matrices from its skeleton");
     const QString written = out.filePath("ped_vc.dff");
     t.dialogs->answer("save", written);
-    w.alignment.transferButton->click();
+    w.modelPage().alignmentPanel().transferButton->click();
     ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join(" ").toStdString();
     EXPECT_EQ(w.statusBar()->currentMessage(), transferSummary(true));
     const Model result = readModel(fileBytes(written));
@@ -169,6 +169,6 @@ TEST(RigTransferActions, AReferenceWithBindMatricesOffItsSkeletonIsCheckedWhenCh
     t.dialogs->answer("open", demo.vc);
     t.dialogs->answer("choose", dffRow(demo.vc, "demo_vc_ped.dff"));
     pressModelButton(w, "Align…");
-    EXPECT_TRUE(w.alignment.transferButton->isEnabled());
-    EXPECT_FALSE(w.rebuildReferenceBind);
+    EXPECT_TRUE(w.modelPage().alignmentPanel().transferButton->isEnabled());
+    EXPECT_FALSE(w.modelPage().rebuildsReferenceBind());
 }

@@ -1,0 +1,283 @@
+#include "ModelPageTesting.h"
+
+#include "models/ObjExport.h"
+#include "rig/Alignment.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QStackedWidget>
+
+namespace {
+
+const QString ModelFooter = "Drag to orbit   •   Scroll to zoom   •   Align for SA to VC transfer";
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+TEST(ModelPage, DffEntriesShowTheirModelWithSummaryAndVariants)
+{
+    DemoCopy demo;
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(demo.vc);
+    selectEntry(w, "textures.txd"); // the archive opened on the ped: come back to it
+    w.previewArea().view->zoom = 5.0f;
+    selectEntry(w, "demo_vc_ped.dff");
+    EXPECT_EQ(w.previewArea().previewStack->currentWidget(), w.previewArea().view);
+    EXPECT_FALSE(w.modelPage().bar().modelBar->isHidden());
+    EXPECT_TRUE(w.playerBar().playerBar->isHidden());
+    EXPECT_TRUE(w.modelPage().bar().variantCombo->isHidden());
+    EXPECT_FALSE(w.modelPage().bar().weightsButton->isHidden());
+    EXPECT_TRUE(w.modelPage().bar().weightsButton->isEnabled());
+    EXPECT_FALSE(w.modelPage().bar().alignButton->isHidden());
+    EXPECT_TRUE(w.modelPage().alignmentPanel().alignPanel->isHidden());
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_vc_ped.dff   •   1 meshes   •   24 skin bones");
+    EXPECT_EQ(w.previewArea().footerLabel->text(), ModelFooter);
+    ASSERT_EQ(w.modelPage().session().variants().size(), 1);
+    EXPECT_EQ(w.modelPage().session().model().frames.size(), w.modelPage().session().variants()[0].frames.size());
+    EXPECT_EQ(w.previewArea().view->zoom, 1.0f) << "fitted";
+
+    // Two clumps: a chooser of variants, and no weight copy into a multi-variant file.
+    selectEntry(w, "demo_car.dff");
+    ASSERT_EQ(w.modelPage().bar().variantCombo->count(), 2);
+    EXPECT_FALSE(w.modelPage().bar().variantCombo->isHidden());
+    EXPECT_EQ(w.modelPage().bar().variantCombo->itemText(0), "Variant 1   •   car");
+    EXPECT_EQ(w.modelPage().bar().variantCombo->itemText(1), "Variant 2   •   car_lod");
+    EXPECT_FALSE(w.modelPage().bar().weightsButton->isEnabled());
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_car.dff   •   5 meshes   •   0 skin bones");
+    emit w.modelPage().bar().variantCombo->activated(1);
+    EXPECT_EQ(w.modelPage().session().model().geometries.size(), 1);
+    EXPECT_EQ(w.modelPage().session().model().frames.first().name, "car_lod");
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_car.dff   •   1 meshes   •   0 skin bones");
+
+    w.open(demo.sa);
+    selectEntry(w, "demo_sa_ped.dff");
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_sa_ped.dff   •   1 meshes   •   32 skin bones   •   SA / RW 3.6");
+    EXPECT_TRUE(w.modelPage().bar().variantCombo->isHidden());
+    EXPECT_TRUE(w.modelPage().bar().weightsButton->isEnabled());
+    EXPECT_TRUE(t.dialogs->asked.isEmpty());
+}
+
+TEST(ModelPage, DffsThatCannotBeShownSayWhyOnThePreview)
+{
+    DffClump empty;
+    empty.frames.first().name = "nothing";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {"empty.dff", dffClump(empty), "This DFF contains no geometry."},
+        {"junk.dff", QByteArray(16, '\x07'), "Unexpected RenderWare chunk"},
+        {"short.dff", QByteArray("\x10\0\0\0", 4), "Invalid or truncated asset"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        TestWindow t;
+        MainWindow& w = t.window;
+        w.open(putFile(dir, c.name, c.bytes));
+        EXPECT_EQ(w.previewArea().previewStack->currentWidget(), w.previewArea().previewLabel) << c.name;
+        EXPECT_EQ(w.previewArea().previewLabel->text(), c.message) << c.name;
+        EXPECT_TRUE(w.modelPage().bar().modelBar->isHidden()) << c.name;
+        EXPECT_TRUE(w.modelPage().session().variants().isEmpty()) << c.name;
+        EXPECT_TRUE(t.dialogs->asked.isEmpty()) << c.name;
+    }
+}
+
+TEST(ModelPage, ChoosingAnotherModelOnTheModelPageHidesWeightCopy)
+{
+    DemoCopy demo;
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(demo.vc);
+    selectEntry(w, "demo_vc_ped.dff");
+    // Not on a clip page: no question about the source, straight to the file dialog.
+    t.dialogs->answer("open", demo.sa);
+    t.dialogs->answer("choose", dffRow(demo.sa, "demo_sa_ped.dff"));
+    pressModelButton(w, "Choose DFF…");
+    ASSERT_EQ(t.dialogs->asked.size(), 2);
+    EXPECT_EQ(t.dialogs->asked[0].kind, "open");
+    EXPECT_EQ(t.dialogs->asked[0].title, "Choose model");
+    EXPECT_TRUE(t.dialogs->asked[0].text.isEmpty()) << "no start folder";
+    EXPECT_EQ(t.dialogs->asked[0].extra, QStringList{"PC model or archive (*.dff *.img)"});
+    EXPECT_EQ(t.dialogs->asked[1].kind, "choose");
+    EXPECT_EQ(t.dialogs->asked[1].title, "Choose a DFF");
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_sa_ped.dff   •   1 meshes   •   32 skin bones   •   SA / RW 3.6");
+    EXPECT_TRUE(w.modelPage().bar().weightsButton->isHidden());
+    EXPECT_FALSE(w.modelPage().bar().alignButton->isHidden());
+    EXPECT_TRUE(t.dialogs->warnings().isEmpty());
+}
+
+TEST(ModelPage, AlignLoadsTheOrangeReferenceAndMatchHeightScalesTheModelToIt)
+{
+    DemoCopy demo;
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(demo.sa);
+    selectEntry(w, "demo_sa_ped.dff");
+    const Model model = w.modelPage().session().model();
+
+    // Align… with an IMG: its DFF entries are offered.
+    t.dialogs->answer("open", demo.vc);
+    t.dialogs->answer("choose", dffRow(demo.vc, "demo_vc_ped.dff"));
+    pressModelButton(w, "Align…");
+    ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join(" ").toStdString();
+    const QByteArray vcBytes = entryBytes(demo.vc, "demo_vc_ped.dff");
+    EXPECT_EQ(w.modelPage().referenceBytes(), vcBytes);
+    EXPECT_TRUE(w.modelPage().session().hasReference());
+    EXPECT_FALSE(w.modelPage().alignmentPanel().alignPanel->isHidden());
+    EXPECT_EQ(w.modelPage().alignmentPanel().alignLabel->text(),
+              "Orange reference • demo_vc_ped.dff   /   Pose applies to OBJ and VC transfer");
+    EXPECT_FALSE(w.modelPage().bar().weightsButton->isEnabled());
+    EXPECT_TRUE(w.modelPage().alignmentPanel().autoCheck->isChecked());
+    EXPECT_FALSE(w.modelPage().alignmentPanel().matchHeightCheck->isChecked());
+    const Model reference = readModel(vcBytes);
+    const float alignedRadius = w.previewArea().view->radius;
+
+    // The controls reach the View; the picture aligns with them.
+    w.modelPage().alignmentPanel().armsSpin->setValue(12);
+    w.modelPage().alignmentPanel().legsSpin->setValue(-5);
+    w.modelPage().alignmentPanel().autoCheck->setChecked(false);
+    EXPECT_EQ(w.modelPage().session().alignment().armsAngle, 12.0f);
+    EXPECT_EQ(w.modelPage().session().alignment().legsAngle, -5.0f);
+    EXPECT_FALSE(w.modelPage().session().alignment().automatic);
+    w.modelPage().alignmentPanel().armsSpin->setValue(0);
+    w.modelPage().alignmentPanel().legsSpin->setValue(0);
+    w.modelPage().alignmentPanel().autoCheck->setChecked(true);
+
+    // The SA character is the taller one: matched, it shrinks to the reference's height.
+    w.modelPage().alignmentPanel().matchHeightCheck->setChecked(true);
+    EXPECT_TRUE(t.dialogs->warnings().isEmpty());
+    EXPECT_TRUE(w.modelPage().alignmentPanel().matchHeightCheck->isChecked());
+    EXPECT_TRUE(w.modelPage().session().alignment().matchHeight);
+    EXPECT_LT(w.previewArea().view->radius, alignedRadius);
+
+    // OBJ… writes the aligned, scaled mesh.
+    QTemporaryDir out;
+    t.dialogs->answer("save", out.filePath("aligned.obj"));
+    pressModelButton(w, "OBJ…");
+    EXPECT_EQ(t.dialogs->asked.last().text, QFileInfo(demo.sa).absolutePath() + "/demo_sa_ped.obj"); // beside the archive
+    EXPECT_EQ(fileBytes(out.filePath("aligned.obj")),
+              exportObj(model, alignToReference(model, reference, 0, 0, true, true)));
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Exported aligned.obj");
+
+    // A model without HAnim bones is refused; the reference in place stays.
+    t.dialogs->answer("open", demo.vc);
+    t.dialogs->answer("choose", dffRow(demo.vc, "demo_barrel.dff"));
+    pressModelButton(w, "Align…");
+    EXPECT_EQ(t.dialogs->warnings(), QStringList{"Choose two skinned humanoid models"});
+    EXPECT_EQ(w.modelPage().referenceBytes(), vcBytes);
+    EXPECT_TRUE(w.modelPage().alignmentPanel().matchHeightCheck->isChecked());
+
+    // Clear drops the reference and the height match with it.
+    w.modelPage().alignmentPanel().clearButton->click();
+    EXPECT_FALSE(w.modelPage().session().hasReference());
+    EXPECT_TRUE(w.modelPage().referenceBytes().isEmpty());
+    EXPECT_TRUE(w.modelPage().alignmentPanel().alignPanel->isHidden());
+    EXPECT_FALSE(w.modelPage().alignmentPanel().matchHeightCheck->isChecked());
+    EXPECT_FALSE(w.modelPage().session().alignment().matchHeight);
+    EXPECT_TRUE(w.modelPage().bar().weightsButton->isEnabled());
+    EXPECT_EQ(t.dialogs->warnings().size(), 1);
+}
+
+TEST(ModelPage, ReferencesThatCannotBeAlignedOrHeightMatchedAreRefused)
+{
+    DemoCopy demo;
+    QTemporaryDir dir;
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(demo.sa);
+    selectEntry(w, "demo_sa_ped.dff");
+
+    // Without foot tags the limbs cannot be aligned, so the reference never loads (the
+    // height check, which also needs the feet, is never reached).
+    t.dialogs->answer("open", putFile(dir, "footless.dff", humanoidDff(0.9f, 44, 54)));
+    pressModelButton(w, "Align…");
+    EXPECT_EQ(t.dialogs->warnings(),
+              QStringList{"Alignment needs two humanoid DFFs with tagged shoulders, hands, hips and feet"});
+    EXPECT_FALSE(w.modelPage().session().hasReference());
+    EXPECT_TRUE(w.modelPage().alignmentPanel().alignPanel->isHidden());
+
+    // Feet above the neck: aligned fine, but its height cannot be measured.
+    t.dialogs->answer("open", putFile(dir, "handstand.dff", humanoidDff(-1.5f)));
+    pressModelButton(w, "Align…");
+    ASSERT_EQ(t.dialogs->warnings().size(), 1);
+    ASSERT_TRUE(w.modelPage().session().hasReference());
+    EXPECT_EQ(w.modelPage().alignmentPanel().alignLabel->text(), "Orange reference • handstand.dff   /   Pose applies to OBJ and VC transfer");
+    const float radius = w.previewArea().view->radius;
+    w.modelPage().alignmentPanel().matchHeightCheck->setChecked(true);
+    EXPECT_EQ(t.dialogs->warnings().last(), "Cannot measure neck-to-foot height");
+    EXPECT_FALSE(w.modelPage().alignmentPanel().matchHeightCheck->isChecked());
+    EXPECT_FALSE(w.modelPage().session().alignment().matchHeight);
+    EXPECT_EQ(w.previewArea().view->radius, radius);
+
+    // Every entry change drops the reference.
+    selectEntry(w, "demo_vc_ped.dff");
+    EXPECT_FALSE(w.modelPage().session().hasReference());
+    EXPECT_TRUE(w.modelPage().referenceBytes().isEmpty());
+    EXPECT_TRUE(w.modelPage().alignmentPanel().alignPanel->isHidden());
+}
+
+TEST(ModelPage, ObjNeedsAModel)
+{
+    QTemporaryDir dir;
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(putFile(dir, "clips.ifp", anpkPackage("pack", {"walk"})));
+    pressModelButton(w, "OBJ…");
+    EXPECT_EQ(t.dialogs->warnings(), QStringList{"Choose a model first"});
+    EXPECT_EQ(t.dialogs->asked.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ModelPage, ANewModelStartsAtItsFrontViewAndResetViewReturnsThere)
+{
+    DemoCopy demo;
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(demo.vc);
+    selectEntry(w, "demo_vc_ped.dff");
+    View& view = *w.previewArea().view;
+    EXPECT_EQ(view.yaw, 20.0f);
+    EXPECT_EQ(view.pitch, -10.0f);
+    const QVector3D fitted = view.target;
+
+    // Orbited and panned, the car that follows is seen from its front (+Y) again.
+    view.yaw = 97.0f;
+    view.pitch = 40.0f;
+    view.target += QVector3D(1, 2, 3);
+    selectEntry(w, "demo_car.dff");
+    EXPECT_EQ(view.yaw, 200.0f);
+    EXPECT_EQ(view.pitch, -10.0f);
+
+    selectEntry(w, "demo_vc_ped.dff");
+    view.yaw = 97.0f;
+    view.zoom = 3.0f;
+    view.target += QVector3D(1, 2, 3);
+    pressModelButton(w, "Reset view");
+    EXPECT_EQ(view.yaw, 20.0f);
+    EXPECT_EQ(view.zoom, 1.0f);
+    EXPECT_EQ(view.target, fitted);
+
+    const QImage plain = view.grab().toImage();
+    w.modelPage().bar().floorCheck->click();
+    EXPECT_TRUE(view.showFloor);
+    EXPECT_NE(view.grab().toImage(), plain);
+    w.modelPage().bar().floorCheck->click();
+    EXPECT_EQ(view.grab().toImage(), plain);
+    EXPECT_TRUE(t.dialogs->asked.isEmpty());
+}
+
+} // namespace

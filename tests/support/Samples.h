@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdio>
+#include <string>
+
+// The real game files some tests read lie outside the project, in ../shared/samples beside the
+// checkout (never copied in). Where they are absent those tests skip, and say so loudly.
+
+inline QString samplesFolder()
+{
+    return QStringLiteral(KLVN_SAMPLES_DIR);
+}
+
+// The skip message for a test that needs what (a file name or a kind of file) from the folder;
+// also printed to stderr, so that a run without the samples cannot pass unnoticed.
+inline std::string samplesAbsent(const QString& what = QString())
+{
+    const std::string message = "REAL SAMPLES ABSENT: " + samplesFolder().toStdString()
+        + (what.isEmpty() ? std::string() : " has no " + what.toStdString()) + "; test skipped";
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return message;
+}
