@@ -62,6 +62,7 @@ ModelPage::ModelPage(MainWindow& shell)
         modelView->update();
     });
     connectViewControls(this, modelBar, modelView);
+    connectPartsList();
     connect(modelBar.texturesButton, &QPushButton::clicked, this, [this] { this->shell.guarded([this] { chooseTextures(); }); });
     const auto alignmentChanged = [this] { this->shell.guarded([this] { changeAlignment(); }); };
     connect(alignment.armsSpin, &QSpinBox::valueChanged, this, alignmentChanged);
@@ -128,6 +129,7 @@ void ModelPage::selectVariant(int index)
         return;
     clearReference();
     shown.showVariant(index);
+    fillPartsList();
     redraw();
     // A new model is seen from its front, whatever the last one was turned to.
     modelView->resetCamera();
