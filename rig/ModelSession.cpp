@@ -1,6 +1,7 @@
 #include "rig/ModelSession.h"
 
 #include "models/ModelParts.h"
+#include "models/Wheels.h"
 #include "renderware/Require.h"
 #include "rig/Alignment.h"
 #include "rig/FrontView.h"
@@ -30,8 +31,8 @@ SceneMesh sceneMesh(const Geometry& geometry, const QList<QVector3D>& positions)
     return {positions, geometry.triangles, geometry.uvSets.value(0), materials};
 }
 
-// What the games draw of model in pose: every atomic that parts shows. A model built without
-// atomics draws its geometries.
+// What the games draw of model in pose: every atomic that parts shows, the wheel at each
+// wheel dummy instead of on its own frame. A model built without atomics draws its geometries.
 QList<SceneMesh> posedMeshes(const Model& model, const Pose& pose, const QList<bool>& parts)
 {
     QList<SceneMesh> meshes;
@@ -40,12 +41,17 @@ QList<SceneMesh> posedMeshes(const Model& model, const Pose& pose, const QList<b
             meshes.append(sceneMesh(geometry, posedPositions(model, geometry, pose)));
         return meshes;
     }
+    const qsizetype wheel = wheelAtomic(model);
+    const QList<QMatrix4x4> hubs = wheel < 0 ? QList<QMatrix4x4>() : wheelPlacements(model, pose);
     for (qsizetype a = 0; a < model.atomics.size(); ++a) {
         if (!parts.value(a, true))
             continue;
         const Atomic& atomic = model.atomics[a];
         const Geometry& geometry = model.geometries[atomic.geometryIndex];
-        if (geometry.skinVertices.isEmpty()) {
+        if (a == wheel && !hubs.isEmpty() && geometry.skinVertices.isEmpty()) {
+            for (const QMatrix4x4& hub : hubs)
+                meshes.append(sceneMesh(geometry, placedPositions(geometry, hub)));
+        } else if (geometry.skinVertices.isEmpty()) {
             meshes.append(sceneMesh(geometry, placedPositions(geometry, pose[atomic.frameIndex])));
         } else {
             meshes.append(sceneMesh(geometry, posedPositions(model, geometry, pose)));
