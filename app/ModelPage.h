@@ -51,8 +51,10 @@ public:
 private:
     // "Choose DFF…": the model clips play on, from this archive or another file.
     void choosePreviewModel();
-    // A DFF file, or a DFF entry of an IMG file; empty bytes when cancelled.
-    ChosenEntry chooseModelFile();
+    // A DFF file, or a DFF entry of an IMG file; empty bytes when cancelled. textures, when
+    // given, receives the model's dictionary: NAME.txd beside the file, or the same-name TXD
+    // entry of its archive.
+    ChosenEntry chooseModelFile(FoundDictionary* textures = nullptr);
     // "Align…": asks for a model and loads it as the orange reference.
     void chooseReference();
     // Installs the reference once it aligns; changes nothing otherwise.
