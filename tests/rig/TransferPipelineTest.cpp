@@ -164,7 +164,7 @@ TEST(TransferToVc, RefusesWhatItCannotConvertWithTheStepsMessage)
 // written file's bind matrices match its skeleton.
 TEST(TransferToVc, RebuildsAReferencesBindMatricesFromItsSkeletonOnlyWhenAsked)
 {
-    const DffClump sa = saHumanoid(sourceShape());
+    const DffClump sa = saHumanoid(transferSourceShape());
     DffClump vc = vcHumanoid();
     vc.geometries[0].skin->inverseBind[0].rotate(90, 0, 0, 1); // the unweighted root
     vc.geometries[0].skin->inverseBind[7].translate(0.01f, 0, 0);
