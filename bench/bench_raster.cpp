@@ -1,10 +1,12 @@
 // Level-0 decoding speed of textures in each layout. DXT levels are compared with libsquish
 // decoding the very same blocks on one thread through its fastest path (one Decompress per
 // block, rows copied into place), the uncompressed layouts with a bare loop doing the same
-// memory work into the same reused buffer; every row of both sizes is timed in the same
-// interleaved rounds. textureToImage, what the window calls, is timed fresh and decoding into
-// a kept image, and each layout's cost per pixel at 4096² is set against 1024². The decoders round differently on purpose, so
-// this compares speed only, never pixels.
+// memory work into the same reused buffer (32-bit also with a bare streaming copy); every row
+// of both sizes is timed in the same interleaved rounds. textureToImage, what the window
+// calls, is timed fresh and decoding into a kept image, and each layout's cost per pixel at
+// 4096² is set against 1024², the bare copies' as well: what the memory itself allows. Last,
+// the page faults of a fresh image at each size. The decoders round differently on purpose,
+// so this compares speed only, never pixels.
 #include "Timing.h"
 #include "renderware/ChunkFraming.h"
 #include "renderware/VersionStamp.h"
