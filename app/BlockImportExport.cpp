@@ -182,6 +182,7 @@ void MainWindow::exportBlocks(const QList<int>& rows)
     auto progress = dialogs().progress(this, QStringLiteral("Export selected ") + noun);
     progress->begin(QStringLiteral("Exporting ") + noun, rows.size(), ProgressUnit::Items, true);
     QStringList written;
+    QImage image; // decoded into again for each texture of its size
     for (int row : rows) {
         // Between files: every file written so far is whole.
         if (progress->cancelRequested()) {
@@ -192,7 +193,9 @@ void MainWindow::exportBlocks(const QList<int>& rows)
         const AssetBlock& block = document.package.blocks[row];
         const QString target = unusedFilePath(
             folder, sanitiseFileName(block.name) + (dictionary ? QStringLiteral(".png") : QStringLiteral(".ifp")));
-        writeAssetFile(target, dictionary ? pngBytes(textureToImage(block.data)) : serialisePackage(withOnlyBlock(document.package, row)));
+        if (dictionary)
+            image = textureToImage(block.data, std::move(image));
+        writeAssetFile(target, dictionary ? pngBytes(image) : serialisePackage(withOnlyBlock(document.package, row)));
         written.append(QFileInfo(target).fileName());
         progress->advance(1);
     }

@@ -41,8 +41,10 @@ void TexturePage::showBlock(const AssetBlock& block)
 {
     const PreviewArea& preview = shell.previewArea();
     try {
-        const QImage image = textureToImage(block.data);
-        shownImage = image;
+        // Into the last texture's buffer when it has the size: a large one is not mapped and
+        // cleared again for each texture looked at.
+        shownImage = textureToImage(block.data, std::move(shownImage));
+        const QImage& image = shownImage;
         fitImage();
         preview.footerLabel->setText(QStringLiteral("%1 × %2 px    •    %3 bytes    •    PC D3D%4")
                                          .arg(image.width())

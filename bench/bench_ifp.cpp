@@ -1,276 +1,180 @@
 // Opening an ANP3 package of 300 clips with 32 tracks each (the scale of the game's main
-// character animations): splitPackage against the previous conversion and against a plain
-// conversion doing the same work, each run alternately with it, and readClip over every clip,
-// against reading the file's bytes from disk.
+// character animations): splitPackage against a lean parser doing the same work (the same
+// checks, the same records: names, converted clips and the stored records and name field),
+// the two run alternately on the same bytes in the same thread and checked equal; and readClip
+// over every clip; each also against reading the file's bytes from disk.
 #include "Timing.h"
 #include "animations/AnimationClip.h"
+#include "animations/IfpLayout.h"
 #include "archive/AssetFile.h"
-#include "renderware/ByteWriter.h"
-#include "renderware/LittleEndian.h"
-#include "renderware/ChunkFraming.h"
-#include "renderware/Require.h"
 #include "archive/Package.h"
+#include "renderware/ByteCursor.h"
+#include "renderware/ChunkFraming.h"
+#include "renderware/LittleEndian.h"
+#include "renderware/Require.h"
 #include "support/IfpFixtures.h"
 
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
-#include <functional>
-#include <stdexcept>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-// The conversion as it was before objects were read in place, kept here only as the baseline:
-// each object through the cursor's reads one field at a time, sections patched after their bodies.
+using namespace Anp3;
 
-constexpr float RotationScale = 0.000244140625f;    // 1/4096
-constexpr float TranslationScale = 0.0009765625f;   // 1/1024
-constexpr float TicksPerSecond = 60.0f;
+constexpr std::uint32_t SectionHeaderBytes = SectionTagBytes + 4;
+// CPAN, ANIM and key section headers and the ANIM body: what an object takes besides its keys.
+constexpr std::uint32_t ObjectFrameBytes = 3 * SectionHeaderBytes + Anpk::AnimWithBoneIdBytes;
 
-float component(ByteCursor& cursor, bool compressed, float scale)
+QString nameAt(const unsigned char* at)
 {
-    return compressed ? float(cursor.readI16()) * scale : cursor.readFiniteFloat();
+    const char* text = reinterpret_cast<const char*>(at);
+    return QString::fromLatin1(text, qsizetype(qstrnlen(text, NameBytes)));
 }
 
-// Sections are written in place: the tag and a size patched once the body is there, so no
-// object's bytes are copied through intermediate arrays.
-qsizetype openSection(QByteArray& out, const char (&tag)[5])
+unsigned char* section(unsigned char* out, const char (&tag)[5], std::uint32_t bodySize)
 {
-    out.append(tag, 4);
-    appendU32(out, 0);
-    return out.size();
+    std::memcpy(out, tag, SectionTagBytes);
+    putU32(out + SectionTagBytes, bodySize);
+    return out + SectionHeaderBytes;
 }
 
-void closeSection(QByteArray& out, qsizetype bodyStart)
+// count keys from in to out, the packing and the translation known when compiled: the
+// conjugate unit rotation, the translation, the time. False when a key is unusable.
+template <bool Compressed, bool Translation>
+bool leanKeys(const unsigned char* in, std::uint32_t count, unsigned char* out)
 {
-    const qsizetype size = out.size() - bodyStart;
-    storeU32(out, bodyStart - 4, std::uint32_t(size));
-    out.append((4 - size % 4) % 4, '\0');
-}
-
-// One object: its ANIM header and keys appended to out as an ANPK CPAN section.
-void convertObject(ByteCursor& cursor, bool compressed, QByteArray& out)
-{
-    const QString name = cursor.readFixedString(24);
-    const std::uint32_t frameType = cursor.readU32();
-    const std::uint32_t frameCount = cursor.readU32();
-    const QByteArray boneId = cursor.take(4);
-    require(frameType >= 1 && frameType <= 4 && (frameType > 2) == compressed && frameCount <= 32767, InvalidAssetMessage);
-    const bool hasTranslation = frameType == 2 || frameType == 4;
-    const int keySize = hasTranslation ? 32 : 20;
-
-    const qsizetype cpan = openSection(out, "CPAN");
-    const qsizetype anim = openSection(out, "ANIM");
-    out.append(fixedName(name, 28));
-    appendU32(out, frameCount);
-    appendU32(out, 0);
-    appendU32(out, frameCount == 0 ? 0 : frameCount - 1);
-    out.append(boneId);
-    closeSection(out, anim);
-    if (frameCount > 0) {
-        const qsizetype keys = openSection(out, hasTranslation ? "KRT0" : "KR00");
-        // The keys go into space made for all of them at once: byte-wise appends dominate
-        // the time of opening large packages otherwise.
-        out.resize(keys + qsizetype(frameCount) * keySize);
-        char* key = out.data() + keys;
-        for (std::uint32_t k = 0; k < frameCount; ++k, key += keySize) {
-            const float x = component(cursor, compressed, RotationScale);
-            const float y = component(cursor, compressed, RotationScale);
-            const float z = component(cursor, compressed, RotationScale);
-            const float w = component(cursor, compressed, RotationScale);
-            const float lengthSquared = x * x + y * y + z * z + w * w;
-            require(lengthSquared > 0.01f && lengthSquared < 4.0f, InvalidAssetMessage);
-            const float s = std::sqrt(lengthSquared);
-            const float time = compressed ? float(cursor.readU16()) / TicksPerSecond : cursor.readFiniteFloat();
-            // ANPK stores the conjugate of the rotation ANP3 stores.
-            float values[8] = {-x / s, -y / s, -z / s, w / s};
-            int count = 4;
-            if (hasTranslation) {
-                for (int i = 0; i < 3; ++i)
-                    values[count++] = component(cursor, compressed, TranslationScale);
-            }
-            values[count++] = time;
-            static_assert(std::endian::native == std::endian::little); // floats are stored as they lie
-            std::memcpy(key, values, std::size_t(count) * 4);
+    constexpr int inBytes = keyBytes(Compressed, Translation);
+    const auto field = [](const unsigned char* key, int i, float scale) {
+        if constexpr (Compressed)
+            return float(std::int16_t(loadU16(key + 2 * i))) * scale;
+        else
+            return loadFloat(key + 4 * i);
+    };
+    bool usable = true;
+    for (std::uint32_t k = 0; k < count; ++k, in += inBytes) {
+        if constexpr (!Compressed)
+            for (int i = 0; i < inBytes / 4; ++i)
+                usable &= isUsableFloat(loadFloat(in + 4 * i));
+        const float x = field(in, 0, RotationScale), y = field(in, 1, RotationScale);
+        const float z = field(in, 2, RotationScale), w = field(in, 3, RotationScale);
+        const float lengthSquared = x * x + y * y + z * z + w * w;
+        usable &= lengthSquared > float(MinRotationLengthSquared) && lengthSquared < float(MaxRotationLengthSquared);
+        const float s = std::sqrt(lengthSquared);
+        putFloat(out, -x / s);
+        putFloat(out + 4, -y / s);
+        putFloat(out + 8, -z / s);
+        putFloat(out + 12, w / s);
+        out += 16;
+        if constexpr (Translation) {
+            for (int i = 0; i < 3; ++i, out += 4)
+                putFloat(out, field(in, TranslationField + i, TranslationScale));
         }
-        closeSection(out, keys);
+        if constexpr (Compressed)
+            putFloat(out, float(loadU16(in + 2 * TimeField)) / TicksPerSecond);
+        else
+            putFloat(out, loadFloat(in + 4 * TimeField));
+        out += 4;
     }
-    closeSection(out, cpan);
+    return usable;
 }
 
-BlockList previousReadAnp3(ByteCursor& cursor)
+// The fewest passes that give splitPackage's records: one over each animation, its object
+// headers checked as they come and their keys converted straight into the clip, which is
+// allocated once at the size the declared key bytes promise (exact for packages whose declared
+// size is right); then the record's bytes copied as stored.
+BlockList leanSplit(const QByteArray& bytes)
 {
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.constData());
+    require(bytes.size() >= SectionHeaderBytes, InvalidAssetMessage);
+    const std::uint32_t bodySize = loadU32(at + SectionTagBytes);
+    require(bodySize <= std::uint64_t(bytes.size()) - SectionHeaderBytes, InvalidAssetMessage);
+    at += SectionHeaderBytes;
+    const unsigned char* const end = at + bodySize;
+    require(end - at >= NameBytes + 4, InvalidAssetMessage);
     BlockList list;
-    list.name = cursor.readFixedString(24);
-    const std::uint32_t animationCount = cursor.readU32();
-    require(animationCount <= 8192, InvalidAssetMessage);
-
+    list.name = nameAt(at);
+    list.storedName = QByteArray(reinterpret_cast<const char*>(at), NameBytes);
+    const std::uint32_t animationCount = loadU32(at + NameBytes);
+    require(animationCount <= MaxAnimations, InvalidAssetMessage);
+    at += NameBytes + 4;
+    list.blocks.reserve(qsizetype(std::min<std::int64_t>(animationCount, (end - at) / AnimationHeaderBytes)));
     for (std::uint32_t a = 0; a < animationCount; ++a) {
-        AssetBlock block;
-        block.name = cursor.readFixedString(24);
-        const std::uint32_t objectCount = cursor.readU32();
-        const std::uint32_t keyDataSize = cursor.readU32();
-        const std::uint32_t compressed = cursor.readU32();
-        require(objectCount <= 256 && compressed <= 1, QStringLiteral("Unsupported ANP3 layout"));
+        require(end - at >= AnimationHeaderBytes, InvalidAssetMessage);
+        const unsigned char* const record = at;
+        const std::uint32_t objectCount = loadU32(record + NameBytes);
+        const std::uint32_t keyDataSize = loadU32(record + NameBytes + 4);
+        const std::uint32_t compressed = loadU32(record + CompressedFlagOffset);
+        require(objectCount <= MaxObjects && compressed <= 1, QStringLiteral("Unsupported ANP3 layout"));
+        at += AnimationHeaderBytes;
+        const unsigned char* const objects = at;
 
-        // About what the converted clip takes; the declared key size is trusted no further
-        // than the bytes that are there.
-        block.data.reserve(qsizetype(16 + objectCount * 96 + std::min<std::int64_t>(keyDataSize, cursor.remaining()) * 2));
-        const qsizetype info = openSection(block.data, "INFO");
-        appendU32(block.data, objectCount);
-        appendU32(block.data, 0);
-        closeSection(block.data, info);
-        const std::int64_t start = cursor.position;
-        for (std::uint32_t o = 0; o < objectCount; ++o)
-            convertObject(cursor, compressed == 1, block.data);
-        // Objects delimit themselves by their frame counts. Editing tools leave the declared key
-        // size stale when they add keys (real packages show it), so only a size promising more
-        // bytes than the objects hold is refused: that means key data is missing.
-        require(cursor.position - start >= std::int64_t(objectCount) * 36 + keyDataSize, InvalidAssetMessage);
-        list.blocks.append(block);
+        AssetBlock block;
+        block.name = nameAt(record);
+        const std::int64_t keyBytesOut = std::min<std::int64_t>(keyDataSize, end - at) * (compressed ? 2 : 1);
+        block.data.reserve(qsizetype(SectionHeaderBytes + Anpk::ClipInfoBytes + objectCount * ObjectFrameBytes + keyBytesOut));
+        block.data.resize(SectionHeaderBytes + Anpk::ClipInfoBytes);
+        unsigned char* info = section(reinterpret_cast<unsigned char*>(block.data.data()), IfpTag::Info, Anpk::ClipInfoBytes);
+        putU32(info, objectCount);
+        putU32(info + 4, 0);
+        bool usable = true;
+        for (std::uint32_t o = 0; o < objectCount; ++o) {
+            require(end - at >= ObjectHeaderBytes, InvalidAssetMessage);
+            const unsigned char* const object = at;
+            const std::uint32_t frameType = loadU32(object + FrameTypeOffset);
+            const std::uint32_t frameCount = loadU32(object + FrameCountOffset);
+            require(frameType >= RotationFrames && frameType <= PackedTranslationFrames
+                        && (frameType >= PackedRotationFrames) == (compressed == 1) && frameCount <= MaxFrames,
+                    InvalidAssetMessage);
+            const bool translation = frameType == TranslationFrames || frameType == PackedTranslationFrames;
+            const unsigned char* const keys = object + ObjectHeaderBytes;
+            require(std::uint64_t(end - keys) >= std::uint64_t(frameCount) * keyBytes(compressed, translation), InvalidAssetMessage);
+            at = keys + frameCount * keyBytes(compressed, translation);
+
+            const std::uint32_t outKey = translation ? Anpk::TranslationKeyBytes : Anpk::RotationKeyBytes;
+            const std::uint32_t keySection = frameCount == 0 ? 0 : SectionHeaderBytes + frameCount * outKey;
+            const std::uint32_t cpanBody = SectionHeaderBytes + Anpk::AnimWithBoneIdBytes + keySection;
+            const qsizetype start = block.data.size();
+            block.data.resize(start + SectionHeaderBytes + cpanBody);
+            unsigned char* out = reinterpret_cast<unsigned char*>(block.data.data()) + start;
+            out = section(out, IfpTag::Cpan, cpanBody);
+            out = section(out, IfpTag::Anim, Anpk::AnimWithBoneIdBytes);
+            const std::size_t nameLength = qstrnlen(reinterpret_cast<const char*>(object), NameBytes);
+            std::memcpy(out, object, nameLength);
+            std::memset(out + nameLength, 0, Anpk::AnimNameBytes - nameLength);
+            out += Anpk::AnimNameBytes;
+            putU32(out, frameCount);
+            putU32(out + 4, 0);
+            putU32(out + 8, frameCount == 0 ? 0 : frameCount - 1);
+            std::memcpy(out + 12, object + BoneIdOffset, 4);
+            out += 16;
+            if (frameCount == 0)
+                continue;
+            out = section(out, translation ? IfpTag::Krt0 : IfpTag::Kr00, frameCount * outKey);
+            usable &= compressed ? (translation ? leanKeys<true, true>(keys, frameCount, out) : leanKeys<true, false>(keys, frameCount, out))
+                                 : (translation ? leanKeys<false, true>(keys, frameCount, out) : leanKeys<false, false>(keys, frameCount, out));
+        }
+        require(usable, InvalidAssetMessage);
+        require(at - objects >= std::int64_t(objectCount) * ObjectHeaderBytes + keyDataSize, InvalidAssetMessage);
+        block.stored = QByteArray(reinterpret_cast<const char*>(record), at - record);
+        list.blocks.append(std::move(block));
     }
-    require(cursor.atEnd(), InvalidAssetMessage);
+    require(at == end, InvalidAssetMessage);
     return list;
 }
 
-BlockList previousSplit(const QByteArray& bytes)
+bool sameRecords(const BlockList& a, const BlockList& b)
 {
-    ByteCursor file(bytes);
-    file.skip(SectionTagBytes);
-    ByteCursor body(file.take(file.readU32()));
-    return previousReadAnp3(body);
-}
-
-// The same conversion written plainly: raw loads from the bytes, one
-// length check per record instead of one per field, the output written in place.
-struct PlainReader {
-    const uchar* at;
-    const uchar* end;
-    void need(qsizetype n) const
-    {
-        if (end - at < n)
-            throw std::runtime_error("Invalid or truncated asset");
-    }
-    QString name24()
-    {
-        const char* text = reinterpret_cast<const char*>(at);
-        at += 24;
-        return QString::fromLatin1(text, qsizetype(qstrnlen(text, 24)));
-    }
-    std::uint32_t u32()
-    {
-        const std::uint32_t v = loadU32(at);
-        at += 4;
-        return v;
-    }
-    float component(bool compressed, float scale)
-    {
-        if (compressed) {
-            const auto v = std::int16_t(loadU16(at));
-            at += 2;
-            return float(v) * scale;
-        }
-        const float v = loadFloat(at);
-        at += 4;
-        if (!isUsableFloat(v))
-            throw std::runtime_error("Invalid or truncated asset");
-        return v;
-    }
-};
-
-void plainObject(PlainReader& in, bool compressed, QByteArray& out)
-{
-    in.need(36);
-    const QString name = in.name24();
-    const std::uint32_t frameType = in.u32();
-    const std::uint32_t frameCount = in.u32();
-    const QByteArray boneId(reinterpret_cast<const char*>(in.at), 4);
-    in.at += 4;
-    require(frameType >= 1 && frameType <= 4 && (frameType > 2) == compressed && frameCount <= 32767, InvalidAssetMessage);
-    const bool hasTranslation = frameType == 2 || frameType == 4;
-    const int keySize = hasTranslation ? 32 : 20;
-    const int storedKey = (compressed ? 2 : 4) * (hasTranslation ? 7 : 4) + (compressed ? 2 : 4);
-    in.need(qsizetype(frameCount) * storedKey);
-
-    const qsizetype cpan = openSection(out, "CPAN");
-    const qsizetype anim = openSection(out, "ANIM");
-    out.append(fixedName(name, 28));
-    appendU32(out, frameCount);
-    appendU32(out, 0);
-    appendU32(out, frameCount == 0 ? 0 : frameCount - 1);
-    out.append(boneId);
-    closeSection(out, anim);
-    if (frameCount > 0) {
-        const qsizetype keys = openSection(out, hasTranslation ? "KRT0" : "KR00");
-        out.resize(keys + qsizetype(frameCount) * keySize);
-        char* key = out.data() + keys;
-        for (std::uint32_t k = 0; k < frameCount; ++k, key += keySize) {
-            const float x = in.component(compressed, RotationScale);
-            const float y = in.component(compressed, RotationScale);
-            const float z = in.component(compressed, RotationScale);
-            const float w = in.component(compressed, RotationScale);
-            const float lengthSquared = x * x + y * y + z * z + w * w;
-            require(lengthSquared > 0.01f && lengthSquared < 4.0f, InvalidAssetMessage);
-            const float s = std::sqrt(lengthSquared);
-            float time;
-            if (compressed) {
-                time = float(loadU16(in.at)) / TicksPerSecond;
-                in.at += 2;
-            } else {
-                time = in.component(false, 1);
-            }
-            float values[8] = {-x / s, -y / s, -z / s, w / s};
-            int count = 4;
-            if (hasTranslation)
-                for (int i = 0; i < 3; ++i)
-                    values[count++] = in.component(compressed, TranslationScale);
-            values[count++] = time;
-            std::memcpy(key, values, std::size_t(count) * 4);
-        }
-        closeSection(out, keys);
-    }
-    closeSection(out, cpan);
-}
-
-BlockList plainSplit(const QByteArray& bytes)
-{
-    PlainReader in{reinterpret_cast<const uchar*>(bytes.constData()), reinterpret_cast<const uchar*>(bytes.constData()) + bytes.size()};
-    in.need(8);
-    in.at += 4;
-    const std::uint32_t size = in.u32();
-    in.need(size);
-    in.end = in.at + size;
-    in.need(28);
-    BlockList list;
-    list.name = in.name24();
-    const std::uint32_t animationCount = in.u32();
-    require(animationCount <= 8192, InvalidAssetMessage);
-    for (std::uint32_t a = 0; a < animationCount; ++a) {
-        in.need(36);
-        AssetBlock block;
-        block.name = in.name24();
-        const std::uint32_t objectCount = in.u32();
-        const std::uint32_t keyDataSize = in.u32();
-        const std::uint32_t compressed = in.u32();
-        require(objectCount <= 256 && compressed <= 1, QStringLiteral("Unsupported ANP3 layout"));
-        block.data.reserve(qsizetype(16 + objectCount * 96 + std::min<qsizetype>(keyDataSize, in.end - in.at) * 2));
-        const qsizetype info = openSection(block.data, "INFO");
-        appendU32(block.data, objectCount);
-        appendU32(block.data, 0);
-        closeSection(block.data, info);
-        const uchar* start = in.at;
-        for (std::uint32_t o = 0; o < objectCount; ++o)
-            plainObject(in, compressed == 1, block.data);
-        require(in.at - start >= qsizetype(objectCount) * 36 + qsizetype(keyDataSize), InvalidAssetMessage);
-        list.blocks.append(block);
-    }
-    require(in.at == in.end, InvalidAssetMessage);
-    return list;
+    bool equal = a.name == b.name && a.storedName == b.storedName && a.leading == b.leading
+                 && a.trailing == b.trailing && a.blocks.size() == b.blocks.size();
+    for (qsizetype i = 0; equal && i < a.blocks.size(); ++i)
+        equal = a.blocks[i].name == b.blocks[i].name && a.blocks[i].data == b.blocks[i].data
+                && a.blocks[i].stored == b.blocks[i].stored;
+    return equal;
 }
 
 constexpr int Clips = 300;
@@ -316,19 +220,34 @@ int main()
 
     QByteArray bytes;
     const double readMs = medianMs([&] { bytes = readAssetFile(path); }, Rounds);
-    BlockList previous, list;
-    const auto [previousMs, splitMs] =
-        interleavedMedianMs([&] { previous = previousSplit(bytes); }, [&] { list = splitPackage(bytes); }, Rounds);
-    BlockList plain;
-    const auto [plainMs, splitAgainMs] =
-        interleavedMedianMs([&] { plain = plainSplit(bytes); }, [&] { list = splitPackage(bytes); }, Rounds);
-    const auto same = [&](const BlockList& other) {
-        bool equal = other.name == list.name && other.blocks.size() == list.blocks.size();
-        for (qsizetype i = 0; equal && i < list.blocks.size(); ++i)
-            equal = other.blocks[i].name == list.blocks[i].name && other.blocks[i].data == list.blocks[i].data;
-        return equal;
+    // Alternately, which goes first changing every round; each result replaces the last one of
+    // its side, destroyed after the round, untimed.
+    BlockList lean, list;
+    std::vector<double> leanTimes, splitTimes;
+    const auto timed = [](auto action) {
+        const auto start = BenchClock::now();
+        action();
+        return secondsSince(start) * 1e3;
     };
-    const bool sameBytes = same(previous) && same(plain);
+    for (int round = -1; round < Rounds; ++round) {
+        BlockList lastLean = std::move(lean), last = std::move(list);
+        double leanMs = 0, splitMs = 0;
+        if (round % 2 == 0) {
+            leanMs = timed([&] { lean = leanSplit(bytes); });
+            splitMs = timed([&] { list = splitPackage(bytes); });
+        } else {
+            splitMs = timed([&] { list = splitPackage(bytes); });
+            leanMs = timed([&] { lean = leanSplit(bytes); });
+        }
+        if (round >= 0) { // the first round warms the heap
+            leanTimes.push_back(leanMs);
+            splitTimes.push_back(splitMs);
+        }
+    }
+    const bool same = sameRecords(lean, list);
+    const double leanMs = median(leanTimes), splitMs = median(splitTimes);
+    const double leanMin = *std::min_element(leanTimes.begin(), leanTimes.end());
+    const double splitMin = *std::min_element(splitTimes.begin(), splitTimes.end());
     qsizetype keys = 0;
     const double clipsMs = medianMs([&] {
         keys = 0;
@@ -341,17 +260,15 @@ int main()
                 static_cast<long long>(list.blocks.size()), static_cast<long long>(keys));
     // Per clip and per key as well: the page-cache read alone is no measure of the work.
     std::printf("read file bytes        %8.3f ms  (baseline)\n", readMs);
-    std::printf("previous conversion    %8.3f ms  ratio %6.2fx  %7.1f us per clip  %6.1f ns per key\n", previousMs,
-                previousMs / readMs, previousMs * 1e3 / double(list.blocks.size()), previousMs * 1e6 / double(keys));
+    std::printf("lean parser            %8.3f ms  ratio %6.2fx  %7.1f us per clip  %6.1f ns per key\n", leanMs,
+                leanMs / readMs, leanMs * 1e3 / double(list.blocks.size()), leanMs * 1e6 / double(keys));
     std::printf("splitPackage           %8.3f ms  ratio %6.2fx  %7.1f us per clip  %6.1f ns per key\n", splitMs,
                 splitMs / readMs, splitMs * 1e3 / double(list.blocks.size()), splitMs * 1e6 / double(keys));
-    std::printf("splitPackage against the previous conversion: %.2fx faster, %s bytes\n", previousMs / splitMs,
-                sameBytes ? "the same" : "DIFFERENT");
-    std::printf("splitPackage against a plain conversion of the same work (raw loads, one check per record, sections appended): "
-                "%.2fx its time (plain %.3f ms, splitPackage %.3f ms), %s bytes\n",
-                splitAgainMs / plainMs, plainMs, splitAgainMs, same(plain) ? "the same" : "DIFFERENT");
+    std::printf("splitPackage against the lean parser of the same work: %.2fx its time (min against min %.2fx), "
+                "%s records\n",
+                splitMs / leanMs, splitMin / leanMin, same ? "the same" : "DIFFERENT");
     std::printf("readClip, every clip   %8.3f ms  ratio %6.2fx  %7.1f us per clip  %6.1f ns per key\n", clipsMs,
                 clipsMs / readMs, clipsMs * 1e3 / double(list.blocks.size()), clipsMs * 1e6 / double(keys));
     std::printf("both                   %8.3f ms  ratio %6.2fx\n", splitMs + clipsMs, (splitMs + clipsMs) / readMs);
-    return sameBytes ? 0 : 1;
+    return same ? 0 : 1;
 }

@@ -1,18 +1,22 @@
 // Level-0 decoding speed of textures in each layout. DXT levels are compared with libsquish
 // decoding the very same blocks on one thread through its fastest path (one Decompress per
 // block, rows copied into place), the uncompressed layouts with a bare loop doing the same
-// memory work into the same reused buffer; every row of both sizes is timed in the same
-// interleaved rounds. textureToImage, what the window calls, is timed fresh and decoding into
-// a kept image, and each layout's cost per pixel at 4096² is set against 1024². The decoders round differently on purpose, so
-// this compares speed only, never pixels.
+// memory work into the same reused buffer (32-bit also with a bare streaming copy); every row
+// of both sizes is timed in the same interleaved rounds. textureToImage, what the window
+// calls, is timed fresh and decoding into a kept image, and each layout's cost per pixel at
+// 4096² is set against 1024², the bare copies' as well: what the memory itself allows. Last,
+// the page faults of a fresh image at each size. The decoders round differently on purpose,
+// so this compares speed only, never pixels.
 #include "Timing.h"
 #include "renderware/ChunkFraming.h"
 #include "renderware/VersionStamp.h"
 #include "textures/TextureImage.h"
 #include "textures/raster.h"
 
+#include <emmintrin.h>
 #include <omp.h>
 #include <squish.h>
+#include <sys/resource.h>
 
 #include <QByteArray>
 
@@ -196,12 +200,33 @@ Row dxtRow(int size, const char* name, std::uint32_t fourCc, int squishFlags)
     return row;
 }
 
+// The texels of a 32-bit level copied four at a time with fill ORed in (0xFF000000 sets every
+// alpha byte, the opaque layout's work), with plain stores or with streaming ones (whole lines
+// written past the caches, the fastest way to move a level that does not fit them).
+template <bool Streaming>
+void vectorCopy(const std::uint8_t* level, std::size_t texels, std::uint32_t fill, std::uint32_t* out)
+{
+    const __m128i mask = _mm_set1_epi32(int(fill));
+    const auto* in = reinterpret_cast<const __m128i*>(level);
+    auto* to = reinterpret_cast<__m128i*>(out);
+    for (std::size_t i = 0; i < texels / 4; ++i) {
+        const __m128i v = _mm_or_si128(_mm_loadu_si128(in + i), mask);
+        if constexpr (Streaming)
+            _mm_stream_si128(to + i, v);
+        else
+            _mm_storeu_si128(to + i, v);
+    }
+    _mm_sfence();
+}
+
 // Uncompressed layouts against a bare loop doing the same memory work into the same reused
-// buffer: a palette lookup per texel for PAL8, a copy of the texels for 32-bit.
-Row plainRow(int size, const char* name, std::uint32_t rasterFormat, std::uint8_t depth, std::size_t paletteBytes)
+// buffer: a palette lookup per texel for PAL8; for 32-bit a memcpy of the texels (a vector
+// copy setting the alpha bytes for the opaque layout), and the same with streaming stores.
+Row plainRow(int size, const char* name, std::uint32_t rasterFormat, std::uint32_t format, std::uint8_t depth,
+             bool alpha, std::size_t paletteBytes)
 {
     const std::size_t texels = std::size_t(size) * std::size_t(size);
-    const auto in = input(nativeStruct(size, rasterFormat, depth == 32 ? 21 : 41, depth, 1, paletteBytes, texels * depth / 8));
+    const auto in = input(nativeStruct(size, rasterFormat, format, depth, alpha ? 1 : 0, paletteBytes, texels * depth / 8));
     Row row;
     row.size = size;
     addOurs(row, in);
@@ -215,17 +240,35 @@ Row plainRow(int size, const char* name, std::uint32_t rasterFormat, std::uint8_
             sink = out[texels / 2];
         });
     } else {
-        row.calls.push_back([in, texels] {
-            std::memcpy(in->reused.data(), in->native.data() + 92, texels * 4);
+        row.calls.push_back([in, texels, alpha] {
+            if (alpha)
+                std::memcpy(in->reused.data(), in->native.data() + 92, texels * 4);
+            else
+                vectorCopy<false>(in->native.data() + 92, texels, 0xFF000000u, in->reused.data());
+            sink = in->reused[texels / 2];
+        });
+        row.calls.push_back([in, texels, alpha] {
+            vectorCopy<true>(in->native.data() + 92, texels, alpha ? 0 : 0xFF000000u, in->reused.data());
             sink = in->reused[texels / 2];
         });
     }
-    row.print = [size, name](const std::vector<double>& t) {
-        std::printf("%-6s %4d²  planned decode %7.1f Mpx/s (%.2f× the time of the bare loop)   decodeRaster %.2f×   "
-                    "textureToImage %.2f× (into a kept image %.2f×)\n",
+    row.print = [size, name, paletteBytes](const std::vector<double>& t) {
+        std::printf("%-13s %4d²  planned decode %7.1f Mpx/s (%.2f× the time of the bare loop)   decodeRaster %.2f×   "
+                    "textureToImage %.2f× (into a kept image %.2f×)",
                     name, size, mpx(size, t[0]), t[0] / t[4], t[1] / t[4], t[2] / t[4], t[3] / t[4]);
+        if (!paletteBytes)
+            std::printf("   bare streaming copy %.2f×", t[5] / t[4]);
+        std::printf("\n");
     };
     return row;
+}
+
+// Minor page faults of this thread so far: each is the kernel mapping (and clearing) fresh memory.
+long pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
 }
 
 } // namespace
@@ -235,25 +278,48 @@ int main()
     // Debian's libsquish spreads DecompressImage over every core with OpenMP; our decoder
     // uses one thread, so the baseline does too.
     omp_set_num_threads(1);
+    struct Layout {
+        const char* name;
+        std::function<Row(int)> row;
+    };
+    const std::vector<Layout> layouts = {
+        {"DXT1", [](int size) { return dxtRow(size, "DXT1", 0x31545844, squish::kDxt1); }},
+        {"DXT3", [](int size) { return dxtRow(size, "DXT3", 0x33545844, squish::kDxt3); }},
+        {"DXT5", [](int size) { return dxtRow(size, "DXT5", 0x35545844, squish::kDxt5); }},
+        {"PAL8", [](int size) { return plainRow(size, "PAL8", 0x2500, 41, 8, true, 1024); }},
+        {"32-bit", [](int size) { return plainRow(size, "32-bit", 0x0500, 21, 32, true, 0); }},
+        {"32-bit opaque", [](int size) { return plainRow(size, "32-bit opaque", 0x0600, 22, 32, false, 0); }},
+    };
+    const std::size_t count = layouts.size();
     std::vector<Row> rows;
-    for (const int size : {1024, 4096}) {
-        rows.push_back(dxtRow(size, "DXT1", 0x31545844, squish::kDxt1));
-        rows.push_back(dxtRow(size, "DXT3", 0x33545844, squish::kDxt3));
-        rows.push_back(dxtRow(size, "DXT5", 0x35545844, squish::kDxt5));
-        rows.push_back(plainRow(size, "PAL8", 0x2500, 8, 1024));
-        rows.push_back(plainRow(size, "32-bit", 0x0500, 32, 0));
-    }
+    for (const int size : {1024, 4096})
+        for (const Layout& layout : layouts)
+            rows.push_back(layout.row(size));
     measureInterleaved(rows);
     for (const Row& row : rows)
         row.print(row.best);
-    // The cost per pixel of a 4096² decode against a 1024² one of the same layout (rows 0-4
-    // are 1024², 5-9 4096²): the decoder alone, textureToImage fresh and into a kept image.
-    const char* const names[] = {"DXT1", "DXT3", "DXT5", "PAL8", "32-bit"};
-    for (int i = 0; i < 5; ++i) {
-        const std::vector<double>& small = rows[std::size_t(i)].best;
-        const std::vector<double>& large = rows[std::size_t(i) + 5].best;
-        std::printf("%-6s per-pixel cost 4096² / 1024²: planned decode %.2f×, textureToImage %.2f×, into a kept image %.2f×\n",
-                    names[i], large[0] / small[0] / 16, large[2] / small[2] / 16, large[3] / small[3] / 16);
+    // The cost per pixel of a 4096² decode against a 1024² one of the same layout (the first
+    // rows are 1024², the rest 4096²): the decoder alone, textureToImage fresh and into a kept
+    // image, and for the uncompressed layouts the bare loops: what the memory itself allows.
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::vector<double>& small = rows[i].best;
+        const std::vector<double>& large = rows[i + count].best;
+        std::printf("%-13s per-pixel cost 4096² / 1024²: planned decode %.2f×, textureToImage %.2f×, into a kept image %.2f×",
+                    layouts[i].name, large[0] / small[0] / 16, large[2] / small[2] / 16, large[3] / small[3] / 16);
+        if (small.size() > 5)
+            std::printf(";   bare loop %.2f×, bare streaming copy %.2f×, the faster bare copy at each size %.2f×",
+                        large[4] / small[4] / 16, large[5] / small[5] / 16,
+                        std::min(large[4], large[5]) / std::min(small[4], small[5]) / 16);
+        std::printf("\n");
+    }
+    // Fresh images: the memory the kernel maps and clears for each. A 1024² buffer (4 MiB) is
+    // handed back to the heap and taken again by the next call; a 4096² one (64 MiB) is past the
+    // heap's largest and is mapped anew every time.
+    for (const std::size_t i : {std::size_t(4), std::size_t(4) + count}) {
+        const long before = pageFaults();
+        for (int call = 0; call < 10; ++call)
+            rows[i].calls[2]();
+        std::printf("textureToImage %d², fresh: %.0f page faults per call\n", rows[i].size, double(pageFaults() - before) / 10);
     }
     return 0;
 }

@@ -2,22 +2,22 @@
 
 #include <png.h>
 
-#include <QList>
-
 #include <algorithm>
-#include <iterator>
 #include <stdexcept>
 
 namespace {
 
 // Deflating is most of a PNG's cost; the fastest level costs some size, which the better of
 // two filterings wins back. Rows of decoded DXT and palette textures repeat exactly and
-// compress best unfiltered; smooth pictures need the SUB and UP filters.
+// compress best unfiltered; smooth pictures need a filter. UP alone compresses about as well
+// as libpng's choice between SUB and UP for each row (better on smooth gradients, a few
+// percent worse on photographs) and costs less.
 constexpr int CompressionLevel = 1;
-constexpr int Filterings[] = {PNG_FILTER_NONE, PNG_FILTER_SUB | PNG_FILTER_UP};
-// The trial compresses bands of this many rows, one in every SampleEvery rows.
-constexpr int BandRows = 8;
-constexpr int SampleEvery = 64;
+constexpr int Filterings[] = {PNG_FILTER_NONE, PNG_FILTER_UP};
+// The trial compresses bands of this many rows, one in every SampleEvery rows: an eighth of
+// the image, spread over it, so a small image is not encoded whole for each filtering.
+constexpr int BandRows = 4;
+constexpr int SampleEvery = 32;
 
 struct Sink {
     QByteArray* bytes = nullptr; // null: only count
@@ -91,20 +91,12 @@ QByteArray pngBytes(const QImage& image)
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     if (argb.isNull())
         throw std::runtime_error("PNG export failed");
-    // A small image is its own sample.
-    const bool small = argb.height() <= SampleEvery;
-    QByteArray smallest;
-    for (const int filtering : small ? QList<int>(std::begin(Filterings), std::end(Filterings))
-                                     : QList<int>{bestFiltering(argb)}) {
-        QByteArray bytes;
-        // Room for the worst case up front: growing would copy, and pages never written are
-        // never resident.
-        bytes.reserve(qsizetype(argb.sizeInBytes() + argb.sizeInBytes() / 64 + 4096));
-        Sink sink{&bytes};
-        if (!encode(argb, filtering, sink, 1, 1))
-            throw std::runtime_error("PNG export failed");
-        if (smallest.isEmpty() || bytes.size() < smallest.size())
-            smallest = bytes;
-    }
-    return smallest;
+    QByteArray bytes;
+    // Room for the worst case up front: growing would copy, and pages never written are
+    // never resident.
+    bytes.reserve(qsizetype(argb.sizeInBytes() + argb.sizeInBytes() / 64 + 4096));
+    Sink sink{&bytes};
+    if (!encode(argb, bestFiltering(argb), sink, 1, 1))
+        throw std::runtime_error("PNG export failed");
+    return bytes;
 }

@@ -13,6 +13,9 @@
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -62,6 +65,48 @@ std::uint64_t load64(const std::uint8_t* p)
     return v;
 }
 
+// Levels from this size on are larger than the caches keep for one thread: their buffers get
+// huge pages, and 32-bit texels are stored past the caches.
+constexpr std::size_t LargeBytes = std::size_t(8) << 20;
+
+// count 32-bit texels (B, G, R, A in the file: 0xAARRGGBB in a little-endian word) into dst,
+// each ORed with fill (0xFF000000 makes them opaque), in one pass.
+void copyTexels(const std::uint8_t* src, std::size_t count, std::uint32_t fill, std::uint32_t* dst)
+{
+#ifdef __SSE2__
+    if (count * 4 >= LargeBytes) {
+        // Streaming stores write whole lines without reading them first, which a level this
+        // large would have to fetch from memory; it would not stay in the caches anyway.
+        for (; count > 0 && reinterpret_cast<std::uintptr_t>(dst) % 16 != 0; --count, src += 4)
+            *dst++ = load32(src) | fill;
+        const __m128i mask = _mm_set1_epi32(int(fill));
+        auto* out = reinterpret_cast<__m128i*>(dst);
+        const auto* in = reinterpret_cast<const __m128i*>(src);
+        // A line (four vectors) per turn, so each line's stores leave together.
+        for (; count >= 16; count -= 16, in += 4, out += 4) {
+            const __m128i a = _mm_loadu_si128(in);
+            const __m128i b = _mm_loadu_si128(in + 1);
+            const __m128i c = _mm_loadu_si128(in + 2);
+            const __m128i d = _mm_loadu_si128(in + 3);
+            _mm_stream_si128(out, _mm_or_si128(a, mask));
+            _mm_stream_si128(out + 1, _mm_or_si128(b, mask));
+            _mm_stream_si128(out + 2, _mm_or_si128(c, mask));
+            _mm_stream_si128(out + 3, _mm_or_si128(d, mask));
+        }
+        // Streamed stores are ordered with later ones only after a fence.
+        _mm_sfence();
+        dst = reinterpret_cast<std::uint32_t*>(out);
+        src = reinterpret_cast<const std::uint8_t*>(in);
+    }
+#endif
+    if (fill == 0) {
+        std::memcpy(dst, src, count * 4);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        dst[i] = load32(src + 4 * i) | fill;
+}
+
 void checkUncompressed(RasterPlan& plan)
 {
     const bool palette = plan.paletteEntries != 0;
@@ -84,6 +129,11 @@ void decodeUncompressedRows(const RasterPlan& plan, std::size_t first, std::size
     const std::size_t width = std::size_t(plan.width);
     const int paletteEntries = plan.paletteEntries;
     const std::uint32_t* palette = plan.palette;
+    if (!paletteEntries && plan.depth == 32) {
+        // 32-bit rows are never padded (stride is width * 4): the rows are one run of texels.
+        copyTexels(plan.level + first * plan.stride, count * width, plan.alpha ? 0 : 0xFF000000u, pixels);
+        return;
+    }
     for (std::size_t y = 0; y < count; ++y) {
         const std::uint8_t* src = plan.level + (first + y) * plan.stride;
         std::uint32_t* dst = pixels + y * width;
@@ -111,15 +161,9 @@ void decodeUncompressedRows(const RasterPlan& plan, std::size_t first, std::size
                     dst[x] = argb(plan.alpha && !(c & 0x8000) ? 0 : 255, expand5[(c >> 10) & 31],
                                   expand5[(c >> 5) & 31], expand5[c & 31]);
             }
-        } else if (plan.depth == 24) {
+        } else {
             for (std::size_t x = 0; x < width; ++x)
                 dst[x] = argb(255, src[3 * x + 2], src[3 * x + 1], src[3 * x]);
-        } else {
-            // B, G, R, A in the file is 0xAARRGGBB in a little-endian word: a row copy.
-            std::memcpy(dst, src, width * 4);
-            if (!plan.alpha)
-                for (std::size_t x = 0; x < width; ++x)
-                    dst[x] |= 0xFF000000u;
         }
     }
 }
@@ -375,7 +419,7 @@ void adviseLarge(std::uint32_t* pixels, std::size_t count)
 #ifdef __linux__
     constexpr std::uintptr_t Page = 4096;
     const std::size_t bytes = count * 4;
-    if (bytes < (std::size_t(8) << 20))
+    if (bytes < LargeBytes)
         return;
     const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(pixels) + Page - 1) & ~(Page - 1);
     const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(pixels) + bytes) & ~(Page - 1);

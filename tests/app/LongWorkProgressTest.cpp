@@ -219,11 +219,16 @@ TEST(ExportProgress, SeveralTexturesOrClipsGoToAFolderAndACancelListsWhatWasWrit
         QByteArray bytes;
         QString noun;
         QStringList written; // all three, the second finding its name taken
+        QList<QRgb> topLeft; // of each exported texture
     };
+    // Textures of one size and another, each with its own pixels: the image decoded into
+    // again for the next texture never carries the last one's.
+    NativeFields blue = argbFields("dir/blue");
+    blue.levels = {QByteArray("\x01\x02\x03\xff\x04\x05\x06\xff", 8)};
     const Case cases[] = {
-        {"pack.txd", dictionaryChunk({argbNative("red"), argbNative("dir/blue"), argbNative("green")}), "textures",
-         {"red.png", "2_dir_blue.png", "green.png"}},
-        {"pack.ifp", anpkPackage("pk", {"walk", "dir/run", "idle"}), "clips", {"walk.ifp", "2_dir_run.ifp", "idle.ifp"}},
+        {"pack.txd", dictionaryChunk({argbNative("red"), textureNativeChunk(blue), dxt1Native("green", 8)}), "textures",
+         {"red.png", "2_dir_blue.png", "green.png"}, {0xFF332211u, 0xFF030201u, Dxt1Row0[0]}},
+        {"pack.ifp", anpkPackage("pk", {"walk", "dir/run", "idle"}), "clips", {"walk.ifp", "2_dir_run.ifp", "idle.ifp"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.noun.toStdString());
@@ -258,7 +263,7 @@ TEST(ExportProgress, SeveralTexturesOrClipsGoToAFolderAndACancelListsWhatWasWrit
             if (package.isDictionary()) {
                 QImage image;
                 ASSERT_TRUE(image.loadFromData(bytes, "PNG")) << i;
-                EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32).pixel(0, 0), 0xFF332211u) << i;
+                EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32).pixel(0, 0), c.topLeft[i]) << i;
             } else {
                 const BlockList single = splitPackage(bytes);
                 ASSERT_EQ(single.blocks.size(), 1) << i;

@@ -81,6 +81,27 @@ TEST(TexturePage, SelectingShowsTheTextureOrWhyNot)
     EXPECT_TRUE(t.dialogs->asked.isEmpty());
 }
 
+TEST(TexturePage, TexturesOfOneSizeEachShowTheirOwnPixels)
+{
+    // The page decodes the next texture into the shown one's buffer when the sizes match; a
+    // copy of the shown image someone still holds keeps its pixels.
+    TestWindow t;
+    MainWindow& w = t.window;
+    NativeFields blue = argbFields("blue");
+    blue.levels = {QByteArray("\x01\x02\x03\xff\x04\x05\x06\xff", 8)};
+    w.open(t.file("two.txd", dictionaryChunk({argbNative("alpha"), textureNativeChunk(blue)})));
+    const QImage held = w.texturePage().image();
+    w.blockPane().blockList->setCurrentRow(1);
+    EXPECT_EQ(w.texturePage().image().pixel(0, 0), 0xFF030201u);
+    EXPECT_EQ(w.texturePage().image().pixel(1, 0), 0xFF060504u);
+    EXPECT_EQ(held.pixel(0, 0), 0xFF332211u);
+    EXPECT_EQ(held.pixel(1, 0), 0x80665544u);
+    for (const int row : {0, 1, 0}) {
+        w.blockPane().blockList->setCurrentRow(row);
+        EXPECT_EQ(w.texturePage().image().pixel(1, 0), row ? 0xFF060504u : 0x80665544u) << row;
+    }
+}
+
 TEST(TexturePage, HeaderNamesTheGameAndTheCount)
 {
     struct Case {

@@ -6,8 +6,8 @@
 
 namespace {
 
-// Sizes on both sides of the trial's sampling (whole up to 64 rows, bands above), with
-// alpha, smooth and blocky content.
+// Sizes around the trial's sampled bands (fewer rows than a band, a band cut by the bottom
+// edge), with alpha, smooth and blocky content.
 QImage picture(int w, int h, bool smooth)
 {
     QImage image(w, h, QImage::Format_ARGB32);

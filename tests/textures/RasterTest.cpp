@@ -284,6 +284,40 @@ TEST(DecodeUncompressed, RowPadding)
               (Pixels{0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF000000}));
 }
 
+TEST(DecodeUncompressed, Large32BitLevels)
+{
+    // Past 8 MiB the texels take a separate path: 2049 x 1025 texels (8.4 MB, a count that
+    // leaves one texel after the last whole line), into a buffer aligned as allocated and
+    // one moved by a texel. Texel k is stored B, G, R, A = k, k >> 8, k >> 16, k % 251.
+    constexpr int W = 2049, H = 1025;
+    QByteArray level(W * H * 4, '\0');
+    for (int k = 0; k < W * H; ++k) {
+        level[4 * k] = char(k);
+        level[4 * k + 1] = char(k >> 8);
+        level[4 * k + 2] = char(k >> 16);
+        level[4 * k + 3] = char(k % 251);
+    }
+    for (const bool alpha : {true, false}) {
+        // 8888 keeps the stored alpha; 888 sets it to 255.
+        const QByteArray body = nativeStructBody(uncompressed(alpha ? 0x0500 : 0x0600, 32, alpha, W, H, level));
+        const RasterPlan plan = planRaster(reinterpret_cast<const std::uint8_t*>(body.constData()), std::size_t(body.size()));
+        for (const std::size_t shift : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << "alpha " << alpha << ", shift " << shift);
+            Pixels buffer(std::size_t(W) * H + 2, 0x12345678);
+            decodePlannedRaster(plan, buffer.data() + shift);
+            int wrong = 0;
+            for (std::uint32_t k = 0; k < std::uint32_t(W * H); ++k) {
+                const std::uint32_t expected = (alpha ? k % 251 : 255) << 24 | (k & 0xFFFFFF);
+                wrong += buffer[shift + k] != expected;
+            }
+            EXPECT_EQ(wrong, 0);
+            // Nothing is written outside the level's texels.
+            EXPECT_EQ(buffer[shift ? 0 : buffer.size() - 2], 0x12345678u);
+            EXPECT_EQ(buffer.back(), 0x12345678u);
+        }
+    }
+}
+
 TEST(DecodeRaster, OnlyLevelZeroIsRead)
 {
     NativeFields f = uncompressed(0x8500, 32, false, 1, 1, ByteBuilder().bytes({1, 2, 3, 4}));
