@@ -24,7 +24,8 @@ bus = Gio.bus_get_sync(Gio.BusType.SESSION)
 
 
 def wait_for_service():
-    for _ in range(100):
+    # A busy machine can take well over ten seconds to start tumblerd; waiting longer costs nothing when it is quick.
+    for _ in range(600):
         owned = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                               "NameHasOwner", GLib.Variant("(s)", (SERVICE,)), None,
                               Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
