@@ -4,6 +4,7 @@
 
 #include "app/ClipPage.h"
 #include "app/MainWindow.h"
+#include "app/ModelToolStates.h"
 #include "app/Saving.h"
 #include "app/ViewControls.h"
 #include "archive/AssetFile.h"
@@ -37,8 +38,6 @@ ModelPage::ModelPage(MainWindow& shell)
     actions.exportObj = action(QStringLiteral("OBJ…"), &ModelPage::exportShownObj);
     actions.exportGltf = action(QStringLiteral("glTF…"), &ModelPage::exportShownGltf);
     actions.weights = action(QStringLiteral("Weights…"), &ModelPage::copyWeightsFromDonor);
-    actions.weights->setToolTip(QStringLiteral(
-        "Choose a donor to copy compatible weights or preview a San Andreas to Vice City rig transfer."));
     actions.align = action(QStringLiteral("Align…"), &ModelPage::chooseReference);
     actions.clearReference = action(QStringLiteral("Clear"), &ModelPage::clearReference);
     actions.transfer = action(QStringLiteral("Transfer to VC…"), &ModelPage::transferShownToVc);
@@ -62,6 +61,7 @@ ModelPage::ModelPage(MainWindow& shell)
         modelView->update();
     });
     connectViewControls(this, modelBar, modelView);
+    connectPartsList();
     connect(modelBar.texturesButton, &QPushButton::clicked, this, [this] { this->shell.guarded([this] { chooseTextures(); }); });
     const auto alignmentChanged = [this] { this->shell.guarded([this] { changeAlignment(); }); };
     connect(alignment.armsSpin, &QSpinBox::valueChanged, this, alignmentChanged);
@@ -128,6 +128,7 @@ void ModelPage::selectVariant(int index)
         return;
     clearReference();
     shown.showVariant(index);
+    fillPartsList();
     redraw();
     // A new model is seen from its front, whatever the last one was turned to.
     modelView->resetCamera();
@@ -138,6 +139,17 @@ void ModelPage::selectVariant(int index)
     if (sanAndreas)
         summary += QStringLiteral("   •   SA / RW 3.6");
     modelBar.modelLabel->setText(summary + textureSummary());
+    showToolStates();
+}
+
+void ModelPage::showToolStates()
+{
+    const auto show = [](QAction* action, const ToolState& state) {
+        action->setEnabled(state.enabled);
+        action->setToolTip(state.tip);
+    };
+    show(actions.align, alignState(shown.model()));
+    show(actions.weights, weightsState(shown.model(), shown.variants().size(), shown.hasReference()));
 }
 
 void ModelPage::setClip(const AnimationClip& clip)
@@ -157,15 +169,22 @@ void ModelPage::setTime(float seconds)
     redraw();
 }
 
-ChosenEntry ModelPage::chooseModelFile()
+ChosenEntry ModelPage::chooseModelFile(FoundDictionary* textures)
 {
     const QString path = shell.dialogs().openFileName(&shell, QStringLiteral("Choose model"), QString(),
                                                       QStringLiteral("PC model or archive (*.dff *.img)"));
     if (path.isEmpty())
         return {};
-    if (QFileInfo(path).suffix().toLower() == QLatin1String("dff"))
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("dff")) {
+        if (textures)
+            *textures = findFileDictionary(path);
         return {readAssetFile(path), QFileInfo(path).fileName()};
-    return chooseArchiveEntry(shell.dialogs(), &shell, readImgArchive(path), QStringLiteral("dff"));
+    }
+    const ImgArchive archive = readImgArchive(path);
+    const ChosenEntry chosen = chooseArchiveEntry(shell.dialogs(), &shell, archive, QStringLiteral("dff"));
+    if (textures && !chosen.bytes.isEmpty())
+        *textures = findEntryDictionary(archive, chosen.name);
+    return chosen;
 }
 
 void ModelPage::choosePreviewModel()
@@ -173,6 +192,7 @@ void ModelPage::choosePreviewModel()
     const bool clipPage = shell.shownPage() == &shell.clipPage();
     const Document& document = shell.openDocument();
     ChosenEntry chosen;
+    FoundDictionary textures;
     if (!document.archive.archivePath.isEmpty() && clipPage) {
         const int ThisImg = 0;
         const int OtherFile = 1;
@@ -180,18 +200,21 @@ void ModelPage::choosePreviewModel()
                                                   QStringLiteral("Choose a preview model"),
                                                   {QStringLiteral("This IMG"), QStringLiteral("DFF or IMG…"),
                                                    QStringLiteral("Cancel")});
-        if (source == ThisImg)
+        if (source == ThisImg) {
             chosen = chooseArchiveEntry(shell.dialogs(), &shell, document.archive, QStringLiteral("dff"));
-        else if (source == OtherFile)
-            chosen = chooseModelFile();
-        else
+            if (!chosen.bytes.isEmpty())
+                textures = findEntryDictionary(document.archive, chosen.name);
+        } else if (source == OtherFile) {
+            chosen = chooseModelFile(&textures);
+        } else {
             return;
+        }
     } else {
-        chosen = chooseModelFile();
+        chosen = chooseModelFile(&textures);
     }
     if (chosen.bytes.isEmpty())
         return;
-    useTextures({});
+    useTextures(textures);
     loadModelVariants(chosen.name, chosen.bytes);
     if (clipPage) {
         // Binds the current clip to the new model and plays it from the start.
@@ -220,7 +243,7 @@ void ModelPage::loadReference(const QString& referenceName, const QByteArray& by
     alignment.alignLabel->setText(QStringLiteral("Orange reference • ") + referenceName
                                   + QStringLiteral("   /   Pose applies to OBJ and VC transfer"));
     alignment.alignPanel->show();
-    actions.weights->setEnabled(false);
+    showToolStates();
     modelView->fitCamera();
     checkTransferReference(bytes);
 }
@@ -237,7 +260,7 @@ void ModelPage::clearReference()
         modelView->fitCamera();
     }
     alignment.alignPanel->hide();
-    actions.weights->setEnabled(shown.variants().size() < 2);
+    showToolStates();
 }
 
 void ModelPage::showAlignment()
