@@ -21,11 +21,12 @@ QStringList QtDialogs::openFileNames(QWidget* parent, const QString& caption, co
 }
 
 QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
-                                QString* selectedFilter)
+                                QString* selectedFilter, ExistingFile existing)
 {
     QFileDialog dialog(parent, caption, dir, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, existing == ExistingFile::CallerDecides);
     if (selectedFilter && !selectedFilter->isEmpty())
         dialog.selectNameFilter(*selectedFilter);
     // A name typed without extension gets the chosen filter's one here rather than from the

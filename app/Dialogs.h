@@ -11,6 +11,11 @@ class Progress;
 
 class QWidget;
 
+// Who speaks up when a save dialog's chosen file exists: the dialog's own "replace?" question,
+// or nobody there because the caller refuses or asks about existing files itself (so the user
+// hears about it once).
+enum class ExistingFile { DialogAsks, CallerDecides };
+
 // Every modal dialog the window opens goes through this interface, so tests can answer them
 // with a scripted stand-in instead of blocking on a real dialog.
 class Dialogs {
@@ -23,7 +28,8 @@ public:
                                       const QString& filter) = 0;
     // selectedFilter, when given, receives the filter the user left selected.
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                 const QString& filter, QString* selectedFilter = nullptr) = 0;
+                                 const QString& filter, QString* selectedFilter = nullptr,
+                                 ExistingFile existing = ExistingFile::DialogAsks) = 0;
     virtual QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) = 0;
 
     virtual QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
@@ -59,7 +65,8 @@ public:
     QStringList openFileNames(QWidget* parent, const QString& caption, const QString& dir,
                               const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                         const QString& filter, QString* selectedFilter = nullptr) override;
+                         const QString& filter, QString* selectedFilter = nullptr,
+                         ExistingFile existing = ExistingFile::DialogAsks) override;
     QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) override;
     QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
                                          QMessageBox::StandardButtons buttons,

@@ -48,6 +48,11 @@ void MainWindow::addEntries()
     if (paths.isEmpty())
         return;
     rememberFolder(FileAction::Add, paths.front());
+    addFiles(paths);
+}
+
+void MainWindow::addFiles(const QStringList& paths)
+{
     QSet<QString> taken;
     for (const ImgEntry& entry : document.archive.entries)
         taken.insert(entry.name.toLower());

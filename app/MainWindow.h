@@ -48,7 +48,8 @@ public:
     // Opens path as the new document (an .img as an archive, anything else as a one-entry
     // document); a failure shows one warning and keeps the current document.
     void open(const QString& path);
-    // True when the in-memory document may be thrown away (asks while it is modified).
+    // True when the in-memory document may be thrown away: asks while it is modified, and
+    // with Save, true only once the save has succeeded.
     bool confirmDiscard();
     // Sets or clears the modified flag: the window's mark and saveButton follow it.
     void setModified(bool modified);
@@ -156,6 +157,10 @@ private:
 
     // Archive pane buttons: edits of the in-memory entry list, and extraction to disk.
     void addEntries();
+    // Adds the files at paths as new entries, in one edit; one that cannot be added adds none.
+    void addFiles(const QStringList& paths);
+    // Files dropped on the window (Dropping.cpp): opened, or added to the open archive.
+    void dropFiles(const QStringList& paths);
     void replaceEntry();
     void extractEntries();
     void removeEntry();

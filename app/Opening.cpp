@@ -4,13 +4,10 @@
 #include "app/FilteredList.h"
 
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -58,9 +55,20 @@ bool MainWindow::confirmDiscard()
 {
     if (!document.modified)
         return true;
-    return dialogs().question(this, QStringLiteral("Unsaved changes"), QStringLiteral("Discard the changes in memory?"),
-                              QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel)
-        == QMessageBox::Discard;
+    const QMessageBox::StandardButton answer =
+        dialogs().question(this, QStringLiteral("Unsaved changes"), QStringLiteral("Discard the changes in memory?"),
+                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer != QMessageBox::Save)
+        return answer == QMessageBox::Discard;
+    // The usual Save, with its offer of Save as when the file cannot be written; what was
+    // asked for goes on only once the edits are on disk.
+    guarded([this] {
+        if (document.documentPath.isEmpty())
+            saveAs();
+        else
+            save();
+    });
+    return !document.modified;
 }
 
 void MainWindow::refreshEntryList(int row, int blockRow)
@@ -83,22 +91,4 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->accept();
     else
         event->ignore();
-}
-
-void MainWindow::dragEnterEvent(QDragEnterEvent* event)
-{
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() == 1 && urls.front().isLocalFile())
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void MainWindow::dropEvent(QDropEvent* event)
-{
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty())
-        return;
-    event->acceptProposedAction();
-    open(urls.front().toLocalFile());
 }

@@ -50,7 +50,7 @@ void ModelPage::copyWeightsFromDonor()
     }
     const QString path = askSaveCopyPath(shell.dialogs(), &shell,
                                          shell.startPath(FileAction::Export, QStringLiteral("weighted.dff")),
-                                         QStringLiteral("dff"));
+                                         QStringLiteral("dff"), ExistingFile::CallerDecides);
     if (path.isEmpty())
         return;
     shell.rememberFolder(FileAction::Export, path);
@@ -65,7 +65,7 @@ void ModelPage::transferShownToVc()
     const QString path = askSaveCopyPath(
         shell.dialogs(), &shell,
         shell.startPath(FileAction::Export, QFileInfo(name).completeBaseName() + QStringLiteral("_vc.dff")),
-        QStringLiteral("dff"));
+        QStringLiteral("dff"), ExistingFile::CallerDecides);
     if (path.isEmpty())
         return;
     shell.rememberFolder(FileAction::Export, path);

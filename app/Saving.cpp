@@ -17,12 +17,35 @@ namespace {
 
 const QString SaveCancelled = QStringLiteral("Save cancelled");
 
+// Asks once before Save as replaces another Vice City archive's files: the .img, its companion
+// .dir or both. The archive's own files are replaced without a question, as Save does.
+bool mayReplaceViceCityFiles(Dialogs& dialogs, QWidget* parent, const QString& path, const QString& ownPath)
+{
+    const QFileInfo chosen(path);
+    if (chosen == QFileInfo(ownPath))
+        return true;
+    const QString companion = chosen.absolutePath() + QLatin1Char('/') + chosen.completeBaseName() + QStringLiteral(".dir");
+    const bool imgExists = chosen.exists();
+    const bool dirExists = QFileInfo::exists(companion);
+    if (!imgExists && !dirExists)
+        return true;
+    const QString title = imgExists ? QStringLiteral("Replace archive?") : QStringLiteral("Replace companion directory?");
+    const QString text = !dirExists ? QStringLiteral("Replace ") + path + QLatin1Char('?')
+        : !imgExists               ? QStringLiteral("Also replace ") + companion + QLatin1Char('?')
+                                   : QStringLiteral("Replace ") + path + QStringLiteral(" and its companion ") + companion
+                                         + QLatin1Char('?');
+    return dialogs.question(parent, title, text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel)
+        == QMessageBox::Yes;
+}
+
 } // namespace
 
-QString askSaveCopyPath(Dialogs& dialogs, QWidget* parent, const QString& suggested, const QString& ext)
+QString askSaveCopyPath(Dialogs& dialogs, QWidget* parent, const QString& suggested, const QString& ext,
+                        ExistingFile existing)
 {
     const QString path = dialogs.saveFileName(parent, QStringLiteral("Save a copy"), suggested,
-                                              ext.toUpper() + QStringLiteral(" (*.") + ext + QStringLiteral(")"));
+                                              ext.toUpper() + QStringLiteral(" (*.") + ext + QStringLiteral(")"),
+                                              nullptr, existing);
     if (path.isEmpty())
         return {};
     // A file without suffix has no extension to add; a bare "." would only end the name.
@@ -89,20 +112,14 @@ void MainWindow::saveAs()
         }
         statusBar()->showMessage(QStringLiteral("Saved ") + path);
     } else {
-        const QString path = askSaveCopyPath(dialogs(), this, document.archive.archivePath, QStringLiteral("img"));
+        // A Vice City archive is two files; one question of ours covers both, so the dialog keeps quiet.
+        const bool viceCity = document.archive.kind == ArchiveKind::ImgDir;
+        const QString path = askSaveCopyPath(dialogs(), this, document.archive.archivePath, QStringLiteral("img"),
+                                             viceCity ? ExistingFile::CallerDecides : ExistingFile::DialogAsks);
         if (path.isEmpty())
             return;
-        if (document.archive.kind == ArchiveKind::ImgDir) {
-            const QFileInfo chosen(path);
-            const QString companion =
-                chosen.absolutePath() + QLatin1Char('/') + chosen.completeBaseName() + QStringLiteral(".dir");
-            if (QFileInfo::exists(companion) && chosen != QFileInfo(document.archive.archivePath)
-                && dialogs().question(this, QStringLiteral("Replace companion directory?"),
-                                      QStringLiteral("Also replace ") + companion + QLatin1Char('?'),
-                                      QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel)
-                       != QMessageBox::Yes)
-                return;
-        }
+        if (viceCity && !mayReplaceViceCityFiles(dialogs(), this, path, document.archive.archivePath))
+            return;
         try {
             const auto progress = dialogs().progress(this, QStringLiteral("Saving ") + QFileInfo(path).fileName());
             saveArchiveStaged(document.archive, path, *progress);

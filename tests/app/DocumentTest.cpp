@@ -320,7 +320,7 @@ TEST(CloseWindow, AsksOnlyWhileModifiedAndStaysOpenOnCancel)
     EXPECT_EQ(t.dialogs->asked.size(), 2);
 }
 
-TEST(DragAndDrop, AcceptsExactlyOneLocalFileAndOpensIt)
+TEST(DragAndDrop, AcceptsLocalFilesOnlyAndOpensOne)
 {
     TestWindow t;
     MainWindow& w = t.window;
@@ -334,7 +334,7 @@ TEST(DragAndDrop, AcceptsExactlyOneLocalFileAndOpensIt)
     };
     const Case cases[] = {
         {"one file", {QUrl::fromLocalFile(img)}, {}, true},
-        {"two files", {QUrl::fromLocalFile(img), QUrl::fromLocalFile(other)}, {}, false},
+        {"two files", {QUrl::fromLocalFile(img), QUrl::fromLocalFile(other)}, {}, true},
         {"web link", {QUrl("https://example.com/gta3.img")}, {}, false},
         {"text", {}, "gta3.img", false},
     };
@@ -354,6 +354,7 @@ TEST(DragAndDrop, AcceptsExactlyOneLocalFileAndOpensIt)
     data.setUrls({QUrl::fromLocalFile(img)});
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&w, &drop);
+    QCoreApplication::processEvents(); // opened once the drop is over
     EXPECT_EQ(w.openDocument().documentPath, img);
     EXPECT_EQ(w.archivePane().archiveList->count(), 3);
 }

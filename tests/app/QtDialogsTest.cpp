@@ -69,9 +69,12 @@ TEST(QtDialogsSave, TypedNameGetsTheFilterExtensionBeforeTheOverwriteQuestion)
         bool asks; // the dialog asks before replacing an existing file
         QString result;
         QString select = {}; // the filter the user picks before typing
+        ExistingFile existing = ExistingFile::DialogAsks;
     };
     const Case cases[] = {
         {"copy", "IMG (*.img)", true, dir.filePath("copy.img")},
+        // Where the caller speaks about existing files itself, the dialog keeps quiet.
+        {"copy", "IMG (*.img)", false, dir.filePath("copy.img"), {}, ExistingFile::CallerDecides},
         {"fresh", "IMG (*.img)", false, dir.filePath("fresh.img")},
         {"fresh.IMG", "IMG (*.img)", false, dir.filePath("fresh.IMG")},
         {"notes", " (*.)", false, dir.filePath("notes")},
@@ -108,7 +111,8 @@ TEST(QtDialogsSave, TypedNameGetsTheFilterExtensionBeforeTheOverwriteQuestion)
             });
             QTest::keyClick(name, Qt::Key_Return);
         });
-        EXPECT_EQ(dialogs.saveFileName(nullptr, "Save a copy", dir.filePath("suggested.img"), c.filter).toStdString(),
+        EXPECT_EQ(dialogs.saveFileName(nullptr, "Save a copy", dir.filePath("suggested.img"), c.filter, nullptr, c.existing)
+                      .toStdString(),
                   c.result.toStdString());
         EXPECT_EQ(asked, c.asks);
     }

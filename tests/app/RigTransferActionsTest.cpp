@@ -55,6 +55,8 @@ TEST(RigTransferActions, WeightsRoutesTheDemoPairToTheTransferWhichWritesAPlayab
     QFile::resize(written, 5);
     w.modelPage().alignmentPanel().transferButton->click();
     EXPECT_EQ(t.dialogs->warnings(), QStringList{"Choose a new filename for the VC character"});
+    // The refusal is the one message: the dialog asked no "replace?" before it.
+    EXPECT_EQ(t.dialogs->asked[t.dialogs->asked.size() - 2].kind, "save");
     EXPECT_EQ(fileBytes(written).size(), 5);
 
     // In a fresh window the result shows 24 skin bones and plays the Vice City demo clip.
@@ -110,6 +112,8 @@ TEST(RigTransferActions, WeightsCopiesACompatibleDonorIntoANewFileOnly)
     pressModelButton(w, "Weights…");
     ASSERT_EQ(t.dialogs->warnings().size(), 2);
     EXPECT_EQ(t.dialogs->warnings()[0], "Use a new filename for experimental weights");
+    for (const ScriptedDialogs::Asked& asked : t.dialogs->asked)
+        EXPECT_NE(asked.kind, "overwrite"); // the refusal is the one message about the existing file
     EXPECT_TRUE(t.dialogs->warnings()[1].startsWith("Cannot copy weights between these skins (24 and 32 bones)."));
     EXPECT_EQ(fileBytes(written).size(), 3);
     EXPECT_TRUE(t.dialogs->allAnswered());

@@ -335,6 +335,71 @@ TEST(SaveAs, AViceCityArchiveAsksBeforeReplacingAnotherCompanion)
     EXPECT_TRUE(o.dialogs->allAnswered());
 }
 
+// Choosing an existing name brings one question: the dialog's own "replace?", or for a Vice
+// City archive, whose companion may be replaced too, the program's, never both.
+TEST(SaveAs, AnExistingNameIsAskedAboutOnce)
+{
+    struct Case {
+        const char* name;
+        bool ver2;
+        bool standalone;
+        QStringList existing; // files already at the target
+        QString question;     // the program's question ("title / text") naming {img} and {dir}; empty: the dialog's
+    };
+    const Case cases[] = {
+        {"Vice City onto another archive", false, false, {"other.img", "other.dir"},
+         "Replace archive? / Replace {img} and its companion {dir}?"},
+        {"Vice City onto a lone .img", false, false, {"other.img"}, "Replace archive? / Replace {img}?"},
+        {"Vice City beside a lone .dir", false, false, {"other.dir"}, "Replace companion directory? / Also replace {dir}?"},
+        {"San Andreas onto an existing file", true, false, {"other.img"}, {}},
+        {"a standalone file onto an existing file", false, true, {"other.txt"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenArchive o;
+        MainWindow& w = o.w;
+        if (c.standalone)
+            w.open(putFile(o.dir, "notes.txt", "plain"));
+        else
+            o.open({{"a.bin", "one"}}, c.ver2);
+        for (const QString& name : c.existing)
+            putFile(o.dir, name, "old");
+        const QString target = o.dir.filePath(c.standalone ? "other.txt" : "other.img");
+        const QString question =
+            QString(c.question).replace("{img}", o.dir.filePath("other.img")).replace("{dir}", o.dir.filePath("other.dir"));
+        const auto messages = [&] {
+            QStringList out;
+            for (const ScriptedDialogs::Asked& a : o.dialogs->asked)
+                if (a.kind != "save")
+                    out.append(a.kind == "overwrite" ? "overwrite " + a.text : a.kind + ": " + a.title + " / " + a.text);
+            return out;
+        };
+
+        if (!question.isEmpty()) {
+            // Cancel there leaves every file as it was.
+            o.dialogs->asked.clear();
+            o.dialogs->answer("save", target);
+            o.dialogs->answer("question", QMessageBox::Cancel);
+            w.headerBar().saveAsButton->click();
+            EXPECT_EQ(messages(), QStringList{"question: " + question});
+            for (const QString& name : c.existing)
+                EXPECT_EQ(readFixtureFile(o.dir.filePath(name)), "old");
+        }
+        o.dialogs->asked.clear();
+        o.dialogs->answer("save", target);
+        if (!question.isEmpty())
+            o.dialogs->answer("question", QMessageBox::Yes);
+        w.headerBar().saveAsButton->click();
+        EXPECT_EQ(messages(), QStringList{question.isEmpty() ? "overwrite " + target : "question: " + question});
+        EXPECT_TRUE(o.dialogs->allAnswered());
+        EXPECT_EQ(w.openDocument().documentPath, target);
+        if (c.standalone)
+            EXPECT_EQ(readAssetFile(target), "plain");
+        else
+            EXPECT_EQ(reopened(target), (QList<std::pair<QString, QByteArray>>{{"a.bin", sectorPadded("one")}}));
+    }
+}
+
 TEST(SaveAs, ASanAndreasArchiveStaysOneFile)
 {
     OpenArchive o;

@@ -1,5 +1,7 @@
 #include "support/gui/ScriptedDialogs.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 QVariant ScriptedDialogs::next(const QString& kind)
@@ -28,15 +30,23 @@ QStringList ScriptedDialogs::openFileNames(QWidget*, const QString& caption, con
 }
 
 QString ScriptedDialogs::saveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter,
-                                     QString* selectedFilter)
+                                     QString* selectedFilter, ExistingFile existing)
 {
     asked.append({"save", caption, dir, {filter}});
     const QVariant value = next("save");
     const QStringList parts = value.typeId() == QMetaType::QStringList ? value.toStringList()
                                                                         : QStringList{value.toString()};
+    const QString chosenFilter = parts.size() > 1 ? parts[1] : filter.section(QStringLiteral(";;"), 0, 0);
     if (selectedFilter)
-        *selectedFilter = parts.size() > 1 ? parts[1] : filter.section(QStringLiteral(";;"), 0, 0);
-    return parts.value(0);
+        *selectedFilter = chosenFilter;
+    const QString path = parts.value(0);
+    // Qt's dialog asks about the name with its filter's single suffix added, as QtDialogs sets it.
+    static const QRegularExpression single(QStringLiteral("\\(\\*\\.(\\w+)\\)$"));
+    const QString suffix = single.match(chosenFilter).captured(1);
+    const QString checked = QFileInfo(path).suffix().isEmpty() && !suffix.isEmpty() ? path + '.' + suffix : path;
+    if (existing == ExistingFile::DialogAsks && !path.isEmpty() && QFileInfo::exists(checked))
+        asked.append({"overwrite", caption, checked, {}});
+    return path;
 }
 
 QString ScriptedDialogs::existingDirectory(QWidget*, const QString& caption, const QString& dir)
@@ -46,10 +56,10 @@ QString ScriptedDialogs::existingDirectory(QWidget*, const QString& caption, con
 }
 
 QMessageBox::StandardButton ScriptedDialogs::question(QWidget*, const QString& title, const QString& text,
-                                                      QMessageBox::StandardButtons,
+                                                      QMessageBox::StandardButtons buttons,
                                                       QMessageBox::StandardButton defaultButton)
 {
-    asked.append({"question", title, text, {}, {}, defaultButton});
+    asked.append({"question", title, text, {}, {}, defaultButton, buttons});
     return QMessageBox::StandardButton(next("question").toInt());
 }
 

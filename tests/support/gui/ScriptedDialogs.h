@@ -13,13 +13,14 @@
 class ScriptedDialogs : public Dialogs {
 public:
     struct Asked {
-        QString kind;   // "open", "openMany", "save", "folder", "question", "warning", "choice", "text", "choose",
-                        // "information"
+        QString kind;   // "open", "openMany", "save", "overwrite", "folder", "question", "warning", "choice", "text",
+                        // "choose", "information"
         QString title;  // caption or title
         QString text;   // text, label, start directory or filter, whichever the dialog shows
         QStringList extra; // buttons of a choice, names of a choose
         QString informative = {}; // the smaller text of a choice
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; // of a question
+        QMessageBox::StandardButtons buttons = QMessageBox::NoButton;    // of a question
     };
 
     // Queue the answer for the next dialog of that kind.
@@ -31,9 +32,11 @@ public:
     QString openFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
     QStringList openFileNames(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
     // A "save" answer is a path, or a list of the path and the filter left selected (the
-    // first filter when not given).
+    // first filter when not given). Where the dialog asks about existing files and the path
+    // exists, the "replace?" question the user said Yes to is recorded after it as an
+    // "overwrite" with the path as text.
     QString saveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter,
-                         QString* selectedFilter = nullptr) override;
+                         QString* selectedFilter = nullptr, ExistingFile existing = ExistingFile::DialogAsks) override;
     QString existingDirectory(QWidget*, const QString& caption, const QString& dir) override;
     QMessageBox::StandardButton question(QWidget*, const QString& title, const QString& text,
                                          QMessageBox::StandardButtons buttons,
