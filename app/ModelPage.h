@@ -89,5 +89,4 @@ private:
     QString dictionaryName; // the dictionary the textures come from; empty without one
     QByteArray reference;
     BlockList playedPackage; // the package whose clip last played on the shown model
-    bool sanAndreas = false; // the shown DFF's first chunk is stamped RW 3.6
 };
