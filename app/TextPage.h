@@ -24,7 +24,7 @@ private:
 };
 
 // How much of an entry the text page reads and shows.
-inline constexpr std::int64_t TextShownBytes = 256 * 1024;
+inline constexpr std::int64_t TextShownBytes = 1024 * 1024;
 
 // The text of bytes as the text page shows it: Latin-1, line ends as in the file (CR LF and
 // CR become line breaks), tabs kept, every other control character as U+FFFD, and the NUL
