@@ -64,6 +64,7 @@ ModelPage::ModelPage(MainWindow& shell)
         modelView->update();
     });
     connectViewControls(this, modelBar, modelView);
+    connectPartsList();
     connect(modelBar.texturesButton, &QPushButton::clicked, this, [this] { this->shell.guarded([this] { chooseTextures(); }); });
     const auto alignmentChanged = [this] { this->shell.guarded([this] { changeAlignment(); }); };
     connect(alignment.armsSpin, &QSpinBox::valueChanged, this, alignmentChanged);
@@ -122,6 +123,7 @@ void ModelPage::selectVariant(int index)
         return;
     clearReference();
     shown.showVariant(index);
+    fillPartsList();
     redraw();
     // A new model is seen from its front, whatever the last one was turned to.
     modelView->resetCamera();
@@ -152,15 +154,22 @@ void ModelPage::setTime(float seconds)
     redraw();
 }
 
-ChosenEntry ModelPage::chooseModelFile()
+ChosenEntry ModelPage::chooseModelFile(FoundDictionary* textures)
 {
     const QString path = shell.dialogs().openFileName(&shell, QStringLiteral("Choose model"), QString(),
                                                       QStringLiteral("PC model or archive (*.dff *.img)"));
     if (path.isEmpty())
         return {};
-    if (QFileInfo(path).suffix().toLower() == QLatin1String("dff"))
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("dff")) {
+        if (textures)
+            *textures = findFileDictionary(path);
         return {readAssetFile(path), QFileInfo(path).fileName()};
-    return chooseArchiveEntry(shell.dialogs(), &shell, readImgArchive(path), QStringLiteral("dff"));
+    }
+    const ImgArchive archive = readImgArchive(path);
+    const ChosenEntry chosen = chooseArchiveEntry(shell.dialogs(), &shell, archive, QStringLiteral("dff"));
+    if (textures && !chosen.bytes.isEmpty())
+        *textures = findEntryDictionary(archive, chosen.name);
+    return chosen;
 }
 
 void ModelPage::choosePreviewModel()
@@ -168,6 +177,7 @@ void ModelPage::choosePreviewModel()
     const bool clipPage = shell.shownPage() == &shell.clipPage();
     const Document& document = shell.openDocument();
     ChosenEntry chosen;
+    FoundDictionary textures;
     if (!document.archive.archivePath.isEmpty() && clipPage) {
         const int ThisImg = 0;
         const int OtherFile = 1;
@@ -175,18 +185,21 @@ void ModelPage::choosePreviewModel()
                                                   QStringLiteral("Choose a preview model"),
                                                   {QStringLiteral("This IMG"), QStringLiteral("DFF or IMG…"),
                                                    QStringLiteral("Cancel")});
-        if (source == ThisImg)
+        if (source == ThisImg) {
             chosen = chooseArchiveEntry(shell.dialogs(), &shell, document.archive, QStringLiteral("dff"));
-        else if (source == OtherFile)
-            chosen = chooseModelFile();
-        else
+            if (!chosen.bytes.isEmpty())
+                textures = findEntryDictionary(document.archive, chosen.name);
+        } else if (source == OtherFile) {
+            chosen = chooseModelFile(&textures);
+        } else {
             return;
+        }
     } else {
-        chosen = chooseModelFile();
+        chosen = chooseModelFile(&textures);
     }
     if (chosen.bytes.isEmpty())
         return;
-    useTextures({});
+    useTextures(textures);
     loadModelVariants(chosen.name, chosen.bytes);
     if (clipPage) {
         // Binds the current clip to the new model and plays it from the start.

@@ -14,6 +14,9 @@
 class MainWindow;
 class View;
 
+// Beyond this many parts the list scrolls.
+inline constexpr int MaxPartsListRows = 24;
+
 // DFF entries, and the model clips play on: the variants of the shown DFF in the View, the
 // orange reference and its alignment controls, OBJ export of the pose shown and the rig tools
 // (app/RigTransferActions.cpp). The session holds what is shown; the View draws its scene.
@@ -50,8 +53,10 @@ public:
 private:
     // "Choose DFF…": the model clips play on, from this archive or another file.
     void choosePreviewModel();
-    // A DFF file, or a DFF entry of an IMG file; empty bytes when cancelled.
-    ChosenEntry chooseModelFile();
+    // A DFF file, or a DFF entry of an IMG file; empty bytes when cancelled. textures, when
+    // given, receives the model's dictionary: NAME.txd beside the file, or the same-name TXD
+    // entry of its archive.
+    ChosenEntry chooseModelFile(FoundDictionary* textures = nullptr);
     // "Align…": asks for a model and loads it as the orange reference.
     void chooseReference();
     // Installs the reference once it aligns; changes nothing otherwise.
@@ -82,6 +87,12 @@ private:
     void useTextures(const FoundDictionary& found);
     // "Textures…": another dictionary, a file or a TXD entry of an IMG.
     void chooseTextures();
+    // "Parts…": the list's check boxes show and hide the session's parts (app/ModelPartsList.cpp).
+    void connectPartsList();
+    // The shown variant's parts into the list with their check boxes; "Parts…" is enabled when
+    // there are several.
+    void fillPartsList();
+    void showPartsList();
     // "   •   7 of 8 textures from player3.txd" for the shown variant, empty without a dictionary;
     // the names not found go into the model label's tooltip.
     QString textureSummary();
