@@ -4,6 +4,7 @@
 
 #include "app/ClipPage.h"
 #include "app/MainWindow.h"
+#include "app/ModelToolStates.h"
 #include "app/Saving.h"
 #include "app/VariantLabel.h"
 #include "app/ViewControls.h"
@@ -39,8 +40,6 @@ ModelPage::ModelPage(MainWindow& shell)
     actions.exportObj = action(QStringLiteral("OBJ…"), &ModelPage::exportShownObj);
     actions.exportGltf = action(QStringLiteral("glTF…"), &ModelPage::exportShownGltf);
     actions.weights = action(QStringLiteral("Weights…"), &ModelPage::copyWeightsFromDonor);
-    actions.weights->setToolTip(QStringLiteral(
-        "Choose a donor to copy compatible weights or preview a San Andreas to Vice City rig transfer."));
     actions.align = action(QStringLiteral("Align…"), &ModelPage::chooseReference);
     actions.clearReference = action(QStringLiteral("Clear"), &ModelPage::clearReference);
     actions.transfer = action(QStringLiteral("Transfer to VC…"), &ModelPage::transferShownToVc);
@@ -135,6 +134,17 @@ void ModelPage::selectVariant(int index)
     if (variant.stamp == saVersionStamp)
         summary += QStringLiteral("   •   SA / RW 3.6");
     modelBar.modelLabel->setText(summary + textureSummary());
+    showToolStates();
+}
+
+void ModelPage::showToolStates()
+{
+    const auto show = [](QAction* action, const ToolState& state) {
+        action->setEnabled(state.enabled);
+        action->setToolTip(state.tip);
+    };
+    show(actions.align, alignState(shown.model()));
+    show(actions.weights, weightsState(shown.model(), shown.variants().size(), shown.hasReference()));
 }
 
 void ModelPage::setClip(const AnimationClip& clip)
@@ -228,7 +238,7 @@ void ModelPage::loadReference(const QString& referenceName, const QByteArray& by
     alignment.alignLabel->setText(QStringLiteral("Orange reference • ") + referenceName
                                   + QStringLiteral("   /   Pose applies to OBJ and VC transfer"));
     alignment.alignPanel->show();
-    actions.weights->setEnabled(false);
+    showToolStates();
     modelView->fitCamera();
     checkTransferReference(bytes);
 }
@@ -245,7 +255,7 @@ void ModelPage::clearReference()
         modelView->fitCamera();
     }
     alignment.alignPanel->hide();
-    actions.weights->setEnabled(shown.variants().size() < 2);
+    showToolStates();
 }
 
 void ModelPage::showAlignment()

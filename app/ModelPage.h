@@ -80,6 +80,9 @@ private:
     void copyWeightsFromDonor();
     // "Transfer to VC…": the aligned character rebuilt on the reference's rig, as a new file.
     void transferShownToVc();
+    // "Align…" and "Weights…" enabled where they can work on the model shown, each with a
+    // tooltip saying what it does or why not.
+    void showToolStates();
     // Hands the session's scene to the View.
     void redraw();
     // Paints the model with found's textures (none when found names nothing); the "Textures"
