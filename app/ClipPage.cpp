@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/ModelPage.h"
 #include "models/Pose.h"
+#include "renderware/CountText.h"
 #include "renderware/Require.h"
 
 #include <QAction>
@@ -41,11 +42,12 @@ void ClipPage::showBlock(const AssetBlock& block)
         // Frames of the shown model that found a track; the pose itself is not needed.
         int matched = 0;
         evaluatePose(model.session().model(), animation, 0.0f, &matched);
-        QString footer = QStringLiteral("%1 of %2 tracks matched    •    Drag to orbit    •    Scroll to zoom")
+        QString footer = QStringLiteral("%1 of %2 matched    •    Drag to orbit    •    Scroll to zoom")
                              .arg(matched)
-                             .arg(animation.tracks.size());
+                             .arg(countText(animation.tracks.size(), "track", "tracks"));
         if (animation.skippedEndpointKeys != 0)
-            footer += QStringLiteral(" • %1 invalid endpoint keys skipped in preview").arg(animation.skippedEndpointKeys);
+            footer += QStringLiteral(" • %1 skipped in preview")
+                          .arg(countText(animation.skippedEndpointKeys, "invalid endpoint key", "invalid endpoint keys"));
         preview.footerLabel->setText(footer);
         // A clip that drives nothing waits paused.
         startClip(clip, model, animation, matched > 0);

@@ -5,6 +5,7 @@
 #include "archive/NameRules.h"
 #include "archive/AssetFile.h"
 #include "renderware/Progress.h"
+#include "renderware/CountText.h"
 #include "renderware/Require.h"
 
 #include <QDir>
@@ -28,10 +29,11 @@ void MainWindow::reportCancelled(const QString& action, const QStringList& writt
     const QString cancelled = action + QStringLiteral(" cancelled");
     statusBar()->showMessage(cancelled);
     dialogs().information(this, cancelled,
-                          QStringLiteral("%1 of %2 files were written to %3.")
+                          QStringLiteral("%1 of %2 %3 written to %4.")
                               .arg(written.size())
-                              .arg(count)
-                              .arg(QDir::toNativeSeparators(folder)),
+                              .arg(countText(count, "file", "files"),
+                                   written.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"),
+                                   QDir::toNativeSeparators(folder)),
                           written.join(QLatin1Char('\n')));
 }
 
@@ -140,7 +142,7 @@ void MainWindow::extractEntries()
         written.append(QFileInfo(target).fileName());
         progress->advance(1);
     }
-    statusBar()->showMessage(QStringLiteral("Extracted %1 files").arg(selected.size()));
+    statusBar()->showMessage(QStringLiteral("Extracted ") + countText(selected.size(), "file", "files"));
 }
 
 void MainWindow::removeEntry()

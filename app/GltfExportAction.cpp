@@ -7,6 +7,7 @@
 #include "archive/AssetFile.h"
 #include "archive/Package.h"
 #include "models/GltfExport.h"
+#include "renderware/CountText.h"
 #include "renderware/Require.h"
 #include "scene/TextureLookup.h"
 
@@ -57,7 +58,7 @@ void ModelPage::exportShownGltf()
     for (const GltfFile& file : output.files)
         files.append({QFileInfo(path).dir().filePath(file.name), file.bytes});
     writeAssetFiles(files);
-    QString message = QStringLiteral("Exported %1: %2 animations").arg(QFileInfo(path).fileName()).arg(output.summary.animations.size());
+    QString message = QStringLiteral("Exported %1: %2").arg(QFileInfo(path).fileName(), countText(output.summary.animations.size(), "animation", "animations"));
     if (!output.summary.notes.isEmpty())
         message += QStringLiteral(" • ") + output.summary.notes.join(QStringLiteral(" • "));
     shell.statusBar()->showMessage(message);

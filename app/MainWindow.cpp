@@ -68,11 +68,17 @@ MainWindow::MainWindow()
     , textures(std::make_shared<TexturePage>(*this))
     , model(std::make_shared<ModelPage>(*this))
     , clips(std::make_shared<ClipPage>(*this, *model))
+    , text(std::make_shared<TextPage>(*this))
     , pageRoutes{{QStringLiteral("txd"), textures, PageInput::Dictionary},
                  {QStringLiteral("ifp"), clips, PageInput::AnimationPackage},
                  {QStringLiteral("dff"), model, PageInput::Entry},
                  {QStringLiteral("adf"), radio, PageInput::Entry},
-                 {QStringLiteral("mp3"), radio, PageInput::Entry}}
+                 {QStringLiteral("mp3"), radio, PageInput::Entry},
+                 {QStringLiteral("txt"), text, PageInput::Entry},
+                 {QStringLiteral("ide"), text, PageInput::Entry},
+                 {QStringLiteral("ipl"), text, PageInput::Entry},
+                 {QStringLiteral("dat"), text, PageInput::Entry},
+                 {QStringLiteral("cfg"), text, PageInput::Entry}}
 {
     resize(1220, 760);
     setAcceptDrops(true);

@@ -12,6 +12,7 @@
 #include "app/PlayerBar.h"
 #include "app/PreviewArea.h"
 #include "app/RadioPage.h"
+#include "app/TextPage.h"
 #include "app/TextureIcons.h"
 #include "app/TexturePage.h"
 
@@ -33,9 +34,9 @@ enum class FileAction { Add, Extract, Import, Export, SaveCopy };
 // and block panes, the preview area and the player bar (each a struct of widget pointers from
 // its own function), owns the document, the edit history and the dialogs, and hands the entry
 // or block on show to the page its suffix calls for (pageRoutes). The pages (RadioPage,
-// TexturePage, ModelPage, ClipPage) own what they show. The shell's handlers live one source
-// per concern (Opening, Preview, BlockPanel, BlockEdits, BlockImportExport, EntryOperations,
-// UndoRedo, Saving, PlaybackTick, KeyboardShortcuts, StartFolders).
+// TexturePage, ModelPage, ClipPage, TextPage) own what they show. The shell's handlers live
+// one source per concern (Opening, Preview, BlockPanel, BlockEdits, BlockImportExport,
+// EntryOperations, UndoRedo, Saving, PlaybackTick, KeyboardShortcuts, StartFolders).
 class MainWindow : public QMainWindow {
 public:
     MainWindow();
@@ -192,6 +193,7 @@ private:
     std::shared_ptr<TexturePage> textures;
     std::shared_ptr<ModelPage> model;
     std::shared_ptr<ClipPage> clips;
+    std::shared_ptr<TextPage> text;
     // Which page shows which suffix (MainWindow.cpp); a new page is one row there.
     QList<PageRoute> pageRoutes;
     Page* shown = nullptr;

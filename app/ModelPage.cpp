@@ -6,12 +6,14 @@
 #include "app/MainWindow.h"
 #include "app/ModelToolStates.h"
 #include "app/Saving.h"
+#include "app/VariantLabel.h"
 #include "app/ViewControls.h"
 #include "archive/AssetFile.h"
 #include "models/ModelVariants.h"
 #include "models/ObjExport.h"
 #include "preview/View.h"
 #include "renderware/ChunkFraming.h"
+#include "renderware/CountText.h"
 #include "renderware/Require.h"
 
 #include <QAction>
@@ -108,17 +110,9 @@ void ModelPage::loadModelVariants(const QString& modelName, const QByteArray& by
     name = modelName;
     playedPackage = BlockList();
     modelBar.variantCombo->clear();
-    for (const Model& variant : read) {
-        QString text = QStringLiteral("Variant %1").arg(modelBar.variantCombo->count() + 1);
-        for (const Frame& frame : variant.frames)
-            if (!frame.name.isEmpty()) {
-                text += QStringLiteral("   •   ") + frame.name;
-                break;
-            }
-        modelBar.variantCombo->addItem(text);
-    }
+    for (const Model& variant : read)
+        modelBar.variantCombo->addItem(variantLabel(modelBar.variantCombo->count() + 1, variant));
     modelBar.variantCombo->setVisible(read.size() >= 2);
-    sanAndreas = isSanAndreasStamped(bytes);
     selectVariant(0);
 }
 
@@ -133,10 +127,11 @@ void ModelPage::selectVariant(int index)
     // A new model is seen from its front, whatever the last one was turned to.
     modelView->resetCamera();
     const Model& variant = shown.model();
-    QString summary = QStringLiteral("%1   •   %2 meshes   •   %3 skin bones")
-                          .arg(name, QString::number(variant.geometries.size()),
-                               QString::number(variant.boneFrames.size()));
-    if (sanAndreas)
+    QString summary = QStringLiteral("%1   •   %2   •   %3")
+                          .arg(name, countText(variant.geometries.size(), "mesh", "meshes"),
+                               countText(variant.boneFrames.size(), "skin bone", "skin bones"));
+    // Each clump carries its own stamp; a San Andreas clump may follow a dictionary stamped otherwise.
+    if (variant.stamp == saVersionStamp)
         summary += QStringLiteral("   •   SA / RW 3.6");
     modelBar.modelLabel->setText(summary + textureSummary());
     showToolStates();

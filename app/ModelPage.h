@@ -111,5 +111,4 @@ private:
     QByteArray reference;
     bool rebuildReferenceBind = false; // the user chose to rebuild its bind matrices for the transfer
     BlockList playedPackage; // the package whose clip last played on the shown model
-    bool sanAndreas = false; // the shown DFF's first chunk is stamped RW 3.6
 };

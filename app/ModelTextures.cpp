@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "archive/AssetFile.h"
 #include "preview/View.h"
+#include "renderware/CountText.h"
 #include "renderware/Require.h"
 #include "scene/SceneTextures.h"
 
@@ -65,6 +66,6 @@ QString ModelPage::textureSummary()
             missing.append(textureName);
     if (!missing.isEmpty())
         modelBar.modelLabel->setToolTip(QStringLiteral("Not in %1: %2").arg(dictionaryName, missing.join(QStringLiteral(", "))));
-    return QStringLiteral("   •   %1 of %2 textures from %3")
-        .arg(QString::number(names.size() - missing.size()), QString::number(names.size()), dictionaryName);
+    return QStringLiteral("   •   %1 of %2 from %3")
+        .arg(QString::number(names.size() - missing.size()), countText(names.size(), "texture", "textures"), dictionaryName);
 }

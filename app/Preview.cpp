@@ -2,6 +2,7 @@
 
 #include "animations/IfpLayout.h"
 #include "archive/Package.h"
+#include "renderware/CountText.h"
 #include "renderware/Require.h"
 
 #include <QAction>
@@ -59,7 +60,7 @@ void MainWindow::showEntry(int index, int blockRow)
     if (index < 0) {
         // The status bar follows what is shown: no entry, no entry's size.
         if (!document.archive.entries.isEmpty())
-            statusBar()->showMessage(QStringLiteral("%1 entries   •   none selected").arg(document.archive.entries.size()));
+            statusBar()->showMessage(countText(document.archive.entries.size(), "entry", "entries") + QStringLiteral("   •   none selected"));
         return;
     }
 
@@ -67,7 +68,7 @@ void MainWindow::showEntry(int index, int blockRow)
     const QString where = document.archive.archivePath.isEmpty()
         ? QStringLiteral("Standalone")
         : QStringLiteral("Entry %1 of %2").arg(index + 1).arg(document.archive.entries.size());
-    statusBar()->showMessage(QStringLiteral("%1   •   %2 bytes").arg(where).arg(entry.size ? entry.size : entry.data.size()));
+    statusBar()->showMessage(where + QStringLiteral("   •   ") + countText(entry.size ? entry.size : entry.data.size(), "byte", "bytes"));
 
     try {
         if (!route) {

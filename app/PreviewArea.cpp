@@ -5,6 +5,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 
 PreviewArea buildPreviewArea(QWidget* modelBar, View* view, QWidget* playerBar)
@@ -24,6 +25,14 @@ PreviewArea buildPreviewArea(QWidget* modelBar, View* view, QWidget* playerBar)
     area.previewStack->addWidget(area.previewLabel);
     area.view = view;
     area.previewStack->addWidget(area.view);
+    area.textView = new QPlainTextEdit;
+    area.textView->setReadOnly(true);
+    area.textView->setUndoRedoEnabled(false);
+    // The games' data files are tables of columns: lines stay whole, scrolled sideways.
+    area.textView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    area.textView->setStyleSheet(QStringLiteral(
+        "QPlainTextEdit{background:#111823;color:#dfe8f3;border:none;font:10pt \"Consolas\",\"DejaVu Sans Mono\",monospace}"));
+    area.previewStack->addWidget(area.textView);
     layout->addWidget(area.previewStack, 1);
 
     layout->addWidget(playerBar);

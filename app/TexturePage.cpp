@@ -5,6 +5,7 @@
 #include "renderware/Progress.h"
 #include "renderware/Require.h"
 #include "textures/TextureConversion.h"
+#include "textures/TextureFacts.h"
 #include "textures/TextureImage.h"
 #include "textures/TextureNative.h"
 
@@ -46,11 +47,14 @@ void TexturePage::showBlock(const AssetBlock& block)
         shownImage = textureToImage(block.data, std::move(shownImage));
         const QImage& image = shownImage;
         fitImage();
-        preview.footerLabel->setText(QStringLiteral("%1 × %2 px    •    %3 bytes    •    PC D3D%4")
+        const TextureFacts facts = textureFacts(inspectTextureNative(block.data));
+        preview.footerLabel->setText(QStringLiteral("%1    •    %2 × %3 px    •    %4    •    %5    •    %6 bytes    •    PC %7")
+                                         .arg(facts.format)
                                          .arg(image.width())
                                          .arg(image.height())
+                                         .arg(facts.levels, facts.alpha)
                                          .arg(block.data.size())
-                                         .arg(nativePlatform(block.data)));
+                                         .arg(facts.platform));
     } catch (const std::exception& error) {
         shownImage = QImage();
         preview.previewLabel->clear();

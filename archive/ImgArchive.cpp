@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -110,10 +111,20 @@ QByteArray readEntryData(const ImgArchive& archive, qsizetype index)
     const ImgEntry& entry = archive.entries[index];
     if (entry.size == 0)
         return entry.data;
+    require(entry.size <= MaxAssetBytes, QStringLiteral("Cannot access ") + entry.name);
+    return readEntryStart(archive, index, entry.size);
+}
+
+QByteArray readEntryStart(const ImgArchive& archive, qsizetype index, std::int64_t limit)
+{
+    require(index >= 0 && index < archive.entries.size(), InvalidAssetMessage);
+    const ImgEntry& entry = archive.entries[index];
+    if (entry.size == 0)
+        return entry.data.left(qsizetype(std::min<std::int64_t>(limit, entry.data.size())));
     require(!archive.device.isNull(), InvalidAssetMessage);
-    require(entry.size <= MaxAssetBytes && archive.device->seek(entry.offset),
-            QStringLiteral("Cannot access ") + entry.name);
-    const QByteArray bytes = archive.device->read(entry.size);
-    require(bytes.size() == entry.size, QStringLiteral("Incomplete read: ") + entry.name);
+    require(archive.device->seek(entry.offset), QStringLiteral("Cannot access ") + entry.name);
+    const std::int64_t wanted = std::min(entry.size, limit);
+    const QByteArray bytes = archive.device->read(wanted);
+    require(bytes.size() == wanted, QStringLiteral("Incomplete read: ") + entry.name);
     return bytes;
 }

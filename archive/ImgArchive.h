@@ -66,6 +66,9 @@ ImgArchive readImgArchive(const QString& path);
 
 // The entry's bytes, from memory or freshly read from the archive file (never cached).
 QByteArray readEntryData(const ImgArchive& archive, qsizetype index);
+// At most limit bytes from the start of the entry: a look at a large entry without reading it
+// whole (and without its size cap).
+QByteArray readEntryStart(const ImgArchive& archive, qsizetype index, std::int64_t limit);
 
 // How many bytes readEntryData gives for the archive's entries, together.
 std::int64_t entryBytesTotal(const ImgArchive& archive);

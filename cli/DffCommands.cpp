@@ -14,6 +14,7 @@
 #include "models/ObjExport.h"
 #include "models/Pose.h"
 #include "renderware/ChunkFraming.h"
+#include "renderware/CountText.h"
 #include "renderware/Require.h"
 #include "rig/ModelSession.h"
 #include "rig/VcTransfer.h"
@@ -134,12 +135,15 @@ void info(const Arguments& args)
         printJson({{"file", input.label}, {"sanAndreas", sanAndreas}, {"variants", list}});
         return;
     }
-    printLine(QStringLiteral("%1: %2 variants%3")
-                  .arg(input.label, QString::number(variants.size()), sanAndreas ? QStringLiteral(", SA / RW 3.6") : QString()));
+    printLine(QStringLiteral("%1: %2%3")
+                  .arg(input.label, countText(variants.size(), "variant", "variants"),
+                       sanAndreas ? QStringLiteral(", SA / RW 3.6") : QString()));
     for (qsizetype v = 0; v < variants.size(); ++v) {
         const Model& model = variants[v];
-        printLine(QStringLiteral("Variant %1: %2 frames, %3 meshes, %4 skin bones")
-                      .arg(v + 1).arg(model.frames.size()).arg(model.geometries.size()).arg(model.boneFrames.size()));
+        printLine(QStringLiteral("Variant %1: %2, %3, %4")
+                      .arg(QString::number(v + 1), countText(model.frames.size(), "frame", "frames"),
+                           countText(model.geometries.size(), "mesh", "meshes"),
+                           countText(model.boneFrames.size(), "skin bone", "skin bones")));
         for (qsizetype bone = 0; bone < model.boneFrames.size(); ++bone) {
             const Frame& frame = model.frames[model.boneFrames[bone]];
             printLine(QStringLiteral("  bone %1 ").arg(bone, 2) + frame.name.leftJustified(24)
@@ -147,15 +151,18 @@ void info(const Arguments& args)
         }
         for (qsizetype g = 0; g < model.geometries.size(); ++g) {
             const Geometry& geometry = model.geometries[g];
-            printLine(QStringLiteral("  mesh %1 on frame %2: %3 vertices, %4 triangles%5")
-                          .arg(g).arg(geometry.frameIndex).arg(geometry.positions.size()).arg(geometry.triangles.size())
-                          .arg(geometry.skinVertices.isEmpty()
+            printLine(QStringLiteral("  mesh %1 on frame %2: %3, %4%5")
+                          .arg(QString::number(g), QString::number(geometry.frameIndex),
+                               countText(geometry.positions.size(), "vertex", "vertices"),
+                               countText(geometry.triangles.size(), "triangle", "triangles"),
+                               geometry.skinVertices.isEmpty()
                                    ? QString()
-                                   : QStringLiteral(", skinned to %1 bones").arg(geometry.inverseBindMatrices.size())));
+                                   : QStringLiteral(", skinned to ")
+                                         + countText(geometry.inverseBindMatrices.size(), "bone", "bones")));
             if (!materials)
                 continue;
-            printLine(QStringLiteral("    %1 UV sets, %2, %3")
-                          .arg(geometry.uvSets.size())
+            printLine(QStringLiteral("    %1, %2, %3")
+                          .arg(countText(geometry.uvSets.size(), "UV set", "UV sets"))
                           .arg(geometry.prelitColours.isEmpty() ? QStringLiteral("not prelit") : QStringLiteral("prelit"))
                           .arg(geometry.normals.isEmpty() ? QStringLiteral("no normals") : QStringLiteral("normals")));
             for (qsizetype m = 0; m < geometry.materials.materials.size(); ++m)
@@ -227,7 +234,7 @@ void obj(const Arguments& args)
     const QByteArray text = exportObj(model, session.currentPose());
     refuseExisting(out, args.has(ForceOption.name));
     writeOutputFile(out, text);
-    printLine(QStringLiteral("%1: %2 meshes").arg(out, QString::number(model.geometries.size())));
+    printLine(QStringLiteral("%1: %2").arg(out, countText(model.geometries.size(), "mesh", "meshes")));
 }
 
 // The clips of one --clips value: PACKAGE.ifp (every clip) or PACKAGE.ifp:CLIP, where PACKAGE
@@ -323,13 +330,12 @@ void gltf(const Arguments& args)
         printJson(describe(summary, paths));
         return;
     }
-    printLine(QStringLiteral("%1: %2 nodes, %3 meshes, %4 joints, %5 animations, %6 textures")
-                  .arg(out)
-                  .arg(summary.nodes.size())
-                  .arg(summary.meshes.size())
-                  .arg(summary.joints.size())
-                  .arg(summary.animations.size())
-                  .arg(summary.textures.size()));
+    printLine(QStringLiteral("%1: %2, %3, %4, %5, %6")
+                  .arg(out, countText(summary.nodes.size(), "node", "nodes"),
+                       countText(summary.meshes.size(), "mesh", "meshes"),
+                       countText(summary.joints.size(), "joint", "joints"),
+                       countText(summary.animations.size(), "animation", "animations"),
+                       countText(summary.textures.size(), "texture", "textures")));
     for (const QString& note : summary.notes)
         printLine(QStringLiteral("  ") + note);
 }
@@ -381,8 +387,8 @@ void render(const Arguments& args)
         qsizetype found = 0;
         for (const QString& name : names)
             found += textures.contains(name);
-        line += QStringLiteral(", %1 of %2 textures from %3")
-                    .arg(QString::number(found), QString::number(names.size()), dictionary.name);
+        line += QStringLiteral(", %1 of %2 from %3")
+                    .arg(QString::number(found), countText(names.size(), "texture", "textures"), dictionary.name);
     } else {
         line += QStringLiteral(", untextured");
     }
@@ -397,8 +403,8 @@ void rewrite(const Arguments& args)
     const QByteArray bytes = writeModelFile(file);
     refuseExisting(out, args.has(ForceOption.name));
     writeOutputFile(out, bytes);
-    printLine(QStringLiteral("%1: %2 variants, %3 bytes, %4")
-                  .arg(out, QString::number(file.clumps.size()), QString::number(bytes.size()),
+    printLine(QStringLiteral("%1: %2, %3, %4")
+                  .arg(out, countText(file.clumps.size(), "variant", "variants"), countText(bytes.size(), "byte", "bytes"),
                        bytes == input.bytes ? QStringLiteral("identical to the input")
                                             : QStringLiteral("different from the input")));
 }

@@ -13,6 +13,7 @@
 #include "cli/InputFile.h"
 #include "cli/OutputFolder.h"
 #include "cli/PackageInput.h"
+#include "renderware/CountText.h"
 
 #include <QJsonArray>
 
@@ -43,15 +44,15 @@ void list(const Arguments& args)
         return BlockDescription{{{"tracks", int(clip.tracks.size())},
                                  {"duration", double(clip.duration)},
                                  {"skippedEndpointKeys", clip.skippedEndpointKeys}},
-                                QStringLiteral("%1 tracks %2 s").arg(clip.tracks.size(), 3).arg(clip.duration, 0, 'f', 3)};
+                                QStringLiteral("%1 %2 s").arg(countText(clip.tracks.size(), "track", "tracks"), 10).arg(clip.duration, 0, 'f', 3)};
     });
     if (args.has(JsonOption.name)) {
         printJson({{"file", input.label}, {"layout", layout}, {"compression", compression}, {"name", package.name},
                    {"clips", clips.items}});
         return;
     }
-    printLine(QStringLiteral("%1: %2 package %3, %4 clips, %5 keys")
-                  .arg(input.label, layout, package.name, QString::number(package.blocks.size()), compression));
+    printLine(QStringLiteral("%1: %2 package %3, %4, %5 keys")
+                  .arg(input.label, layout, package.name, countText(package.blocks.size(), "clip", "clips"), compression));
     for (const QString& line : clips.lines)
         printLine(line);
 }
@@ -81,8 +82,9 @@ void convert(const Arguments& args)
         writeOutputFile(out, bytes);
     }
     const QString layout = toSanAndreas ? QStringLiteral("ANP3") : QStringLiteral("ANPK");
-    printLine(QStringLiteral("%1: %2 package %3, %4 clips, %5 keys")
-                  .arg(out, layout, package.name, QString::number(package.blocks.size()), compressionOf(splitPackage(bytes))));
+    printLine(QStringLiteral("%1: %2 package %3, %4, %5 keys")
+                  .arg(out, layout, package.name, countText(package.blocks.size(), "clip", "clips"),
+                       compressionOf(splitPackage(bytes))));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "cli/OutputFolder.h"
 #include "cli/ProgressLine.h"
 #include "cli/StagedOutput.h"
+#include "renderware/CountText.h"
 #include "renderware/Require.h"
 
 #include <QDir>
@@ -113,7 +114,7 @@ void list(const Arguments& args)
         printJsonListing(path, archive);
         return;
     }
-    printLine(QStringLiteral("%1: %2, %3 entries").arg(path, layoutText(archive.kind), QString::number(archive.entries.size())));
+    printLine(QStringLiteral("%1: %2, %3").arg(path, layoutText(archive.kind), countText(archive.entries.size(), "entry", "entries")));
     for (const ImgEntry& entry : archive.entries)
         printLine(entry.name.leftJustified(ImgNameBytes) + QStringLiteral(" %1 %2").arg(entry.size, 10).arg(entry.offset, 12));
 }
@@ -144,7 +145,7 @@ void extract(const Arguments& args)
         progress.advance(1);
     }
     output.commit();
-    printLine(QStringLiteral("Extracted %1 files").arg(indices.size()));
+    printLine(QStringLiteral("Extracted ") + countText(indices.size(), "file", "files"));
 }
 
 // Each file's name (its own, or an entry's for ARCHIVE.img:ENTRY) must be usable as an entry
@@ -206,7 +207,7 @@ void removeEntries(const Arguments& args)
     for (qsizetype index : indices)
         archive.entries.removeAt(index);
     saveStaged(archive, path);
-    printLine(QStringLiteral("%1: removed %2 entries").arg(path, QString::number(indices.size())));
+    printLine(QStringLiteral("%1: removed %2").arg(path, countText(indices.size(), "entry", "entries")));
 }
 
 void create(const Arguments& args)
@@ -217,7 +218,7 @@ void create(const Arguments& args)
     archive.entries = readNewEntries(args.positional.mid(1));
     ProgressLine writing(QStringLiteral("Creating ") + path + QStringLiteral("…"));
     concerning(path, [&] { writeImgArchive(archive, path, writing); });
-    printLine(QStringLiteral("%1: %2 with %3 entries").arg(path, layoutText(archive.kind), QString::number(archive.entries.size())));
+    printLine(QStringLiteral("%1: %2 with %3").arg(path, layoutText(archive.kind), countText(archive.entries.size(), "entry", "entries")));
 }
 
 void convert(const Arguments& args)
@@ -233,7 +234,7 @@ void convert(const Arguments& args)
     if (archive.kind == ArchiveKind::ImgDir)
         refuseExisting(companionDirPath(out), force);
     saveStaged(archive, out, out);
-    printLine(QStringLiteral("%1: %2 with %3 entries").arg(out, layoutText(archive.kind), QString::number(archive.entries.size())));
+    printLine(QStringLiteral("%1: %2 with %3").arg(out, layoutText(archive.kind), countText(archive.entries.size(), "entry", "entries")));
 }
 
 // As the window's open does: unfinished copies go, the previous version of a missing or

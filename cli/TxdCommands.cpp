@@ -13,10 +13,12 @@
 #include "cli/PackageInput.h"
 #include "cli/Parallel.h"
 #include "cli/ProgressLine.h"
+#include "renderware/CountText.h"
 #include "renderware/Require.h"
 #include "textures/DictionaryGame.h"
 #include "textures/TextureConversion.h"
 #include "textures/TextureEncode.h"
+#include "textures/TextureFacts.h"
 #include "textures/PngWriting.h"
 #include "textures/TextureImage.h"
 #include "textures/TextureNative.h"
@@ -43,24 +45,6 @@ QString targetText(TargetPlatform target)
                                                 : QStringLiteral("Vice City PC (D3D8)");
 }
 
-QString formatName(const TextureNativeInfo& info)
-{
-    if (info.compression)
-        return QStringLiteral("DXT%1").arg(info.compression);
-    if (info.paletteKind)
-        return info.paletteKind == Palette8 ? QStringLiteral("PAL8") : QStringLiteral("PAL4");
-    switch (info.pixelFormat) {
-    case RasterC1555: return QStringLiteral("1555");
-    case RasterC565: return QStringLiteral("565");
-    case RasterC4444: return QStringLiteral("4444");
-    case RasterLum8: return QStringLiteral("LUM8");
-    case RasterC8888: return QStringLiteral("8888");
-    case RasterC888: return QStringLiteral("888");
-    case RasterC555: return QStringLiteral("555");
-    default: return QStringLiteral("0x%1").arg(info.pixelFormat, 4, 16, QLatin1Char('0'));
-    }
-}
-
 void list(const Arguments& args)
 {
     const InputFile input = readInput(args.positional[0]);
@@ -68,26 +52,27 @@ void list(const Arguments& args)
     const bool sanAndreas = concerning(input.label, [&] { return isSanAndreasDictionary(dictionary); });
     const BlockListing textures = listBlocks(dictionary, int(NativeField::Name.width), [](const QByteArray& data) {
         const TextureNativeInfo info = inspectTextureNative(data);
+        const TextureFacts facts = textureFacts(info);
         return BlockDescription{{{"platform", int(info.platform)},
-                                 {"format", formatName(info)},
+                                 {"format", facts.format},
                                  {"width", info.width},
                                  {"height", info.height},
                                  {"levels", info.levelCount},
                                  {"alpha", info.hasAlpha}},
                                 QStringLiteral("%1 %2 %3 %4 %5")
-                                    .arg(formatName(info), -5)
+                                    .arg(facts.format, -5)
                                     .arg(QStringLiteral("%1x%2").arg(info.width).arg(info.height), -10)
-                                    .arg(QStringLiteral("%1 levels").arg(info.levelCount), -10)
-                                    .arg(info.hasAlpha ? QStringLiteral("alpha") : QStringLiteral("opaque"), -6)
-                                    .arg(info.platform == PlatformD3d9 ? QStringLiteral("D3D9") : QStringLiteral("D3D8"))};
+                                    .arg(facts.levels, -10)
+                                    .arg(facts.alpha, -6)
+                                    .arg(facts.platform)};
     });
     if (args.has(JsonOption.name)) {
         printJson({{"file", input.label}, {"game", sanAndreas ? "sa" : "vc"}, {"textures", textures.items}});
         return;
     }
-    printLine(QStringLiteral("%1: %2 dictionary, %3 textures")
+    printLine(QStringLiteral("%1: %2 dictionary, %3")
                   .arg(input.label, sanAndreas ? QStringLiteral("San Andreas") : QStringLiteral("Vice City"),
-                       QString::number(dictionary.blocks.size())));
+                       countText(dictionary.blocks.size(), "texture", "textures")));
     for (const QString& line : textures.lines)
         printLine(line);
 }
@@ -151,7 +136,7 @@ void exportPngs(const Arguments& args)
                 QFile::remove(targets[i]);
         failIfAny(failures);
     }
-    printLine(QStringLiteral("Exported %1 textures").arg(written.size()));
+    printLine(QStringLiteral("Exported ") + countText(written.size(), "texture", "textures"));
 }
 
 void convert(const Arguments& args)
@@ -217,7 +202,7 @@ void convert(const Arguments& args)
             });
         }
     }
-    printLine(QStringLiteral("Converted %1 dictionaries to %2").arg(inputs.size()).arg(targetText(target)));
+    printLine(QStringLiteral("Converted %1 to %2").arg(countText(inputs.size(), "dictionary", "dictionaries"), targetText(target)));
 }
 
 TextureFormat formatOf(const QString& name)
@@ -278,7 +263,7 @@ void build(const Arguments& args)
     failIfAny(failures);
     const QByteArray bytes = concerning(out, [&] { return serialisePackage(dictionary); });
     writeOutputFile(out, bytes);
-    printLine(QStringLiteral("%1: %2 textures for %3").arg(out, QString::number(dictionary.blocks.size()), targetText(target)));
+    printLine(QStringLiteral("%1: %2 for %3").arg(out, countText(dictionary.blocks.size(), "texture", "textures"), targetText(target)));
 }
 
 } // namespace

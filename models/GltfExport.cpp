@@ -2,6 +2,7 @@
 
 #include "models/GltfAsset.h"
 #include "models/Pose.h"
+#include "renderware/CountText.h"
 #include "renderware/Require.h"
 #include "textures/TextureImage.h"
 
@@ -378,8 +379,8 @@ int addMesh(GltfAsset& asset, TextureCatalogue& catalogue, const Geometry& geome
     if (!geometry.skinVertices.isEmpty()) {
         const SkinAttributes skin = skinAttributes(geometry);
         if (skin.unweighted > 0)
-            notes.append(QStringLiteral("Mesh on frame %1: %2 vertices without skin weights bound to the first bone")
-                             .arg(info.node).arg(skin.unweighted));
+            notes.append(QStringLiteral("Mesh on frame %1: %2 without skin weights bound to the first bone")
+                             .arg(info.node, countText(skin.unweighted, "vertex", "vertices")));
         attributes.insert(QStringLiteral("JOINTS_0"), addIntegerAccessor(asset, skin.joints, GltfCode::UnsignedByte, 4,
                                                                          "VEC4", GltfCode::ArrayBuffer));
         attributes.insert(QStringLiteral("WEIGHTS_0"),

@@ -106,6 +106,12 @@ std::uint32_t decodeLibraryVersion(std::uint32_t stamp)
     return ((stamp >> 22) * 256 + 0x30000) | ((stamp >> 16) & 0x3F);
 }
 
+QString libraryVersionText(std::uint32_t stamp)
+{
+    const std::uint32_t version = decodeLibraryVersion(stamp);
+    return QStringLiteral("RW %1.%2").arg(version >> 16).arg((version >> 12) & 0xF);
+}
+
 std::uint32_t dffVersionStamp(const QByteArray& bytes)
 {
     ByteCursor cursor(bytes);

@@ -6,6 +6,7 @@
 #include "renderware/VersionStamp.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 
@@ -47,6 +48,9 @@ void appendChunk(QByteArray& out, const Chunk& chunk);
 QByteArray makeSection(const char (&tag)[5], const QByteArray& body);
 
 std::uint32_t decodeLibraryVersion(std::uint32_t stamp);
+// The stamp's library version as modders name it, major and minor: "RW 3.4" for Vice City's
+// 0x1003FFFF (3.4.0.3), "RW 3.3" for its older 0x0C02FFFF, "RW 3.6" for San Andreas.
+QString libraryVersionText(std::uint32_t stamp);
 
 // The version stamp of the first chunk header in bytes ("Invalid or truncated asset" when
 // shorter than a header's stamp).

@@ -286,7 +286,7 @@ TEST(BlockReplace, ImageKeepsTheTexturesNameHeaderAndPlugins)
     EXPECT_EQ(p.w.openDocument().package.blocks[1].data, textureNativeChunk(replaced));
     EXPECT_EQ(rowTexts(p.w.blockPane().blockList), QStringList({"first", "keep"}));
     EXPECT_EQ(p.w.blockPane().blockList->currentRow(), 1);
-    EXPECT_EQ(p.w.previewArea().footerLabel->text().left(10), "3 × 2 px  ");
+    EXPECT_EQ(p.w.previewArea().footerLabel->text().section("    •    ", 1, 1), "3 × 2 px");
 }
 
 TEST(BlockReplace, FromADictionaryKeepsTheReplacedName)

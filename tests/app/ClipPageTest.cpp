@@ -54,7 +54,7 @@ TEST(ClipPage, SelectingAClipReadsItAndShowsItsPageOrItsReadFailure)
     EXPECT_EQ(w.playerBar().playButton->text(), "Play");
 
     w.blockPane().blockList->setCurrentRow(1);
-    EXPECT_EQ(w.previewArea().footerLabel->text(), Footer.arg(0).arg(1) + " • 1 invalid endpoint keys skipped in preview");
+    EXPECT_EQ(w.previewArea().footerLabel->text(), "0 of 1 track matched    •    Drag to orbit    •    Scroll to zoom • 1 invalid endpoint key skipped in preview");
     EXPECT_DOUBLE_EQ(w.modelPage().session().clip().duration, 0.75);
 
     w.blockPane().blockList->setCurrentRow(2);

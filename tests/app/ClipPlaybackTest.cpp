@@ -31,7 +31,7 @@ TEST(ClipPlayback, AClipPlaysOnTheShownModelAndTheObjHoldsTheFrameOnScreen)
     const int matched = matchedFrames(w.modelPage().session());
     EXPECT_GT(matched, 0);
     EXPECT_EQ(w.previewArea().footerLabel->text(), Footer.arg(matched).arg(w.modelPage().session().clip().tracks.size()));
-    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_vc_ped.dff   •   1 meshes   •   24 skin bones");
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_vc_ped.dff   •   1 mesh   •   24 skin bones");
     EXPECT_TRUE(w.clipPage().playback().animationPlaying);
     EXPECT_EQ(w.playerBar().playButton->text(), "Pause");
     EXPECT_TRUE(w.modelPage().bar().weightsButton->isHidden());
@@ -85,7 +85,7 @@ TEST(ClipPlayback, ChooseDffAsksForTheSourceWhileAnArchiveIsOpen)
     t.dialogs->answer("choice", 0);
     t.dialogs->answer("choose", dffRow(demo.vc, "demo_vc_ped.dff"));
     pressModelButton(w, "Choose DFF…");
-    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_vc_ped.dff   •   1 meshes   •   24 skin bones");
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_vc_ped.dff   •   1 mesh   •   24 skin bones");
     EXPECT_EQ(w.previewArea().footerLabel->text(), Footer.arg(matchedFrames(w.modelPage().session())).arg(tracks));
     EXPECT_TRUE(w.clipPage().playback().animationPlaying);
     EXPECT_EQ(w.modelPage().session().time(), 0.0f);
@@ -96,7 +96,7 @@ TEST(ClipPlayback, ChooseDffAsksForTheSourceWhileAnArchiveIsOpen)
     t.dialogs->answer("open", demo.sa);
     t.dialogs->answer("choose", -1);
     pressModelButton(w, "Choose DFF…");
-    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_vc_ped.dff   •   1 meshes   •   24 skin bones");
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_vc_ped.dff   •   1 mesh   •   24 skin bones");
     EXPECT_TRUE(w.clipPage().playback().animationPlaying);
 
     t.dialogs->answer("choice", 1);
@@ -132,7 +132,7 @@ TEST(ClipPlayback, ChooseDffForAStandaloneClipFileGoesStraightToTheFileDialog)
     pressModelButton(w, "Choose DFF…");
     ASSERT_EQ(t.dialogs->asked.size(), 1);
     EXPECT_EQ(t.dialogs->asked[0].kind, "open");
-    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "ped.dff   •   1 meshes   •   24 skin bones");
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "ped.dff   •   1 mesh   •   24 skin bones");
     EXPECT_TRUE(w.clipPage().playback().animationPlaying);
     EXPECT_TRUE(t.dialogs->warnings().isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "renderware/CountText.h"
 #include "support/ByteBuilder.h"
 #include "support/IfpFixtures.h"
 #include "support/ImgBuilder.h"
@@ -15,7 +16,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,15 +94,17 @@ TEST(OpenDocument, OpensBothArchiveLayoutsFromTheOpenDialog)
         EXPECT_EQ(w.previewArea().infoLabel->text(), "tex.txd   /   tex"); // the first texture is shown
         EXPECT_FALSE(w.blockPane().blockPane->isHidden());
         EXPECT_EQ(w.openDocument().package.blocks.size(), 1);
-        const qsizetype padded = sectorPadded(oneTexture()).size();
-        EXPECT_EQ(w.statusBar()->currentMessage(), QString("Entry 1 of 3   •   %1 bytes").arg(padded));
+        ASSERT_EQ(sectorPadded(oneTexture()).size(), 2048);
+        EXPECT_EQ(w.statusBar()->currentMessage(), "Entry 1 of 3   •   2,048 bytes");
 
         // Selecting a row previews that entry; the list row is the entry index.
         w.archivePane().archiveList->setCurrentRow(1);
         EXPECT_EQ(w.openDocument().currentIndex, 1);
-        EXPECT_EQ(w.previewArea().previewLabel->text(), "Raw entry\n\nUse Extract to save a copy");
+        // A text entry shows its text without the archive's padding.
+        EXPECT_EQ(w.previewArea().previewStack->currentWidget(), w.previewArea().textView);
+        EXPECT_EQ(w.previewArea().textView->toPlainText(), "hello");
         EXPECT_TRUE(w.blockPane().blockPane->isHidden());
-        EXPECT_EQ(w.statusBar()->currentMessage(), "Entry 2 of 3   •   2048 bytes");
+        EXPECT_EQ(w.statusBar()->currentMessage(), "Entry 2 of 3   •   2,048 bytes");
         w.archivePane().archiveList->setCurrentRow(2);
         EXPECT_EQ(w.openDocument().currentKind, "mp3"); // the suffix is compared in lower case
         EXPECT_FALSE(w.playerBar().playerBar->isHidden());
@@ -148,7 +153,7 @@ TEST(OpenDocument, StandaloneFilesAreOneEntryDocumentsPreviewedAtOnce)
         EXPECT_EQ(w.previewArea().previewLabel->text(), c.preview);
         EXPECT_EQ(!w.blockPane().blockPane->isHidden(), c.blocks);
         EXPECT_EQ(!w.playerBar().playerBar->isHidden(), c.player);
-        EXPECT_EQ(w.statusBar()->currentMessage(), QString("Standalone   •   %1 bytes").arg(c.bytes.size()));
+        EXPECT_EQ(w.statusBar()->currentMessage(), "Standalone   •   " + countText(c.bytes.size(), "byte", "bytes"));
     }
 }
 
@@ -159,7 +164,7 @@ TEST(OpenDocument, RadioFooterNamesTheConversion)
     EXPECT_EQ(t.window.previewArea().footerLabel->text(), "Save as… converts ADF to MP3");
     t.window.open(putFile(t.dir, "a.mp3", silentMp3(2)));
     EXPECT_EQ(t.window.previewArea().footerLabel->text(), "Save as… converts MP3 to ADF");
-    t.window.open(putFile(t.dir, "a.txt", "x"));
+    t.window.open(putFile(t.dir, "a.bin", "x"));
     EXPECT_EQ(t.window.previewArea().footerLabel->text(), "");
 }
 

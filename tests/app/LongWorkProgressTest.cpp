@@ -246,7 +246,7 @@ TEST(ExportProgress, SeveralTexturesOrClipsGoToAFolderAndACancelListsWhatWasWrit
         EXPECT_EQ(w.statusBar()->currentMessage(), "Export cancelled");
         ASSERT_EQ(t.dialogs->asked.size(), 2);
         EXPECT_EQ(t.dialogs->asked[1].title, "Export cancelled");
-        EXPECT_EQ(t.dialogs->asked[1].text, "1 of 3 files were written to " + QDir::toNativeSeparators(folder) + ".");
+        EXPECT_EQ(t.dialogs->asked[1].text, "1 of 3 files was written to " + QDir::toNativeSeparators(folder) + ".");
         EXPECT_EQ(t.dialogs->asked[1].extra, QStringList{c.written[0]});
         EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
         EXPECT_TRUE(QFile::exists(folder + "/" + c.written[0]));

@@ -40,7 +40,7 @@ TEST(ModelPage, DffEntriesShowTheirModelWithSummaryAndVariants)
     EXPECT_TRUE(w.modelPage().bar().weightsButton->isEnabled());
     EXPECT_FALSE(w.modelPage().bar().alignButton->isHidden());
     EXPECT_TRUE(w.modelPage().alignmentPanel().alignPanel->isHidden());
-    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_vc_ped.dff   •   1 meshes   •   24 skin bones");
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_vc_ped.dff   •   1 mesh   •   24 skin bones");
     EXPECT_EQ(w.previewArea().footerLabel->text(), ModelFooter);
     ASSERT_EQ(w.modelPage().session().variants().size(), 1);
     EXPECT_EQ(w.modelPage().session().model().frames.size(), w.modelPage().session().variants()[0].frames.size());
@@ -50,8 +50,9 @@ TEST(ModelPage, DffEntriesShowTheirModelWithSummaryAndVariants)
     selectEntry(w, "demo_car.dff");
     ASSERT_EQ(w.modelPage().bar().variantCombo->count(), 2);
     EXPECT_FALSE(w.modelPage().bar().variantCombo->isHidden());
-    EXPECT_EQ(w.modelPage().bar().variantCombo->itemText(0), "Variant 1   •   car");
-    EXPECT_EQ(w.modelPage().bar().variantCombo->itemText(1), "Variant 2   •   car_lod");
+    // Named after the frame of the first atomic, not the clump's root ("car").
+    EXPECT_EQ(w.modelPage().bar().variantCombo->itemText(0), "Variant 1 • chassis_hi • 24 vertices • RW 3.4");
+    EXPECT_EQ(w.modelPage().bar().variantCombo->itemText(1), "Variant 2 • car_lod • 12 vertices • RW 3.4");
     EXPECT_FALSE(w.modelPage().bar().weightsButton->isEnabled());
     EXPECT_EQ(w.modelPage().bar().modelLabel->text(),
               "demo_car.dff   •   7 meshes   •   0 skin bones   •   2 of 2 textures from demo_car.txd");
@@ -60,13 +61,60 @@ TEST(ModelPage, DffEntriesShowTheirModelWithSummaryAndVariants)
     EXPECT_EQ(w.modelPage().session().model().frames.first().name, "car_lod");
     // The low-detail clump uses no texture of the car's dictionary.
     EXPECT_EQ(w.modelPage().bar().modelLabel->text(),
-              "demo_car.dff   •   1 meshes   •   0 skin bones   •   0 of 0 textures from demo_car.txd");
+              "demo_car.dff   •   1 mesh   •   0 skin bones   •   0 of 0 textures from demo_car.txd");
 
     w.open(demo.sa);
     selectEntry(w, "demo_sa_ped.dff");
-    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_sa_ped.dff   •   1 meshes   •   32 skin bones   •   SA / RW 3.6");
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_sa_ped.dff   •   1 mesh   •   32 skin bones   •   SA / RW 3.6");
     EXPECT_TRUE(w.modelPage().bar().variantCombo->isHidden());
     EXPECT_TRUE(w.modelPage().bar().weightsButton->isEnabled());
+    EXPECT_TRUE(t.dialogs->asked.isEmpty());
+}
+
+// Three clumps of three library versions: a Vice City body of 1,234 vertices below a named
+// root, a San Andreas quad on an unnamed frame, and a clump with no atomic at all.
+QByteArray threeVersionDff()
+{
+    DffClump body;
+    body.stamp = DffStampVc34;
+    body.frames = {DffFrame{.name = "Root"}, DffFrame{.name = "body", .parent = 0}};
+    DffGeometry mesh;
+    mesh.stamp = DffStampVc34;
+    for (int i = 0; i < 1234; ++i)
+        mesh.positions.append({float(i % 2), float(i / 2), 0});
+    mesh.triangles = {{0, 1, 2, 0}};
+    body.geometries = {mesh};
+    body.atomics = {{1, 0}};
+    DffClump quad = dffStaticClump(DffStampSa);
+    quad.frames[0].name.clear();
+    DffClump bare;
+    bare.stamp = DffStampVc33;
+    bare.frames[0].name = "lonely";
+    return dffClump(body) + dffClump(quad) + dffClump(bare);
+}
+
+TEST(ModelPage, VariantsAreLabelledByTheirFirstAtomicAndTheirOwnVersion)
+{
+    QTemporaryDir dir;
+    TestWindow t;
+    MainWindow& w = t.window;
+    const ModelBar& bar = w.modelPage().bar();
+    w.open(putFile(dir, "three.dff", threeVersionDff()));
+    ASSERT_TRUE(t.dialogs->warnings().isEmpty());
+    ASSERT_EQ(bar.variantCombo->count(), 3);
+    EXPECT_EQ(bar.variantCombo->itemText(0), "Variant 1 • body • 1,234 vertices • RW 3.4");
+    EXPECT_EQ(bar.variantCombo->itemText(1), "Variant 2 • 4 vertices • RW 3.6");
+    EXPECT_EQ(bar.variantCombo->itemText(2), "Variant 3 • RW 3.3");
+    // The San Andreas mark follows the shown clump, not the file's first.
+    EXPECT_EQ(bar.modelLabel->text(), "three.dff   •   1 mesh   •   0 skin bones");
+    emit bar.variantCombo->activated(1);
+    EXPECT_EQ(bar.modelLabel->text(), "three.dff   •   1 mesh   •   0 skin bones   •   SA / RW 3.6");
+    emit bar.variantCombo->activated(2);
+    EXPECT_EQ(bar.modelLabel->text(), "three.dff   •   0 meshes   •   0 skin bones");
+
+    // A San Andreas clump after a dictionary stamped otherwise is still San Andreas.
+    w.open(putFile(dir, "animated.dff", dffUvAnimationDictionary(DffStampVc34) + dffClump(dffStaticClump(DffStampSa))));
+    EXPECT_EQ(bar.modelLabel->text(), "animated.dff   •   1 mesh   •   0 skin bones   •   SA / RW 3.6");
     EXPECT_TRUE(t.dialogs->asked.isEmpty());
 }
 
@@ -114,7 +162,7 @@ TEST(ModelPage, ChoosingAnotherModelOnTheModelPageHidesWeightCopy)
     EXPECT_EQ(t.dialogs->asked[0].extra, QStringList{"PC model or archive (*.dff *.img)"});
     EXPECT_EQ(t.dialogs->asked[1].kind, "choose");
     EXPECT_EQ(t.dialogs->asked[1].title, "Choose a DFF");
-    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_sa_ped.dff   •   1 meshes   •   32 skin bones   •   SA / RW 3.6");
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_sa_ped.dff   •   1 mesh   •   32 skin bones   •   SA / RW 3.6");
     EXPECT_TRUE(w.modelPage().bar().weightsButton->isHidden());
     EXPECT_FALSE(w.modelPage().bar().alignButton->isHidden());
     EXPECT_TRUE(t.dialogs->warnings().isEmpty());

@@ -21,8 +21,8 @@ TEST(RealModelPreview, StandalonePedsAreDrawnWithTheirSummary)
     } peds[] = {
         // Its dictionary lies beside it and is used.
         {"ics_player3.dff",
-         "ics_player3.dff   •   1 meshes   •   24 skin bones   •   1 of 1 textures from ics_player3.txd"},
-        {"rwparser_wuzimu.dff", "rwparser_wuzimu.dff   •   1 meshes   •   32 skin bones   •   SA / RW 3.6"},
+         "ics_player3.dff   •   1 mesh   •   24 skin bones   •   1 of 1 texture from ics_player3.txd"},
+        {"rwparser_wuzimu.dff", "rwparser_wuzimu.dff   •   1 mesh   •   32 skin bones   •   SA / RW 3.6"},
     };
     for (const auto& ped : peds) {
         const QString path = QStringLiteral(KLVN_SAMPLES_DIR "/") + ped.file;
@@ -68,7 +68,7 @@ TEST(RealModelPreview, TheDictionaryBesideAModelTexturesItUntilTheBoxIsCleared)
 
     // Alone, the model has no dictionary: flat shades, the box off and greyed.
     w.open(dir.filePath("ics_player3.dff"));
-    EXPECT_EQ(bar.modelLabel->text(), "ics_player3.dff   •   1 meshes   •   24 skin bones");
+    EXPECT_EQ(bar.modelLabel->text(), "ics_player3.dff   •   1 mesh   •   24 skin bones");
     EXPECT_FALSE(bar.texturesCheck->isEnabled());
     const QImage flat = view.grab().toImage();
 
@@ -77,7 +77,7 @@ TEST(RealModelPreview, TheDictionaryBesideAModelTexturesItUntilTheBoxIsCleared)
     bar.texturesButton->click();
     EXPECT_TRUE(t.dialogs->warnings().isEmpty());
     EXPECT_EQ(bar.modelLabel->text(),
-              "ics_player3.dff   •   1 meshes   •   24 skin bones   •   1 of 1 textures from ics_player3.txd");
+              "ics_player3.dff   •   1 mesh   •   24 skin bones   •   1 of 1 texture from ics_player3.txd");
     EXPECT_TRUE(bar.texturesCheck->isChecked());
     EXPECT_TRUE(bar.modelLabel->toolTip().isEmpty()) << "nothing missing";
     const QImage textured = view.grab().toImage();
@@ -91,7 +91,7 @@ TEST(RealModelPreview, TheDictionaryBesideAModelTexturesItUntilTheBoxIsCleared)
     t.dialogs->answer("open", samples + "/rwparserng_dxtDecoding.txd");
     bar.texturesButton->click();
     EXPECT_EQ(bar.modelLabel->text(),
-              "ics_player3.dff   •   1 meshes   •   24 skin bones   •   0 of 1 textures from rwparserng_dxtDecoding.txd");
+              "ics_player3.dff   •   1 mesh   •   24 skin bones   •   0 of 1 texture from rwparserng_dxtDecoding.txd");
     EXPECT_EQ(bar.modelLabel->toolTip(), "Not in rwparserng_dxtDecoding.txd: SEAL_Wor");
     EXPECT_NE(view.grab().toImage(), flat);
     EXPECT_TRUE(t.dialogs->allAnswered());

@@ -66,14 +66,14 @@ TEST(RigTransferActions, WeightsRoutesTheDemoPairToTheTransferWhichWritesAPlayab
     TestWindow fresh;
     MainWindow& v = fresh.window;
     v.open(written);
-    EXPECT_EQ(v.modelPage().bar().modelLabel->text(), "ped_vc.dff   •   1 meshes   •   24 skin bones");
+    EXPECT_EQ(v.modelPage().bar().modelLabel->text(), "ped_vc.dff   •   1 mesh   •   24 skin bones");
     v.open(demo.vc);
     selectEntry(v, "demo_ped.ifp");
     fresh.dialogs->answer("choice", 1);
     fresh.dialogs->answer("open", written);
     pressModelButton(v, "Choose DFF…");
     EXPECT_TRUE(fresh.dialogs->warnings().isEmpty());
-    EXPECT_EQ(v.modelPage().bar().modelLabel->text(), "ped_vc.dff   •   1 meshes   •   24 skin bones");
+    EXPECT_EQ(v.modelPage().bar().modelLabel->text(), "ped_vc.dff   •   1 mesh   •   24 skin bones");
     EXPECT_TRUE(v.clipPage().playback().animationPlaying);
     EXPECT_EQ(v.playerBar().playButton->text(), "Pause");
 }

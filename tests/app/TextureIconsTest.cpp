@@ -109,7 +109,7 @@ TEST(TextureIcons, RefreshOrAnotherEntryDropsThePendingIcons)
     TestWindow t;
     MainWindow& w = t.window;
     QListWidget* list = w.blockPane().blockList;
-    w.open(putDirArchive(t.dir, "pack", {{"many.txd", dictionaryChunk(natives(true))}, {"notes.dat", "raw"}}));
+    w.open(putDirArchive(t.dir, "pack", {{"many.txd", dictionaryChunk(natives(true))}, {"notes.bin", "raw"}}));
     ASSERT_EQ(list->count(), Rows);
     for (int i = 0; i < 5; ++i)
         makeNextIcon(w.textureIcons());

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "BlockPaneTesting.h"
+#include "support/TextureFactCases.h"
 #include "support/gui/TestWindow.h"
 
 #include <QAction>
@@ -46,7 +47,7 @@ TEST(TexturePage, ListsEveryTextureAndShowsTheFirst)
     EXPECT_EQ(w.texturePage().image().pixel(1, 0), 0x80665544u);
     EXPECT_FALSE(w.previewArea().previewLabel->pixmap().isNull());
     EXPECT_EQ(w.previewArea().footerLabel->text(),
-              QString("2 × 1 px    •    %1 bytes    •    PC D3D8").arg(first.size()));
+              QString("8888    •    2 × 1 px    •    1 level    •    alpha    •    %1 bytes    •    PC D3D8").arg(first.size()));
 }
 
 TEST(TexturePage, SelectingShowsTheTextureOrWhyNot)
@@ -70,7 +71,8 @@ TEST(TexturePage, SelectingShowsTheTextureOrWhyNot)
         EXPECT_EQ(w.texturePage().image().pixel(x, 0), Dxt1Row0[x]) << x;
         EXPECT_EQ(w.texturePage().image().pixel(x, 3), 0xFFFF0000u) << x;
     }
-    EXPECT_EQ(w.previewArea().footerLabel->text(), QString("4 × 4 px    •    %1 bytes    •    PC D3D9").arg(dxt.size()));
+    EXPECT_EQ(w.previewArea().footerLabel->text(),
+              QString("DXT1    •    4 × 4 px    •    1 level    •    opaque    •    %1 bytes    •    PC D3D9").arg(dxt.size()));
 
     // Filtering the shown texture out leaves nothing shown and no texture named.
     w.blockPane().blockFilter->setText("alp");
@@ -99,6 +101,23 @@ TEST(TexturePage, TexturesOfOneSizeEachShowTheirOwnPixels)
     for (const int row : {0, 1, 0}) {
         w.blockPane().blockList->setCurrentRow(row);
         EXPECT_EQ(w.texturePage().image().pixel(1, 0), row ? 0xFF060504u : 0x80665544u) << row;
+    }
+}
+
+TEST(TexturePage, FooterGivesTheFormatSizeLevelsAndAlphaAsTxdListDoes)
+{
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(t.file("facts.txd", textureFactDictionary()));
+    const QList<TextureFactCase> cases = textureFactCases();
+    for (int row = 0; row < cases.size(); ++row) {
+        const TextureFactCase& c = cases[row];
+        w.blockPane().blockList->setCurrentRow(row);
+        ASSERT_FALSE(w.texturePage().image().isNull()) << w.previewArea().previewLabel->text().toStdString();
+        EXPECT_EQ(w.previewArea().footerLabel->text(),
+                  QString("%1    •    %2 × %3 px    •    %4    •    %5    •    %6 bytes    •    PC %7")
+                      .arg(c.format).arg(c.width).arg(c.height).arg(c.levels, c.alpha).arg(c.native.size()).arg(c.platform))
+            << c.name.toStdString();
     }
 }
 

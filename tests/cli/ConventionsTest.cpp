@@ -112,16 +112,16 @@ TEST(CliListings, PrintNamesHoldingPlaceholdersAsGiven)
         QStringList call;
         QStringList lineStarts; // each starts one line of the output
     } cases[] = {
-        {{"img", "new", "x%1.img", "--game", "sa", "e%2.dat"}, {"x%1.img: San Andreas IMG v2 with 1 entries"}},
-        {{"img", "list", "x%1.img"}, {"x%1.img: San Andreas IMG v2, 1 entries", "e%2.dat "}},
+        {{"img", "new", "x%1.img", "--game", "sa", "e%2.dat"}, {"x%1.img: San Andreas IMG v2 with 1 entry"}},
+        {{"img", "list", "x%1.img"}, {"x%1.img: San Andreas IMG v2, 1 entry", "e%2.dat "}},
         {{"img", "add", "x%1.img", "a%1.txd"}, {"x%1.img: added 1, replaced 0"}},
-        {{"img", "remove", "x%1.img", "a%1.txd"}, {"x%1.img: removed 1 entries"}},
-        {{"img", "convert", "x%1.img", "--to", "vc", "-o", "y%1.img"}, {"y%1.img: Vice City IMG + DIR with 1 entries"}},
-        {{"txd", "list", "a%1.txd"}, {"a%1.txd: Vice City dictionary, 1 textures", "t%1 "}},
-        {{"ifp", "list", "p%2.ifp"}, {"p%2.ifp: ANPK package pk%1, 1 clips", "c%1 "}},
-        {{"ifp", "convert", "p%2.ifp", "-o", "q%1.ifp"}, {"q%1.ifp: ANPK package pk%1, 1 clips"}},
-        {{"dff", "info", "m%1.dff"}, {"m%1.dff: 1 variants, SA / RW 3.6", "  bone  0 b%1 "}},
-        {{"dff", "obj", "m%1.dff", "-o", "n%1.obj"}, {"n%1.obj: 1 meshes"}},
+        {{"img", "remove", "x%1.img", "a%1.txd"}, {"x%1.img: removed 1 entry"}},
+        {{"img", "convert", "x%1.img", "--to", "vc", "-o", "y%1.img"}, {"y%1.img: Vice City IMG + DIR with 1 entry"}},
+        {{"txd", "list", "a%1.txd"}, {"a%1.txd: Vice City dictionary, 1 texture", "t%1 "}},
+        {{"ifp", "list", "p%2.ifp"}, {"p%2.ifp: ANPK package pk%1, 1 clip", "c%1 "}},
+        {{"ifp", "convert", "p%2.ifp", "-o", "q%1.ifp"}, {"q%1.ifp: ANPK package pk%1, 1 clip"}},
+        {{"dff", "info", "m%1.dff"}, {"m%1.dff: 1 variant, SA / RW 3.6", "  bone  0 b%1 "}},
+        {{"dff", "obj", "m%1.dff", "-o", "n%1.obj"}, {"n%1.obj: 1 mesh"}},
     };
     for (const auto& c : cases) {
         const CliRun run = folder.run(c.call);

@@ -86,17 +86,17 @@ TEST(CliIfpList, SaysTheLayoutAndTheCompression)
         const char* file;
         const char* layout;
         const char* compression;
-        int clips;
+        const char* clips;
     } cases[] = {
-        {"packed.ifp", "ANP3", "compressed", 2},
-        {"mixed.ifp", "ANP3", "mixed", 2},
-        {"floats.ifp", "ANP3", "uncompressed", 1},
-        {"anpk.ifp", "ANPK", "uncompressed", 1},
+        {"packed.ifp", "ANP3", "compressed", "2 clips"},
+        {"mixed.ifp", "ANP3", "mixed", "2 clips"},
+        {"floats.ifp", "ANP3", "uncompressed", "1 clip"},
+        {"anpk.ifp", "ANPK", "uncompressed", "1 clip"},
     };
     for (const auto& c : cases) {
         CliRun run = folder.run({"ifp", "list", c.file});
         ASSERT_EQ(run.status, 0) << run.err.toStdString();
-        EXPECT_TRUE(run.out.startsWith(QString("%1: %2 package ped, %3 clips, %4 keys\n").arg(c.file, c.layout).arg(c.clips).arg(c.compression)))
+        EXPECT_TRUE(run.out.startsWith(QString("%1: %2 package ped, %3, %4 keys\n").arg(c.file, c.layout, c.clips, c.compression)))
             << run.out.toStdString();
         run = folder.run({"ifp", "list", c.file, "--json"});
         const QJsonObject document = QJsonDocument::fromJson(run.out.toUtf8()).object();

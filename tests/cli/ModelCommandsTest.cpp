@@ -244,7 +244,7 @@ TEST(CliDffRender, DrawsTheModelTransparentAroundItWithTheDictionaryBesideIt)
         QString line;
     };
     const Case cases[] = {
-        {{"--size", "64"}, "p.png: 64 x 64, 1 of 1 textures from ICS_Player3.TXD"},
+        {{"--size", "64"}, "p.png: 64 x 64, 1 of 1 texture from ICS_Player3.TXD"},
         {{"--size", "64", "--no-textures"}, "p.png: 64 x 64, untextured"},
         {{"--size", "64", "--txd", "ics_player3.dff"}, ""},
     };

@@ -5,6 +5,7 @@
 #include "textures/TextureConversion.h"
 #include "textures/TextureImage.h"
 #include "textures/TextureNative.h"
+#include "support/TextureFactCases.h"
 #include "support/TxdFixtures.h"
 
 #include <QImage>
@@ -62,6 +63,25 @@ TEST(CliTxdList, JsonDescribesEveryTextureAndNamesTheUnreadable)
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QJsonObject first = QJsonDocument::fromJson(run.out.toUtf8())["textures"].toArray().first().toObject();
     EXPECT_EQ(first["error"].toString(), "Unsupported pixel depth");
+}
+
+TEST(CliTxdList, LinesGiveTheFormatSizeLevelsAndAlphaAsTheTexturePageDoes)
+{
+    CliFolder folder;
+    writeFile(folder.file("facts.txd"), textureFactDictionary());
+    const CliRun run = folder.run({"txd", "list", "facts.txd"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    QStringList expected = {"facts.txd: San Andreas dictionary, 3 textures"}; // the D3D9 texture makes it so
+    for (const TextureFactCase& c : textureFactCases())
+        expected.append(QString("%1 %2 %3x%4 %5 %6 %7")
+                            .arg(QString::fromLatin1(c.name), c.format)
+                            .arg(c.width)
+                            .arg(c.height)
+                            .arg(c.levels, c.alpha, c.platform));
+    QStringList lines;
+    for (const QString& line : run.out.split('\n', Qt::SkipEmptyParts))
+        lines.append(line.simplified());
+    EXPECT_EQ(lines, expected) << run.out.toStdString();
 }
 
 TEST(CliTxdExport, WritesTheWindowsDecodingOfEveryTextureAsPng)

@@ -180,7 +180,7 @@ TEST(ExportGltf, SkinWeightsAreMergedAndNormalisedOnARootNodeOfTheirOwn)
     EXPECT_EQ(accessorValues(document, attributes["JOINTS_0"].toInt()), QList<double>(12, 0));
     EXPECT_EQ(accessorValues(document, attributes["WEIGHTS_0"].toInt()),
               (QList<double>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
-    EXPECT_EQ(summary.notes, QStringList{"Mesh on frame bone: 1 vertices without skin weights bound to the first bone"});
+    EXPECT_EQ(summary.notes, QStringList{"Mesh on frame bone: 1 vertex without skin weights bound to the first bone"});
 
     // The skinned mesh sits on a root node of its own, without a transform, named after its frame.
     EXPECT_EQ(document.json["scenes"][0]["nodes"].toArray(), (QJsonArray{0, 3}));
