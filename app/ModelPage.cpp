@@ -4,6 +4,7 @@
 
 #include "app/ClipPage.h"
 #include "app/MainWindow.h"
+#include "app/ModelToolStates.h"
 #include "app/Saving.h"
 #include "app/ViewControls.h"
 #include "archive/AssetFile.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -36,13 +38,10 @@ ModelPage::ModelPage(MainWindow& shell)
     actions.exportObj = action(QStringLiteral("OBJ…"), &ModelPage::exportShownObj);
     actions.exportGltf = action(QStringLiteral("glTF…"), &ModelPage::exportShownGltf);
     actions.weights = action(QStringLiteral("Weights…"), &ModelPage::copyWeightsFromDonor);
-    actions.weights->setToolTip(QStringLiteral(
-        "Choose a donor to copy compatible weights or preview a San Andreas to Vice City rig transfer."));
     actions.align = action(QStringLiteral("Align…"), &ModelPage::chooseReference);
     actions.clearReference = action(QStringLiteral("Clear"), &ModelPage::clearReference);
     actions.transfer = action(QStringLiteral("Transfer to VC…"), &ModelPage::transferShownToVc);
-    actions.transfer->setToolTip(QStringLiteral(
-        "Experimental • Bake the current alignment and transfer the orange character’s VC rig to a new DFF."));
+    actions.transfer->setToolTip(TransferTip);
 
     alignment = buildAlignmentPanel(actions);
     modelBar = buildModelBar(alignment.alignPanel, actions);
@@ -140,6 +139,17 @@ void ModelPage::selectVariant(int index)
     if (sanAndreas)
         summary += QStringLiteral("   •   SA / RW 3.6");
     modelBar.modelLabel->setText(summary + textureSummary());
+    showToolStates();
+}
+
+void ModelPage::showToolStates()
+{
+    const auto show = [](QAction* action, const ToolState& state) {
+        action->setEnabled(state.enabled);
+        action->setToolTip(state.tip);
+    };
+    show(actions.align, alignState(shown.model()));
+    show(actions.weights, weightsState(shown.model(), shown.variants().size(), shown.hasReference()));
 }
 
 void ModelPage::setClip(const AnimationClip& clip)
@@ -233,8 +243,9 @@ void ModelPage::loadReference(const QString& referenceName, const QByteArray& by
     alignment.alignLabel->setText(QStringLiteral("Orange reference • ") + referenceName
                                   + QStringLiteral("   /   Pose applies to OBJ and VC transfer"));
     alignment.alignPanel->show();
-    actions.weights->setEnabled(false);
+    showToolStates();
     modelView->fitCamera();
+    checkTransferReference(bytes);
 }
 
 void ModelPage::clearReference()
@@ -242,13 +253,14 @@ void ModelPage::clearReference()
     const bool loaded = shown.hasReference();
     shown.clearReference();
     reference.clear();
+    rebuildReferenceBind = false;
     showAlignment();
     if (loaded) {
         redraw();
         modelView->fitCamera();
     }
     alignment.alignPanel->hide();
-    actions.weights->setEnabled(shown.variants().size() < 2);
+    showToolStates();
 }
 
 void ModelPage::showAlignment()
