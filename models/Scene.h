@@ -10,9 +10,10 @@
 #include <QVector2D>
 #include <QVector3D>
 
-// The front view's angles: a little from the model's right and from above.
+// The front view's angles: a little from the model's right and from above (a positive pitch
+// tilts the model's top towards the camera).
 inline constexpr float FrontViewYaw = 20.0f;
-inline constexpr float FrontViewPitch = -10.0f;
+inline constexpr float FrontViewPitch = 10.0f;
 
 // What a material slot paints with: its colour and, when it has one, its texture's name.
 struct SceneMaterial {

@@ -47,11 +47,19 @@ Tube box(float rear, float front, float halfWidth, float height, float lift)
                 float(M_PI) / 4};
 }
 
+// The preview sorts whole triangles by depth, so the car's long faces are cut into short
+// pieces: a face the length of the car would be drawn over the wheels behind it.
+Tube inPieces(Tube tube)
+{
+    tube.spacing = 0.25f;
+    return tube;
+}
+
 DffMesh carBody()
 {
     ShapeMesh shape;
-    addTube(shape, box(-2.1f, 2.1f, 0.85f, 0.55f, 0.25f));
-    addTube(shape, box(-0.9f, 0.6f, 0.75f, 0.45f, 0.8f));
+    addTube(shape, inPieces(box(-2.1f, 2.1f, 0.85f, 0.55f, 0.25f)));
+    addTube(shape, inPieces(box(-0.9f, 0.6f, 0.75f, 0.45f, 0.8f)));
     shape.mesh.texture = QStringLiteral("demo_car_body");
     shape.mesh.colour = PrimaryPlaceholder;
     return shape.mesh;
@@ -92,7 +100,7 @@ DffMesh wheel()
 DffMesh panel(float rear, float front, float halfWidth, float height, bool damaged)
 {
     ShapeMesh shape;
-    addTube(shape, box(rear, front, halfWidth, height, 0.0f));
+    addTube(shape, inPieces(box(rear, front, halfWidth, height, 0.0f)));
     if (damaged)
         for (QVector3D& p : shape.mesh.positions)
             if (p.y() > (rear + front) / 2)
@@ -115,7 +123,8 @@ QByteArray carClump(std::uint32_t stamp)
     QList<DffAtomic> atomics = {{2, 0}, {3, 1}};
     const char* hubs[] = {"wheel_rf_dummy", "wheel_lf_dummy", "wheel_rb_dummy", "wheel_lb_dummy"};
     for (int w = 0; w < 4; ++w) {
-        const QVector3D position((w % 2 ? -0.85f : 0.85f), (w < 2 ? 1.35f : -1.35f), 0.36f);
+        // Clear of the body's sides, so no wheel reaches into it.
+        const QVector3D position((w % 2 ? -1.0f : 1.0f), (w < 2 ? 1.35f : -1.35f), 0.36f);
         frames.append({QString::fromLatin1(hubs[w]), 0, at(position), -1, {}});
         if (w == 0) {
             frames.append({QStringLiteral("wheel"), int(frames.size() - 1), QMatrix4x4(), -1, {}});

@@ -302,7 +302,7 @@ TEST(ModelPage, ANewModelStartsAtItsFrontViewAndResetViewReturnsThere)
     selectEntry(w, "demo_vc_ped.dff");
     View& view = *w.previewArea().view;
     EXPECT_EQ(view.yaw, 20.0f);
-    EXPECT_EQ(view.pitch, -10.0f);
+    EXPECT_EQ(view.pitch, 10.0f);
     const QVector3D fitted = view.target;
 
     // Orbited and panned, the car that follows is seen from its front (+Y) again.
@@ -311,7 +311,7 @@ TEST(ModelPage, ANewModelStartsAtItsFrontViewAndResetViewReturnsThere)
     view.target += QVector3D(1, 2, 3);
     selectEntry(w, "demo_car.dff");
     EXPECT_EQ(view.yaw, 200.0f);
-    EXPECT_EQ(view.pitch, -10.0f);
+    EXPECT_EQ(view.pitch, 10.0f);
 
     selectEntry(w, "demo_vc_ped.dff");
     view.yaw = 97.0f;

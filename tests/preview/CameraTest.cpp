@@ -207,7 +207,10 @@ TEST(Camera, ResetAndHomeGoBackToTheFittedFrontView)
             else
                 view.resetCamera();
             EXPECT_NEAR(view.yaw, c.yaw, 1e-5) << c.what << byKey;
-            EXPECT_EQ(view.pitch, -10.0f) << c.what;
+            EXPECT_EQ(view.pitch, 10.0f) << c.what;
+            // A little from above: the model's up tilts towards the camera, which looks along +Y.
+            const QVector3D up = cameraRotation(view.scene(), view.camera()).mapVector(QVector3D(0, 0, 1));
+            EXPECT_LT(up.y(), -0.1f) << c.what;
             EXPECT_EQ(view.zoom, 1.0f) << c.what;
             EXPECT_TRUE(qFuzzyCompare(view.target + QVector3D(1, 1, 1), c.target + QVector3D(1, 1, 1))) << c.what;
         }

@@ -230,8 +230,7 @@ TEST(DemoModels, CarIsLaidOutAsTheGamesCarsAreWithItsOwnDictionary)
             }
             hubs.append((low + high) / 2);
         }
-        const QList<QVector3D> expected = {{0.85f, 1.35f, 0.36f}, {-0.85f, 1.35f, 0.36f}, {0.85f, -1.35f, 0.36f},
-                                           {-0.85f, -1.35f, 0.36f}};
+        const QList<QVector3D> expected = {{1, 1.35f, 0.36f}, {-1, 1.35f, 0.36f}, {1, -1.35f, 0.36f}, {-1, -1.35f, 0.36f}};
         ASSERT_EQ(hubs.size(), expected.size());
         for (qsizetype w = 0; w < hubs.size(); ++w)
             EXPECT_LT((hubs[w] - expected[w]).length(), 1e-4f) << w;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -215,6 +216,30 @@ DffClump tallBoxClump()
         box.triangles.append({std::uint16_t(f[0]), std::uint16_t(f[2]), std::uint16_t(f[3]), 0});
     }
     return clump;
+}
+
+TEST_F(ThumbnailerTest, DamageAndLowDetailPartsAreLeftOutOfAModelThumbnail)
+{
+    // The tall box, and the same mesh as a damaged part beside it and a low-detail one above:
+    // drawn, either would make the picture wider or twice as tall.
+    DffClump clump = tallBoxClump();
+    for (const auto& [name, offset] : {std::pair{"box_dam", QVector3D(3, 0, 0)}, std::pair{"box_vlo", QVector3D(0, 0, 3)}}) {
+        DffFrame part;
+        part.name = name;
+        part.parent = 0;
+        part.matrix.translate(offset);
+        clump.frames.append(part);
+        clump.atomics.append({std::int32_t(clump.frames.size() - 1), 0});
+    }
+    const QString model = home.filePath("parts.dff");
+    writeBytes(model, dffClump(clump));
+    const QString png = home.filePath("parts.png");
+    const ThumbnailerRun run = thumbnail(model, png, 100);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QImage image(png, "PNG");
+    EXPECT_EQ(image.height(), 100);
+    EXPECT_LT(image.width(), 100);
+    EXPECT_GT(image.width(), 25);
 }
 
 TEST_F(ThumbnailerTest, ModelIsDrawnCroppedToItselfAndFittedToTheSize)
