@@ -40,8 +40,14 @@ public:
     // For the clip page: the clip plays on the model from its start, then at seconds.
     void setClip(const AnimationClip& clip);
     void setTime(float seconds);
-    // The clip page shows the model bar without the tools that act on a DFF entry.
+    // The clip page shows the model bar without the tools that act on a DFF entry, and with
+    // "Choose DFF…".
     void hideEntryTools();
+    // For the clip page: a moving root goes where the clip takes it, or stays on the spot.
+    void setRootMotion(bool on);
+    // For the clip page, on a package of file: the model stays when it came from file or was
+    // chosen for package; otherwise it goes and the page asks for one.
+    void keepModelFor(const QString& file, const QString& package);
     // For the clip page: the package whose clip plays on the model goes along with a glTF export.
     void setPlayedPackage(const BlockList& package) { playedPackage = package; }
 
@@ -49,7 +55,8 @@ private:
     // "Choose DFF…": the model clips play on, from this archive or another file.
     void choosePreviewModel();
     // A DFF file, or a DFF entry of an IMG file; empty bytes when cancelled.
-    ChosenEntry chooseModelFile();
+    // file, when given, receives the path of the file chosen.
+    ChosenEntry chooseModelFile(QString* file = nullptr);
     // "Align…": asks for a model and loads it as the orange reference.
     void chooseReference();
     // Installs the reference once it aligns; changes nothing otherwise.
@@ -68,6 +75,8 @@ private:
     void copyWeightsFromDonor();
     // "Transfer to VC…": the aligned character rebuilt on the reference's rig, as a new file.
     void transferShownToVc();
+    // No model: the bar says so and the View asks for one.
+    void dropModel();
     // Hands the session's scene to the View.
     void redraw();
     // Paints the model with found's textures (none when found names nothing); the "Textures"
@@ -86,6 +95,12 @@ private:
     View* modelView = nullptr;
     ModelSession shown;
     QString name;
+    // Where the model came from: the file read (an archive, or a DFF of its own) and the
+    // package it was chosen for on the clip page (empty otherwise).
+    struct Source {
+        QString file;
+        QString package;
+    } source;
     QString dictionaryName; // the dictionary the textures come from; empty without one
     QByteArray reference;
     BlockList playedPackage; // the package whose clip last played on the shown model
