@@ -57,6 +57,9 @@ QString ClipPage::shownPackage() const
     const Document& document = shell.openDocument();
     if (document.currentKind != QLatin1String("ifp"))
         return {};
+    // A standalone package is its file; one in an archive is the archive's and its entry's.
+    if (document.archive.archivePath.isEmpty())
+        return document.documentPath;
     return document.documentPath + QLatin1Char('\n') + shownEntryName(document).toLower();
 }
 

@@ -29,7 +29,8 @@ public:
 
     const ClipPlayback& playback() const { return clip; }
     const ClipBar& bar() const { return clipBar; }
-    // The package on show as a model chosen for it remembers it; empty while none is.
+    // The package on show as a model chosen for it remembers it: the document's path, and the
+    // entry's name in an archive. Empty while none is.
     QString shownPackage() const;
 
     // The export acts on the package on show; the window enables it with it.

@@ -115,6 +115,14 @@ void ModelPage::keepModelFor(const QString& file, const QString& package)
         dropModel();
 }
 
+void ModelPage::followDocument(const QString& from, const QString& to)
+{
+    if (source.file == from)
+        source.file = to;
+    if (source.package == from || source.package.startsWith(from + QLatin1Char('\n')))
+        source.package = to + source.package.mid(from.size());
+}
+
 void ModelPage::dropModel()
 {
     clearReference();

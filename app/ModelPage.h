@@ -48,6 +48,9 @@ public:
     // For the clip page, on a package of file: the model stays when it came from file or was
     // chosen for package; otherwise it goes and the page asks for one.
     void keepModelFor(const QString& file, const QString& package);
+    // Save as moved the document from one path to another: a model from it, or chosen for one
+    // of its packages, stays with it.
+    void followDocument(const QString& from, const QString& to);
     // For the clip page: the package whose clip plays on the model goes along with a glTF export.
     void setPlayedPackage(const BlockList& package) { playedPackage = package; }
 

@@ -270,6 +270,13 @@ TEST(ClipPlayer, TheModelStaysForPackagesOfItsArchiveAndThePackageItWasChosenFor
     EXPECT_TRUE(w.clipPage().playback().animationPlaying);
     w.blockPane().blockList->setCurrentRow(1); // another clip of the same package
     EXPECT_TRUE(w.modelPage().bar().modelLabel->text().startsWith("loose.dff   •   "));
+    // Saved under another name, the package keeps it.
+    const QString copy = QFileInfo(f.t.dir.filePath("walks-copy.ifp")).absoluteFilePath();
+    f.t.dialogs->answer("save", copy);
+    w.headerBar().saveAsButton->click();
+    ASSERT_EQ(w.openDocument().documentPath, copy);
+    EXPECT_TRUE(w.modelPage().bar().modelLabel->text().startsWith("loose.dff   •   "));
+    EXPECT_TRUE(w.clipPage().playback().animationPlaying);
     w.open(runs);
     noModel("a package it was not chosen for");
 
