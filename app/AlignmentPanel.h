@@ -2,6 +2,8 @@
 
 #include "app/ModelBar.h"
 
+#include <QString>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -19,6 +21,10 @@ struct AlignmentPanel {
     QPushButton* clearButton = nullptr;
     QPushButton* transferButton = nullptr;
 };
+
+// "Transfer to VC…"'s tooltip while it can work; otherwise the tooltip says why not.
+inline const QString TransferTip =
+    QStringLiteral("Experimental • Bake the current alignment and transfer the orange character’s VC rig to a new DFF.");
 
 // Built hidden; its buttons stand for the clear and transfer actions.
 AlignmentPanel buildAlignmentPanel(const ModelActions& actions);

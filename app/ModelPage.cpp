@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -41,8 +42,7 @@ ModelPage::ModelPage(MainWindow& shell)
     actions.align = action(QStringLiteral("Align…"), &ModelPage::chooseReference);
     actions.clearReference = action(QStringLiteral("Clear"), &ModelPage::clearReference);
     actions.transfer = action(QStringLiteral("Transfer to VC…"), &ModelPage::transferShownToVc);
-    actions.transfer->setToolTip(QStringLiteral(
-        "Experimental • Bake the current alignment and transfer the orange character’s VC rig to a new DFF."));
+    actions.transfer->setToolTip(TransferTip);
 
     alignment = buildAlignmentPanel(actions);
     modelBar = buildModelBar(alignment.alignPanel, actions);
@@ -263,6 +263,7 @@ void ModelPage::loadReference(const QString& referenceName, const QByteArray& by
     alignment.alignPanel->show();
     actions.weights->setEnabled(false);
     modelView->fitCamera();
+    checkTransferReference(bytes);
 }
 
 void ModelPage::clearReference()
@@ -270,6 +271,7 @@ void ModelPage::clearReference()
     const bool loaded = shown.hasReference();
     shown.clearReference();
     reference.clear();
+    rebuildReferenceBind = false;
     showAlignment();
     if (loaded) {
         redraw();

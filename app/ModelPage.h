@@ -32,6 +32,8 @@ public:
     // The shown DFF's name and the bytes of the orange reference (empty without one).
     const QString& modelName() const { return name; }
     const QByteArray& referenceBytes() const { return reference; }
+    // The transfer will rebuild the reference's inverse bind matrices from its skeleton.
+    bool rebuildsReferenceBind() const { return rebuildReferenceBind; }
 
     // Reads every clump of a DFF as the variants, fills the variant chooser and shows variant 0.
     void loadModelVariants(const QString& modelName, const QByteArray& bytes);
@@ -65,6 +67,11 @@ private:
     // Installs the reference once it aligns; changes nothing otherwise.
     void loadReference(const QString& referenceName, const QByteArray& bytes);
     void clearReference();
+    // The transfer's checks on the reference just loaded (app/RigTransferActions.cpp), made
+    // when it is chosen rather than after an output file is named: "Transfer to VC…" is off
+    // with the reason as its tooltip, or, for bind matrices off the skeleton, the user may
+    // choose to have the transfer rebuild them.
+    void checkTransferReference(const QByteArray& bytes);
     // The alignment controls changed: the session takes them, or they go back to its settings.
     void changeAlignment();
     // The session's alignment settings into the controls, without reacting to them.
@@ -106,6 +113,7 @@ private:
     } source;
     QString dictionaryName; // the dictionary the textures come from; empty without one
     QByteArray reference;
+    bool rebuildReferenceBind = false; // the user chose to rebuild its bind matrices for the transfer
     BlockList playedPackage; // the package whose clip last played on the shown model
     bool sanAndreas = false; // the shown DFF's first chunk is stamped RW 3.6
 };

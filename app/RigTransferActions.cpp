@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QStatusBar>
 
 namespace {
@@ -35,8 +36,10 @@ void ModelPage::copyWeightsFromDonor()
     const Model donor = readModel(chosen.bytes);
     if (isTransferPair(shown.model(), donor, dffVersionStamp(chosen.bytes))) {
         loadReference(chosen.name, chosen.bytes);
-        shell.statusBar()->showMessage(
-            QStringLiteral("Check the orange reference, adjust Match height if needed, then click Transfer to VC…"));
+        // The rebuilt bind matrices' notice stays up.
+        if (!rebuildReferenceBind)
+            shell.statusBar()->showMessage(
+                QStringLiteral("Check the orange reference, adjust Match height if needed, then click Transfer to VC…"));
         return;
     }
     const Document& document = shell.openDocument();
@@ -70,9 +73,36 @@ void ModelPage::transferShownToVc()
     QByteArray character;
     {
         const WaitCursor wait;
-        character = transferToVc(shown.model(), reference, shown.currentPose());
+        character = transferToVc(shown.model(), reference, shown.currentPose(), rebuildReferenceBind);
     }
     writeAssetFile(path, character);
-    shell.statusBar()->showMessage(QStringLiteral(
-        "Saved 24-bone DFF • Test with VC ped.ifp using Choose DFF… • Convert the source TXD separately."));
+    shell.statusBar()->showMessage(transferSummary(rebuildReferenceBind));
+}
+
+void ModelPage::checkTransferReference(const QByteArray& bytes)
+{
+    QString refusal;
+    bool rebuild = false;
+    if (!isTransferPair(shown.model(), shown.reference(), dffVersionStamp(bytes))) {
+        refusal = QStringLiteral("Open a San Andreas RW 3.6 character first and choose a 24-bone VC PC reference.");
+    } else {
+        try {
+            checkReference(shown.model(), shown.reference());
+        } catch (const std::runtime_error& error) {
+            refusal = QString::fromUtf8(error.what());
+            // Only the bind matrices can be mended here; missing tags cannot.
+            if (!bindMismatches(shown.reference()).isEmpty())
+                rebuild = shell.dialogs().question(
+                              &shell, QStringLiteral("Reference bind matrices"),
+                              refusal + QStringLiteral("\n\nRebuild the reference's bind matrices from its skeleton?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                    == QMessageBox::Yes;
+        }
+    }
+    rebuildReferenceBind = rebuild;
+    actions.transfer->setEnabled(refusal.isEmpty() || rebuild);
+    actions.transfer->setToolTip(refusal.isEmpty() || rebuild ? TransferTip : refusal);
+    if (rebuild)
+        shell.statusBar()->showMessage(
+            QStringLiteral("Transfer to VC… will rebuild the reference's bind matrices from its skeleton"));
 }

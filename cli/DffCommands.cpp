@@ -406,6 +406,7 @@ void transfer(const Arguments& args)
     const float arms = float(numberOption(args, QStringLiteral("--arms"), 0, -90, 90));
     const float legs = float(numberOption(args, QStringLiteral("--legs"), 0, -90, 90));
     const bool matchHeight = args.has(QStringLiteral("--match-height"));
+    const bool rebuildBind = args.has(QStringLiteral("--rebuild-reference-bind"));
     // The rig tools' outputs are experimental: an existing file is never replaced.
     if (QFileInfo::exists(out))
         failAbout(out, QStringLiteral("Choose a new filename for the VC character"));
@@ -426,12 +427,17 @@ void transfer(const Arguments& args)
     session.setVariants({source});
     concerning(pair, [&] {
         session.setReference(reference);
+        // The window's checks when a reference is chosen, on the matrices the transfer will use.
+        Model checked = reference;
+        if (rebuildBind)
+            checked.geometries[0].inverseBindMatrices = inverseBindsFromSkeleton(checked);
+        checkReference(source, checked);
         session.setAlignment({arms, legs, true, matchHeight});
     });
-    const QByteArray bytes =
-        concerning(pair, [&] { return transferToVc(session.model(), referenceInput.bytes, session.currentPose()); });
+    const QByteArray bytes = concerning(
+        pair, [&] { return transferToVc(session.model(), referenceInput.bytes, session.currentPose(), rebuildBind); });
     writeOutputFile(out, bytes);
-    printLine(aboutFile(out, QStringLiteral("Saved 24-bone DFF • Test with VC ped.ifp using Choose DFF… • Convert the source TXD separately.")));
+    printLine(aboutFile(out, transferSummary(rebuildBind)));
 }
 
 } // namespace
@@ -489,12 +495,15 @@ QList<Command> dffCommands()
          "             \"textures\": [names], \"notes\": [what was left out]}",
          {OutputOption, {"--txd", true}, {"--clips", true, QString(), true}, {"--variant", true}, JsonOption, ForceOption},
          1, 1, gltf},
-        {"transfer", "", "SOURCE_SA.dff REFERENCE_VC.dff -o OUT.dff [--match-height] [--arms DEG] [--legs DEG]",
+        {"transfer", "", "SOURCE_SA.dff REFERENCE_VC.dff -o OUT.dff [--match-height] [--arms DEG] [--legs DEG] [--rebuild-reference-bind]",
          "Rebuild a San Andreas character on a Vice City reference's 24-bone rig",
          "The source is aligned to the reference as the window aligns it (limbs matched automatically,\n"
          "then turned by --arms and --legs degrees, -90 to 90; --match-height scales it to the\n"
          "reference's neck-to-foot height), re-weighted, written, read back and proved: the topology,\n"
-         "the bind pose and a bend of every limb joint. OUT.dff must not exist yet.",
-         {OutputOption, {"--match-height"}, {"--arms", true}, {"--legs", true}}, 2, 2, transfer},
+         "the bind pose and a bend of every limb joint. OUT.dff must not exist yet.\n"
+         "--rebuild-reference-bind  use inverse bind matrices computed from the reference's bind pose,\n"
+         "             for a reference whose own do not match its skeleton",
+         {OutputOption, {"--match-height"}, {"--arms", true}, {"--legs", true}, {"--rebuild-reference-bind"}}, 2, 2,
+         transfer},
     };
 }

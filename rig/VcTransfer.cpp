@@ -30,21 +30,62 @@ QVector3D framePosition(const Pose& pose, int frame) { return pose[frame].column
 
 bool isArmJoint(int tag) { return std::find(std::begin(ArmBendJoints), std::end(ArmBendJoints), tag) != std::end(ArmBendJoints); }
 
-// Every skin bone's bind matrix times its inverse bind matrix must be the identity.
-void checkBindMatrices(const Model& reference)
+// How far a matrix is from the identity: the longest of its four column differences.
+float offIdentity(const QMatrix4x4& m)
 {
-    const Pose bind = bindPose(reference);
     const QMatrix4x4 identity;
-    const Geometry& geometry = reference.geometries[0];
-    for (int bone = 0; bone < VcSkinBones; ++bone) {
-        const QMatrix4x4 m = bind[reference.boneFrames[bone]] * geometry.inverseBindMatrices[bone];
-        for (int column = 0; column < 4; ++column)
-            require((m.column(column) - identity.column(column)).length() < BindMatrixTolerance,
-                    QStringLiteral("VC bind matrices do not match the skeleton"));
-    }
+    float worst = 0;
+    for (int column = 0; column < 4; ++column)
+        worst = std::max(worst, (m.column(column) - identity.column(column)).length());
+    return worst;
+}
+
+QString deviation(float off)
+{
+    return QString::number(off, 'g', 3);
 }
 
 } // namespace
+
+QList<BindMismatch> bindMismatches(const Model& reference)
+{
+    const Pose bind = bindPose(reference);
+    const Geometry& geometry = reference.geometries[0];
+    QList<BindMismatch> out;
+    for (qsizetype bone = 0; bone < geometry.inverseBindMatrices.size(); ++bone) {
+        const int frame = reference.boneFrames[bone];
+        const float off = offIdentity(bind[frame] * geometry.inverseBindMatrices[bone]);
+        if (!(off < BindMatrixTolerance))
+            out.append({reference.frames[frame].name, off});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const BindMismatch& a, const BindMismatch& b) { return a.off > b.off; });
+    return out;
+}
+
+void checkReference(const Model& source, const Model& reference)
+{
+    for (int tag : StandardHumanoidTags)
+        require(findFrameByTag(source, tag) >= 0 && findFrameByTag(reference, tag) >= 0,
+                QStringLiteral("Both rigs need standard humanoid bone tags"));
+    const QList<BindMismatch> off = bindMismatches(reference);
+    if (off.isEmpty())
+        return;
+    // The worst two say whether it is one stray bone or the whole skeleton.
+    QString message = QStringLiteral("VC bind matrices do not match the skeleton: %1 off by %2")
+                          .arg(off[0].bone, deviation(off[0].off));
+    if (off.size() > 1)
+        message += QStringLiteral(", %1 by %2").arg(off[1].bone, deviation(off[1].off));
+    fail(message + QStringLiteral(" (limit %1)").arg(deviation(BindMatrixTolerance)));
+}
+
+QList<QMatrix4x4> inverseBindsFromSkeleton(const Model& reference)
+{
+    const Pose bind = bindPose(reference);
+    QList<QMatrix4x4> out;
+    for (qsizetype bone = 0; bone < reference.geometries[0].inverseBindMatrices.size(); ++bone)
+        out.append(bind[reference.boneFrames[bone]].inverted());
+    return out;
+}
 
 bool isTransferPair(const Model& open, const Model& chosen, std::uint32_t chosenStamp)
 {
@@ -109,9 +150,10 @@ void bendTest(const Model& model)
     }
 }
 
-QByteArray transferToVc(const Model& source, const QByteArray& referenceBytes, const Pose& alignedPose)
+QByteArray transferToVc(const Model& source, const QByteArray& referenceBytes, const Pose& alignedPose,
+                        bool rebuildReferenceBind)
 {
-    const Model reference = readModel(referenceBytes);
+    Model reference = readModel(referenceBytes);
     require(source.geometries.size() == 1 && reference.geometries.size() == 1
                 && alignedPose.size() == source.frames.size(),
             QStringLiteral("Transfer needs two single-mesh characters"));
@@ -120,10 +162,9 @@ QByteArray transferToVc(const Model& source, const QByteArray& referenceBytes, c
     const std::uint32_t stamp = dffVersionStamp(referenceBytes);
     require(isTransferPair(source, reference, stamp),
             QStringLiteral("Open a San Andreas RW 3.6 character first and choose a 24-bone VC PC reference."));
-    for (int tag : StandardHumanoidTags)
-        require(findFrameByTag(source, tag) >= 0 && findFrameByTag(reference, tag) >= 0,
-                QStringLiteral("Both rigs need standard humanoid bone tags"));
-    checkBindMatrices(reference);
+    if (rebuildReferenceBind)
+        reference.geometries[0].inverseBindMatrices = inverseBindsFromSkeleton(reference);
+    checkReference(source, reference);
 
     QList<QVector3D> converted = posedPositions(source, source.geometries[0], alignedPose);
     const QList<SkinVertex> skin = surfaceTransfer(source, reference, converted);
@@ -142,4 +183,11 @@ QByteArray transferToVc(const Model& source, const QByteArray& referenceBytes, c
                 QStringLiteral("Exported bind pose does not match the preview"));
     bendTest(written);
     return bytes;
+}
+
+QString transferSummary(bool rebuiltReferenceBind)
+{
+    return QStringLiteral("Saved 24-bone DFF • ")
+        + (rebuiltReferenceBind ? QStringLiteral("Bind matrices rebuilt from the reference's skeleton • ") : QString())
+        + QStringLiteral("Test with VC ped.ifp using Choose DFF… • Convert the source TXD separately.");
 }

@@ -1,4 +1,5 @@
 #include "samples/DemoAssets.h"
+#include "samples/DemoSkeletons.h"
 
 #include "archive/EntryImport.h"
 #include "archive/Package.h"
@@ -13,7 +14,8 @@
 
 // Animation packages for the demo archives: a Vice City ANPK written by the program's own
 // package writer and a San Andreas ANP3 (compressed), which the program reads but never writes,
-// so its encoder lives here. Tracks carry the humanoid bone tags, Root and Pelvis first.
+// so its encoder lives here. Tracks carry the humanoid bone tags, Root and Pelvis first; the
+// root's track moves it, so the view follows the root as it does for the games' clips.
 namespace {
 
 struct Bone {
@@ -45,22 +47,75 @@ struct Clip {
     QList<Track> tracks;
 };
 
-// A clip sampled at evenly spaced keys: angles (degrees) about the bone's local x axis as a
-// function of the phase 0..1, and the root's offset.
+// A clip sampled at evenly spaced keys, authored on the demo skeleton of its game standing up:
+// each animated bone turns about the standing body's left-right axis (x) by an angle (degrees)
+// that is a function of the phase 0..1, the root moves by an offset, and the upper arms hang
+// by the sides, their elbows a little bent, whatever way the bind pose holds them.
 using Swing = std::function<float(int tag, float phase)>;
 using Offset = std::function<QVector3D(float phase)>;
 
-Clip sampleClip(const QString& name, float seconds, int keyCount, const Swing& swing, const Offset& offset)
+constexpr float ArmHang = 84.0f; // degrees below the horizontal
+constexpr float ElbowBend = 12.0f;
+
+// The turn of a bone at rest, standing, before its swing.
+QQuaternion restTurn(int tag, const QQuaternion& standingAxes)
 {
+    const float hang = ArmHang * float(M_PI) / 180.0f;
+    const QVector3D along = standingAxes.rotatedVector(QVector3D(1, 0, 0));
+    switch (tag) {
+    case 32: return QQuaternion::rotationTo(along, QVector3D(std::cos(hang), 0, -std::sin(hang)));
+    case 22: return QQuaternion::rotationTo(along, QVector3D(-std::cos(hang), 0, -std::sin(hang)));
+    case 33:
+    case 23: return QQuaternion::fromAxisAndAngle(1, 0, 0, -ElbowBend);
+    default: return QQuaternion();
+    }
+}
+
+bool animated(int tag)
+{
+    for (const Bone& bone : Skeleton)
+        if (bone.tag == tag)
+            return true;
+    return false;
+}
+
+// Every skeleton bone's local rotation at one phase.
+QList<QQuaternion> localRotations(const QList<demo::SkeletonBone>& skeleton, const Swing& swing, float phase)
+{
+    QList<QQuaternion> posed; // world rotations, standing
+    QList<QQuaternion> local;
+    QList<QQuaternion> turned; // each bone's turn away from rest, composed down the hierarchy
+    for (const demo::SkeletonBone& bone : skeleton) {
+        const QQuaternion rest = demo::standingUp() * bone.world;
+        QQuaternion own;
+        if (animated(bone.tag))
+            own = QQuaternion::fromAxisAndAngle(1, 0, 0, swing(bone.tag, phase)) * restTurn(bone.tag, rest);
+        turned.append((bone.parent < 0 ? QQuaternion() : turned[bone.parent]) * own);
+        posed.append(turned.last() * rest);
+        const QQuaternion parent = bone.parent < 0 ? QQuaternion() : posed[bone.parent];
+        local.append(parent.inverted() * posed.last());
+    }
+    return local;
+}
+
+Clip sampleClip(DemoGame game, const QString& name, float seconds, int keyCount, const Swing& swing,
+                const Offset& offset)
+{
+    const QList<demo::SkeletonBone> skeleton = demo::demoSkeleton(game);
+    QList<QList<QQuaternion>> keys;
+    for (int k = 0; k < keyCount; ++k)
+        keys.append(localRotations(skeleton, swing, float(k) / float(keyCount - 1)));
     Clip clip{name, {}};
     for (const Bone& bone : Skeleton) {
+        qsizetype index = 0;
+        while (skeleton[index].tag != bone.tag)
+            ++index;
         Track track{bone, bone.tag == 0, {}};
         for (int k = 0; k < keyCount; ++k) {
             const float phase = float(k) / float(keyCount - 1);
-            const QQuaternion rotation = QQuaternion::fromAxisAndAngle(1.0f, 0.0f, 0.0f, swing(bone.tag, phase));
             // On San Andreas' 1/60 s grid, so both games' packages hold the same times.
             const float time = std::round(phase * seconds * 60.0f) / 60.0f;
-            track.keys.append({time, rotation, track.hasTranslation ? offset(phase) : QVector3D()});
+            track.keys.append({time, keys[k][index], track.hasTranslation ? offset(phase) : QVector3D()});
         }
         clip.tracks.append(track);
     }
@@ -72,10 +127,10 @@ float wave(float phase, float cycles = 1.0f)
     return std::sin(phase * cycles * 2.0f * float(M_PI));
 }
 
-Clip walkCycle(const QString& name, float seconds, float stride)
+Clip walkCycle(DemoGame game, const QString& name, float seconds, float stride)
 {
     return sampleClip(
-        name, seconds, 9,
+        game, name, seconds, 9,
         [stride](int tag, float p) {
             switch (tag) {
             case 41: return 25.0f * stride * wave(p);
@@ -91,10 +146,10 @@ Clip walkCycle(const QString& name, float seconds, float stride)
         [stride](float p) { return QVector3D(0.0f, 0.0f, 0.03f * stride * std::fabs(wave(p))); });
 }
 
-Clip idle(const QString& name)
+Clip idle(DemoGame game, const QString& name)
 {
     return sampleClip(
-        name, 2.0f, 5,
+        game, name, 2.0f, 5,
         [](int tag, float p) {
             switch (tag) {
             case 2: return 2.0f * wave(p);
@@ -106,14 +161,14 @@ Clip idle(const QString& name)
         [](float p) { return QVector3D(0.0f, 0.0f, 0.005f * wave(p)); });
 }
 
-Clip waveHand(const QString& name)
+Clip waveHand(DemoGame game, const QString& name)
 {
     return sampleClip(
-        name, 1.5f, 7,
+        game, name, 1.5f, 7,
         [](int tag, float p) {
             switch (tag) {
             case 22: return -80.0f * std::sin(p * float(M_PI));
-            case 23: return 30.0f * wave(p, 2.0f);
+            case 23: return -30.0f * (1.0f + wave(p, 2.0f));
             default: return 0.0f;
             }
         },
@@ -205,19 +260,19 @@ QByteArray anp3Package(const QString& name, const QList<Clip>& clips)
     return file + body;
 }
 
-const bool registered = registerDemoAssets(QStringLiteral("animations"), [](DemoGame game) {
+const bool registered = registerDemoAssets(QStringLiteral("clips"), [](DemoGame game) {
     if (game == DemoGame::ViceCity) {
         return QList<ImgEntry>{inMemoryEntry(
             QStringLiteral("demo_ped.ifp"),
-            anpkPackage(QStringLiteral("demoped"), {walkCycle(QStringLiteral("walk_civi"), 1.0f, 1.0f),
-                                                    idle(QStringLiteral("idle_stance")),
-                                                    waveHand(QStringLiteral("wave_hello"))}))};
+            anpkPackage(QStringLiteral("demoped"), {walkCycle(game, QStringLiteral("walk_civi"), 1.0f, 1.0f),
+                                                    idle(game, QStringLiteral("idle_stance")),
+                                                    waveHand(game, QStringLiteral("wave_hello"))}))};
     }
     return QList<ImgEntry>{inMemoryEntry(
         QStringLiteral("demo_sa_ped.ifp"),
-        anp3Package(QStringLiteral("demosaped"), {walkCycle(QStringLiteral("walk_player"), 1.0f, 1.0f),
-                                                  walkCycle(QStringLiteral("run_player"), 0.6f, 1.6f),
-                                                  idle(QStringLiteral("idle_stance"))}))};
+        anp3Package(QStringLiteral("demosaped"), {walkCycle(game, QStringLiteral("walk_player"), 1.0f, 1.0f),
+                                                  walkCycle(game, QStringLiteral("run_player"), 0.6f, 1.6f),
+                                                  idle(game, QStringLiteral("idle_stance"))}))};
 });
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "samples/DemoAssets.h"
 #include "samples/DemoDff.h"
 #include "samples/DemoShapes.h"
+#include "samples/DemoSkeletons.h"
 
 #include "archive/EntryImport.h"
 #include "renderware/ChunkFraming.h"
@@ -12,20 +13,29 @@
 #include <functional>
 
 // Two skinned humanoids that the demo animation packages drive by bone tag: a Vice City ped
-// (24 bones, the older skin layout, arms hanging) and a San Andreas one (32 bones with a
-// used-bone table, taller, arms held out), so aligning one to the other has real work to do.
-// Both face -y with z up, their left side towards +x. Bones the clips animate keep their
-// parent's axes, so a clip at rest reproduces the bind pose; a few leaves are turned.
+// (24 bones, the older skin layout, arms held out level) and a San Andreas one (32 bones with a
+// used-bone table, taller, arms lower), so aligning one to the other has real work to do.
+// They are built standing (z up, facing -y, their left side towards +x) and stored lying as the
+// games' peds are, with the games' bone axes: x along the bone, y forward on the spine and the
+// legs, backward on the arms, down on the hands.
 namespace {
 
 using namespace demo;
+
+// Directions in the standing space.
+const QVector3D Up(0, 0, 1);
+const QVector3D Down(0, 0, -1);
+const QVector3D Forward(0, -1, 0);
+const QVector3D Back(0, 1, 0);
+const QVector3D Left(1, 0, 0);
 
 struct Bone {
     QString name;
     int tag;
     int parent; // index in the bone table (its HAnim node index); -1 for the clump's frame
-    QVector3D joint; // bind position in model space
-    float turn = 0.0f; // degrees about z relative to the parent's axes
+    QVector3D joint; // bind position, standing
+    QVector3D aim; // the bone's x axis, standing
+    QVector3D hint; // its y axis, before it is made square to x
 };
 
 struct Character {
@@ -45,7 +55,7 @@ QVector3D mirrored(const QVector3D& v)
 
 // Shoulder to fingertip joints along one direction: elbow, wrist, finger, fingertip.
 struct Arm {
-    QVector3D clavicle, shoulder, elbow, wrist, finger, tip;
+    QVector3D clavicle, shoulder, elbow, wrist, finger, tip, direction;
 };
 
 Arm arm(const QVector3D& clavicle, const QVector3D& shoulder, const QVector3D& direction, float upper, float fore,
@@ -54,7 +64,7 @@ Arm arm(const QVector3D& clavicle, const QVector3D& shoulder, const QVector3D& d
     const QVector3D elbow = shoulder + upper * direction;
     const QVector3D wrist = elbow + fore * direction;
     const QVector3D finger = wrist + hand * direction;
-    return {clavicle, shoulder, elbow, wrist, finger, finger + 0.075f * direction};
+    return {clavicle, shoulder, elbow, wrist, finger, finger + 0.075f * direction, direction};
 }
 
 struct Leg {
@@ -88,7 +98,7 @@ Leg leftLeg(const Proportions& p)
 // The other side of the body.
 Arm mirrored(Arm a)
 {
-    for (QVector3D* v : {&a.clavicle, &a.shoulder, &a.elbow, &a.wrist, &a.finger, &a.tip})
+    for (QVector3D* v : {&a.clavicle, &a.shoulder, &a.elbow, &a.wrist, &a.finger, &a.tip, &a.direction})
         *v = mirrored(*v);
     return a;
 }
@@ -100,6 +110,20 @@ Leg mirrored(Leg l)
     return l;
 }
 
+// From standing to the file's lying space.
+QQuaternion lyingDown()
+{
+    return standingUp().inverted();
+}
+
+// A bone's axes in the file's space.
+QQuaternion storedAxes(const Bone& bone)
+{
+    const QVector3D x = bone.aim.normalized();
+    const QVector3D y = (bone.hint - QVector3D::dotProduct(bone.hint, x) * x).normalized();
+    return lyingDown() * QQuaternion::fromAxes(x, y, QVector3D::crossProduct(x, y));
+}
+
 QMap<int, int> skinIndexByTag(const Character& c)
 {
     QMap<int, int> map;
@@ -108,17 +132,14 @@ QMap<int, int> skinIndexByTag(const Character& c)
     return map;
 }
 
-// Bind (model-space) matrix of every bone: its joint, its parent's axes turned by its own turn.
+// Bind (model-space) matrix of every bone in the file's space.
 QList<QMatrix4x4> bindMatrices(const Character& c)
 {
     QList<QMatrix4x4> world;
-    QList<QQuaternion> axes;
     for (const Bone& bone : c.bones) {
-        const QQuaternion parentAxes = bone.parent < 0 ? QQuaternion() : axes[bone.parent];
-        axes.append(parentAxes * QQuaternion::fromAxisAndAngle(0, 0, 1, bone.turn));
         QMatrix4x4 m;
-        m.translate(bone.joint);
-        m.rotate(axes.last());
+        m.translate(lyingDown().rotatedVector(bone.joint));
+        m.rotate(storedAxes(bone));
         world.append(m);
     }
     return world;
@@ -218,6 +239,10 @@ QByteArray characterDff(const Character& c, const Proportions& p, float spacing,
     ShapeMesh shape = body(c, p, spacing);
     if (extraWeights)
         extraWeights(shape);
+    for (QVector3D& v : shape.mesh.positions)
+        v = lyingDown().rotatedVector(v);
+    for (QVector3D& n : shape.mesh.normals)
+        n = lyingDown().rotatedVector(n);
     shape.mesh.texture = QStringLiteral("dxt1");
     QList<QMatrix4x4> inverseBind;
     for (const QMatrix4x4& m : bindMatrices(c))
@@ -230,33 +255,35 @@ QByteArray characterDff(const Character& c, const Proportions& p, float spacing,
 Character viceCityCharacter(const Proportions& p)
 {
     const Arm l = leftArm(p);
+    const Arm r = mirrored(l);
     const Leg g = leftLeg(p);
+    const Leg h = mirrored(g);
     Character c{QStringLiteral("demo_vc_ped"), {}, {}, vcVersionStamp, false};
     c.bones = {
-        {"Root", 0, -1, {0, 0, 0}},
-        {"Pelvis", 1, 0, {0, 0, p.pelvis}},
-        {"Spine", 2, 1, {0, 0, p.spine}},
-        {"Spine1", 3, 2, {0, 0.01f, p.chest}},
-        {"Neck", 4, 3, {0, 0.01f, p.neck}},
-        {"Head", 5, 4, {0, 0, p.head}},
-        {"Bip01 L Clavicle", 31, 4, l.clavicle},
-        {"L UpperArm", 32, 6, l.shoulder},
-        {"L Forearm", 33, 7, l.elbow},
-        {"L Hand", 34, 8, l.wrist},
-        {"L Finger", 35, 9, l.finger, 90.0f},
-        {"Bip01 R Clavicle", 21, 4, mirrored(l.clavicle)},
-        {"R UpperArm", 22, 11, mirrored(l.shoulder)},
-        {"R Forearm", 23, 12, mirrored(l.elbow)},
-        {"R Hand", 24, 13, mirrored(l.wrist)},
-        {"R Finger", 25, 14, mirrored(l.finger), -90.0f},
-        {"L Thigh", 41, 1, g.hip},
-        {"L Calf", 42, 16, g.knee},
-        {"L Foot", 43, 17, g.ankle},
-        {"L Toe0", 2000, 18, g.toe, 90.0f},
-        {"R Thigh", 51, 1, mirrored(g.hip)},
-        {"R Calf", 52, 20, mirrored(g.knee)},
-        {"R Foot", 53, 21, mirrored(g.ankle)},
-        {"R Toe0", 2001, 22, mirrored(g.toe), -90.0f},
+        {"Root", 0, -1, {0, 0, 0}, Up, Forward},
+        {"Pelvis", 1, 0, {0, 0, p.pelvis}, Up, Forward},
+        {"Spine", 2, 1, {0, 0, p.spine}, {0, 0.01f, p.chest - p.spine}, Forward},
+        {"Spine1", 3, 2, {0, 0.01f, p.chest}, Up, Forward},
+        {"Neck", 4, 3, {0, 0.01f, p.neck}, {0, -0.01f, p.head - p.neck}, Forward},
+        {"Head", 5, 4, {0, 0, p.head}, Up, Forward},
+        {"Bip01 L Clavicle", 31, 4, l.clavicle, l.shoulder - l.clavicle, Back},
+        {"L UpperArm", 32, 6, l.shoulder, l.direction, Back},
+        {"L Forearm", 33, 7, l.elbow, l.direction, Back},
+        {"L Hand", 34, 8, l.wrist, l.direction, Down},
+        {"L Finger", 35, 9, l.finger, l.direction, Down},
+        {"Bip01 R Clavicle", 21, 4, r.clavicle, r.shoulder - r.clavicle, Back},
+        {"R UpperArm", 22, 11, r.shoulder, r.direction, Back},
+        {"R Forearm", 23, 12, r.elbow, r.direction, Back},
+        {"R Hand", 24, 13, r.wrist, r.direction, Down},
+        {"R Finger", 25, 14, r.finger, r.direction, Down},
+        {"L Thigh", 41, 1, g.hip, g.knee - g.hip, Forward},
+        {"L Calf", 42, 16, g.knee, g.ankle - g.knee, Forward},
+        {"L Foot", 43, 17, g.ankle, Down, Forward},
+        {"L Toe0", 2000, 18, g.toe, Forward, Up},
+        {"R Thigh", 51, 1, h.hip, h.knee - h.hip, Forward},
+        {"R Calf", 52, 20, h.knee, h.ankle - h.knee, Forward},
+        {"R Foot", 53, 21, h.ankle, Down, Forward},
+        {"R Toe0", 2001, 22, h.toe, Forward, Up},
     };
     for (int i = 0; i < c.bones.size(); ++i)
         c.frameOrder.append(i);
@@ -264,44 +291,48 @@ Character viceCityCharacter(const Proportions& p)
 }
 
 // The 32 bones of a San Andreas ped; its frame list is not in node order, as in the game's files.
+// Its root lies turned the other way round the body's axis than the Vice City one, as the game's do.
 Character sanAndreasCharacter(const Proportions& p)
 {
     const Arm l = leftArm(p);
+    const Arm r = mirrored(l);
     const Leg g = leftLeg(p);
+    const Leg h = mirrored(g);
+    const QVector3D leftFinger01 = l.finger + 0.4f * (l.tip - l.finger);
     Character c{QStringLiteral("demo_sa_ped"), {}, {}, saVersionStamp, true};
     c.bones = {
-        {"Normal", 0, -1, {0, 0, 0}},
-        {"Pelvis", 1, 0, {0, 0, p.pelvis}},
-        {"Spine", 2, 1, {0, 0, p.spine}},
-        {"Spine1", 3, 2, {0, 0.01f, p.chest}},
-        {"Neck", 4, 3, {0, 0.01f, p.neck}},
-        {"Head", 5, 4, {0, 0, p.head}},
-        {"Jaw", 8, 5, {0, -0.03f, p.head + 0.04f}, 15.0f},
-        {"L Brow", 6, 5, {0.035f, -0.09f, p.head + 0.14f}, 30.0f},
-        {"R Brow", 7, 5, {-0.035f, -0.09f, p.head + 0.14f}, -30.0f},
-        {"Bip01 L Clavicle", 31, 4, l.clavicle},
-        {"L UpperArm", 32, 9, l.shoulder},
-        {"L ForeArm", 33, 10, l.elbow},
-        {"L Hand", 34, 11, l.wrist},
-        {"L Finger", 35, 12, l.finger, 90.0f},
-        {"L Finger01", 36, 13, l.finger + 0.4f * (l.tip - l.finger)},
-        {"Bip01 R Clavicle", 21, 4, mirrored(l.clavicle)},
-        {"R UpperArm", 22, 15, mirrored(l.shoulder)},
-        {"R ForeArm", 23, 16, mirrored(l.elbow)},
-        {"R Hand", 24, 17, mirrored(l.wrist)},
-        {"R Finger", 25, 18, mirrored(l.finger), -90.0f},
-        {"R Finger01", 26, 19, mirrored(l.finger + 0.4f * (l.tip - l.finger))},
-        {"L breast", 302, 3, {0.085f, -0.10f, p.chest + 0.02f}, 10.0f},
-        {"R breast", 301, 3, {-0.085f, -0.10f, p.chest + 0.02f}, -10.0f},
-        {"Belly", 201, 2, {0, -0.11f, p.spine + 0.06f}},
-        {"L Thigh", 41, 1, g.hip},
-        {"L Calf", 42, 24, g.knee},
-        {"L Foot", 43, 25, g.ankle},
-        {"L Toe0", 44, 26, g.toe, 90.0f},
-        {"R Thigh", 51, 1, mirrored(g.hip)},
-        {"R Calf", 52, 28, mirrored(g.knee)},
-        {"R Foot", 53, 29, mirrored(g.ankle)},
-        {"R Toe0", 54, 30, mirrored(g.toe), -90.0f},
+        {"Normal", 0, -1, {0, 0, 0}, Forward, Left},
+        {"Pelvis", 1, 0, {0, 0, p.pelvis}, Up, Forward},
+        {"Spine", 2, 1, {0, 0, p.spine}, {0, 0.01f, p.chest - p.spine}, Forward},
+        {"Spine1", 3, 2, {0, 0.01f, p.chest}, Up, Forward},
+        {"Neck", 4, 3, {0, 0.01f, p.neck}, {0, -0.01f, p.head - p.neck}, Forward},
+        {"Head", 5, 4, {0, 0, p.head}, Up, Forward},
+        {"Jaw", 8, 5, {0, -0.03f, p.head + 0.04f}, Forward + 0.3f * Down, Down},
+        {"L Brow", 6, 5, {0.035f, -0.09f, p.head + 0.14f}, Forward + 0.3f * Up, Down},
+        {"R Brow", 7, 5, {-0.035f, -0.09f, p.head + 0.14f}, Forward + 0.3f * Up, Down},
+        {"Bip01 L Clavicle", 31, 4, l.clavicle, l.shoulder - l.clavicle, Back},
+        {"L UpperArm", 32, 9, l.shoulder, l.direction, Back},
+        {"L ForeArm", 33, 10, l.elbow, l.direction, Back},
+        {"L Hand", 34, 11, l.wrist, l.direction, Down},
+        {"L Finger", 35, 12, l.finger, l.direction, Down},
+        {"L Finger01", 36, 13, leftFinger01, l.direction, Down},
+        {"Bip01 R Clavicle", 21, 4, r.clavicle, r.shoulder - r.clavicle, Back},
+        {"R UpperArm", 22, 15, r.shoulder, r.direction, Back},
+        {"R ForeArm", 23, 16, r.elbow, r.direction, Back},
+        {"R Hand", 24, 17, r.wrist, r.direction, Down},
+        {"R Finger", 25, 18, r.finger, r.direction, Down},
+        {"R Finger01", 26, 19, mirrored(leftFinger01), r.direction, Down},
+        {"L breast", 302, 3, {0.085f, -0.10f, p.chest + 0.02f}, Forward, Down},
+        {"R breast", 301, 3, {-0.085f, -0.10f, p.chest + 0.02f}, Forward, Down},
+        {"Belly", 201, 2, {0, -0.11f, p.spine + 0.06f}, Forward, Down},
+        {"L Thigh", 41, 1, g.hip, g.knee - g.hip, Forward},
+        {"L Calf", 42, 24, g.knee, g.ankle - g.knee, Forward},
+        {"L Foot", 43, 25, g.ankle, Down, Forward},
+        {"L Toe0", 44, 26, g.toe, Forward, Up},
+        {"R Thigh", 51, 1, h.hip, h.knee - h.hip, Forward},
+        {"R Calf", 52, 28, h.knee, h.ankle - h.knee, Forward},
+        {"R Foot", 53, 29, h.ankle, Down, Forward},
+        {"R Toe0", 54, 30, h.toe, Forward, Up},
     };
     c.frameOrder = {0, 1, 28, 24, 2, 23, 3, 22, 21, 4, 15, 9, 5, 8, 7, 6,
                     10, 11, 12, 13, 14, 16, 17, 18, 19, 20, 25, 26, 27, 29, 30, 31};
@@ -309,12 +340,12 @@ Character sanAndreasCharacter(const Proportions& p)
 }
 
 const Proportions ViceCityBody{.pelvis = 0.0f, .spine = 0.10f, .chest = 0.31f, .neck = 0.50f, .head = 0.58f,
-                               .crown = 0.82f, .shoulderWidth = 0.18f, .armAngle = 58.0f, .upperArm = 0.28f,
+                               .crown = 0.82f, .shoulderWidth = 0.18f, .armAngle = 5.0f, .upperArm = 0.28f,
                                .forearm = 0.25f, .hand = 0.09f, .hipWidth = 0.10f, .knee = -0.50f, .ankle = -0.92f,
                                .sole = -1.0f, .chestRadius = 0.165f, .waistRadius = 0.14f, .headRadius = 0.105f};
-// Taller, longer in the leg, narrower in the shoulder, arms held out nearly level.
+// Taller, longer in the leg, narrower in the shoulder, arms lowered as the game's peds hold them.
 const Proportions SanAndreasBody{.pelvis = 0.0f, .spine = 0.08f, .chest = 0.28f, .neck = 0.48f, .head = 0.56f,
-                                 .crown = 0.79f, .shoulderWidth = 0.16f, .armAngle = 8.0f, .upperArm = 0.27f,
+                                 .crown = 0.79f, .shoulderWidth = 0.16f, .armAngle = 55.0f, .upperArm = 0.27f,
                                  .forearm = 0.26f, .hand = 0.085f, .hipWidth = 0.095f, .knee = -0.57f,
                                  .ankle = -1.03f, .sole = -1.11f, .chestRadius = 0.15f, .waistRadius = 0.125f,
                                  .headRadius = 0.1f};
@@ -339,14 +370,31 @@ void sanAndreasExtras(ShapeMesh& shape, const Character& c)
     }
 }
 
-const bool registered = registerDemoAssets(QStringLiteral("characters"), [](DemoGame) {
+const bool registered = registerDemoAssets(QStringLiteral("characters"), [](DemoGame game) {
     const Character vc = viceCityCharacter(ViceCityBody);
     const Character sa = sanAndreasCharacter(SanAndreasBody);
-    return QList<ImgEntry>{
-        inMemoryEntry(QStringLiteral("demo_vc_ped.dff"), characterDff(vc, ViceCityBody, 0.022f, {})),
-        inMemoryEntry(QStringLiteral("demo_sa_ped.dff"),
-                  characterDff(sa, SanAndreasBody, 0.018f, [&](ShapeMesh& shape) { sanAndreasExtras(shape, sa); })),
-    };
+    const ImgEntry vcPed = inMemoryEntry(QStringLiteral("demo_vc_ped.dff"), characterDff(vc, ViceCityBody, 0.022f, {}));
+    const ImgEntry saPed = inMemoryEntry(
+        QStringLiteral("demo_sa_ped.dff"),
+        characterDff(sa, SanAndreasBody, 0.018f, [&](ShapeMesh& shape) { sanAndreasExtras(shape, sa); }));
+    // The game's own ped first: the archive opens on it.
+    return game == DemoGame::ViceCity ? QList<ImgEntry>{vcPed, saPed} : QList<ImgEntry>{saPed, vcPed};
 });
 
 } // namespace
+
+namespace demo {
+
+QList<SkeletonBone> demoSkeleton(DemoGame game)
+{
+    const Character c = game == DemoGame::ViceCity ? viceCityCharacter(ViceCityBody) : sanAndreasCharacter(SanAndreasBody);
+    QList<SkeletonBone> bones;
+    for (const Bone& bone : c.bones) {
+        const QQuaternion world = storedAxes(bone);
+        const QQuaternion parent = bone.parent < 0 ? QQuaternion() : bones[bone.parent].world;
+        bones.append({bone.name, bone.tag, bone.parent, parent.inverted() * world, world});
+    }
+    return bones;
+}
+
+} // namespace demo

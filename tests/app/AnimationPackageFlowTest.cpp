@@ -23,14 +23,19 @@
 namespace {
 
 // A package as the demo archive holds it, read without the window.
+qsizetype entryIndex(const ImgArchive& archive, const QString& name)
+{
+    for (qsizetype i = 0; i < archive.entries.size(); ++i)
+        if (archive.entries[i].name == name)
+            return i;
+    ADD_FAILURE() << "no demo entry " << name.toStdString();
+    return 0;
+}
+
 BlockList demoPackage(const QString& archivePath, const QString& name)
 {
     const ImgArchive archive = readImgArchive(archivePath);
-    for (qsizetype i = 0; i < archive.entries.size(); ++i)
-        if (archive.entries[i].name == name)
-            return splitPackage(readEntryData(archive, i));
-    ADD_FAILURE() << "no demo entry " << name.toStdString();
-    return {};
+    return splitPackage(readEntryData(archive, entryIndex(archive, name)));
 }
 
 void selectEntry(MainWindow& w, const QString& name)
@@ -54,7 +59,8 @@ TEST(AnimationPackageFlow, DemoPackagesOfBothGamesShowTheirClips)
     EXPECT_EQ(w.blockPane().blockTitle->text(), "demoped  /  3");
     EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
     EXPECT_EQ(w.previewArea().infoLabel->text(), "demo_ped.ifp   /   walk_civi");
-    EXPECT_EQ(w.previewArea().footerLabel->text(), "0 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
+    // The archive opened on its ped, and its clips play on it.
+    EXPECT_EQ(w.previewArea().footerLabel->text(), "18 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
     EXPECT_DOUBLE_EQ(w.modelPage().session().clip().duration, 1.0);
 
     w.open(demo.sa);
@@ -141,7 +147,7 @@ TEST(AnimationPackageFlow, AnAnp3PackageEditedAndSavedComesBackAsAnpkWithItsClip
     ASSERT_EQ(w.openDocument().package.blocks.size(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(w.openDocument().package.blocks[i].data, original.blocks[i].data) << i;
-    EXPECT_EQ(w.previewArea().footerLabel->text(), "0 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
+    EXPECT_EQ(w.previewArea().footerLabel->text(), "18 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
 }
 
 // The way back to the San Andreas layout: Tools › Save as San Andreas ANP3… writes a new file
@@ -151,8 +157,7 @@ TEST(AnimationPackageFlow, AnAnp3PackageRenamedKeepsItsLayoutThroughSaveAsAnp3)
 {
     DemoCopy demo;
     const ImgArchive archive = readImgArchive(demo.sa);
-    const QByteArray original = readEntryData(archive, 0);
-    ASSERT_EQ(archive.entries[0].name, "demo_sa_ped.ifp");
+    const QByteArray original = readEntryData(archive, entryIndex(archive, "demo_sa_ped.ifp"));
     const QByteArray declared = original.left(8 + qsizetype(u32At(original, 4)));
     const BlockList package = demoPackage(demo.sa, "demo_sa_ped.ifp");
     const QString out = demo.dir.filePath("ped_sa");
@@ -183,7 +188,8 @@ TEST(AnimationPackageFlow, AnAnp3PackageRenamedKeepsItsLayoutThroughSaveAsAnp3)
 
     // Save still writes the archive's entry as ANPK.
     w.headerBar().saveButton->click();
-    EXPECT_TRUE(readEntryData(readImgArchive(demo.sa), 0).startsWith("ANPK"));
+    const ImgArchive saved = readImgArchive(demo.sa);
+    EXPECT_TRUE(readEntryData(saved, entryIndex(saved, "demo_sa_ped.ifp")).startsWith("ANPK"));
 
     // A clip name ANP3 cannot hold: the writer's message, and no file.
     BlockList tooLong = w.openDocument().package;
@@ -240,7 +246,7 @@ TEST(AnimationPackageFlow, ClipFromTheSanAndreasArchiveImportedExportedSavedAndR
         EXPECT_TRUE(d.warnings().isEmpty());
         EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"walk_civi", "idle_stance", "wave_hello", "run_player"}));
         EXPECT_EQ(w.blockPane().blockList->currentRow(), 3);
-        EXPECT_EQ(w.previewArea().footerLabel->text(), "0 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
+        EXPECT_EQ(w.previewArea().footerLabel->text(), "18 of 18 tracks matched    •    Drag to orbit    •    Scroll to zoom");
 
         d.answer("save", exported);
         pressButton(w.blockPane().blockPane, "Export");

@@ -67,8 +67,10 @@ TEST(ClipPlayback, ChooseDffAsksForTheSourceWhileAnArchiveIsOpen)
     w.open(demo.vc);
     selectEntry(w, "demo_ped.ifp");
     const qsizetype tracks = w.modelPage().session().clip().tracks.size();
-    EXPECT_EQ(w.previewArea().footerLabel->text(), Footer.arg(0).arg(tracks));
-    EXPECT_EQ(w.playerBar().playButton->text(), "Play");
+    // The archive opened on its ped, and the clip already plays on it.
+    EXPECT_EQ(w.previewArea().footerLabel->text(), Footer.arg(tracks).arg(tracks));
+    EXPECT_EQ(w.playerBar().playButton->text(), "Pause");
+    const qsizetype pedFrames = w.modelPage().session().model().frames.size();
 
     t.dialogs->answer("choice", 2); // Cancel
     pressModelButton(w, "Choose DFF…");
@@ -77,7 +79,7 @@ TEST(ClipPlayback, ChooseDffAsksForTheSourceWhileAnArchiveIsOpen)
     EXPECT_EQ(t.dialogs->asked[0].title, "Model source");
     EXPECT_EQ(t.dialogs->asked[0].text, "Choose a preview model");
     EXPECT_EQ(t.dialogs->asked[0].extra, (QStringList{"This IMG", "DFF or IMG…", "Cancel"}));
-    EXPECT_TRUE(w.modelPage().session().model().geometries.isEmpty());
+    EXPECT_EQ(w.modelPage().session().model().frames.size(), pedFrames);
 
     // This IMG: one of its own DFF entries; the clip restarts on it.
     t.dialogs->answer("choice", 0);

@@ -29,6 +29,7 @@ TEST(ModelPage, DffEntriesShowTheirModelWithSummaryAndVariants)
     TestWindow t;
     MainWindow& w = t.window;
     w.open(demo.vc);
+    selectEntry(w, "textures.txd"); // the archive opened on the ped: come back to it
     w.previewArea().view->zoom = 5.0f;
     selectEntry(w, "demo_vc_ped.dff");
     EXPECT_EQ(w.previewArea().previewStack->currentWidget(), w.previewArea().view);

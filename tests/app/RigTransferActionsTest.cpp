@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 
@@ -112,4 +113,62 @@ TEST(RigTransferActions, WeightsCopiesACompatibleDonorIntoANewFileOnly)
     EXPECT_TRUE(t.dialogs->warnings()[1].startsWith("Cannot copy weights between these skins (24 and 32 bones)."));
     EXPECT_EQ(fileBytes(written).size(), 3);
     EXPECT_TRUE(t.dialogs->allAnswered());
+}
+
+// A Vice City reference whose bind matrices do not match its skeleton is checked when it is
+// chosen: the question names the worst bones, No leaves "Transfer to VC…" off with the reason as
+// its tooltip, Yes makes the transfer rebuild the matrices from the skeleton and say so.
+TEST(RigTransferActions, AReferenceWithBindMatricesOffItsSkeletonIsCheckedWhenChosen)
+{
+    DemoCopy demo;
+    QTemporaryDir out;
+    Model offBind = readModel(entryBytes(demo.vc, "demo_vc_ped.dff"));
+    offBind.geometries[0].inverseBindMatrices[0].rotate(90, 0, 0, 1);
+    offBind.geometries[0].inverseBindMatrices[12].translate(0.01f, 0, 0);
+    const QString referencePath = out.filePath("off_vc.dff");
+    {
+        QFile file(referencePath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(writeModel(offBind));
+    }
+    const QString message =
+        "VC bind matrices do not match the skeleton: Root off by 1.41, R UpperArm by 0.01 (limit 0.005)";
+    TestWindow t;
+    MainWindow& w = t.window;
+    w.open(demo.sa);
+    selectEntry(w, "demo_sa_ped.dff");
+
+    t.dialogs->answer("open", referencePath);
+    t.dialogs->answer("question", QMessageBox::No);
+    pressModelButton(w, "Weights…");
+    ASSERT_EQ(t.dialogs->asked.last().kind, "question");
+    EXPECT_EQ(t.dialogs->asked.last().text, message + "\n\nRebuild the reference's bind matrices from its skeleton?");
+    EXPECT_EQ(t.dialogs->asked.last().defaultButton, QMessageBox::No);
+    EXPECT_FALSE(w.modelPage().alignmentPanel().alignPanel->isHidden());
+    EXPECT_FALSE(w.modelPage().alignmentPanel().transferButton->isEnabled());
+    EXPECT_EQ(w.modelPage().alignmentPanel().transferButton->toolTip(), message);
+
+    t.dialogs->answer("open", referencePath);
+    t.dialogs->answer("question", QMessageBox::Yes);
+    pressModelButton(w, "Align…");
+    EXPECT_TRUE(w.modelPage().alignmentPanel().transferButton->isEnabled());
+    EXPECT_EQ(w.statusBar()->currentMessage(),
+              "Transfer to VC… will rebuild the reference's bind matrices from its skeleton");
+    const QString written = out.filePath("ped_vc.dff");
+    t.dialogs->answer("save", written);
+    w.modelPage().alignmentPanel().transferButton->click();
+    ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join(" ").toStdString();
+    EXPECT_EQ(w.statusBar()->currentMessage(), transferSummary(true));
+    const Model result = readModel(fileBytes(written));
+    ASSERT_EQ(result.geometries.size(), 1);
+    EXPECT_EQ(result.geometries[0].inverseBindMatrices.size(), 24);
+    EXPECT_TRUE(bindMismatches(result).isEmpty());
+    EXPECT_TRUE(t.dialogs->allAnswered());
+
+    // Another reference that matches its skeleton transfers as it is again.
+    t.dialogs->answer("open", demo.vc);
+    t.dialogs->answer("choose", dffRow(demo.vc, "demo_vc_ped.dff"));
+    pressModelButton(w, "Align…");
+    EXPECT_TRUE(w.modelPage().alignmentPanel().transferButton->isEnabled());
+    EXPECT_FALSE(w.modelPage().rebuildsReferenceBind());
 }

@@ -200,6 +200,32 @@ TEST(CliTransfer, AlignsAsTheWindowDoesAndNeverReplacesAFile)
     EXPECT_EQ(snapshot(folder.path), before);
 }
 
+// The games' own pair: the Vice City ped's bind matrices do not match its skeleton, which the
+// transfer says before any work; rebuilt from the skeleton on request, it transfers.
+TEST(CliTransfer, RebuildsTheReferenceBindMatricesOnRequest)
+{
+    const QString sa = QStringLiteral(KLVN_SAMPLES_DIR "/rwparser_wuzimu.dff");
+    const QString vc = QStringLiteral(KLVN_SAMPLES_DIR "/ics_player3.dff");
+    if (!QFileInfo::exists(sa) || !QFileInfo::exists(vc))
+        GTEST_SKIP() << "samples folder absent: " << KLVN_SAMPLES_DIR;
+    CliFolder folder;
+    CliRun run = folder.run({"transfer", sa, vc, "-o", "wuzimu_vc.dff"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(": VC bind matrices do not match the skeleton: Root off by 1.41, R Finger by "
+                                 "0.0145 (limit 0.005)"))
+        << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder.file("wuzimu_vc.dff")));
+
+    run = folder.run({"transfer", sa, vc, "-o", "wuzimu_vc.dff", "--rebuild-reference-bind"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("Saved 24-bone DFF • Bind matrices rebuilt from the reference's skeleton • "))
+        << run.out.toStdString();
+    const Model result = readModel(fileBytes(folder.file("wuzimu_vc.dff")));
+    ASSERT_EQ(result.geometries.size(), 1);
+    EXPECT_EQ(result.geometries[0].inverseBindMatrices.size(), 24);
+    EXPECT_TRUE(bindMismatches(result).isEmpty());
+}
+
 } // namespace
 
 namespace {

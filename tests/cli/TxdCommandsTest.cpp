@@ -148,7 +148,11 @@ TEST(CliTxdConvert, InPlaceRewritesArchiveEntriesThroughTheStagedSave)
 TEST(CliTxdConvert, OneBadDictionaryWritesNothing)
 {
     CliFolder folder;
-    writeFile(folder.file("loose.txd"), readEntryData(readImgArchive(folder.vc), 0));
+    // An animation package under a dictionary's name.
+    const ImgArchive demo = readImgArchive(folder.vc);
+    for (qsizetype i = 0; i < demo.entries.size(); ++i)
+        if (demo.entries[i].name == "demo_ped.ifp")
+            writeFile(folder.file("loose.txd"), readEntryData(demo, i));
     const auto before = snapshot(folder.path);
     CliRun run = folder.run({"txd", "convert", "demo.img:textures.txd", "demo.img:rgb24.txd", "--to", "sa", "-o", "out"});
     EXPECT_EQ(run.status, 1);

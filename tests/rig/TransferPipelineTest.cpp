@@ -161,7 +161,8 @@ TEST(TransferToVc, RefusesWhatItCannotConvertWithTheStepsMessage)
         {"San Andreas reference", sa, dffClump(saReference), PairMessage},
         {"reference with 23 inverse bind matrices", sa, dffClump(missingBind), PairMessage},
         {"reference without a neck tag", sa, dffClump(noNeckTag), "Both rigs need standard humanoid bone tags"},
-        {"reference bind matrix off by 0.01", sa, dffClump(offBind), "VC bind matrices do not match the skeleton"},
+        {"reference bind matrix off by 0.01", sa, dffClump(offBind),
+         "VC bind matrices do not match the skeleton: R UpperArm off by 0.01 (limit 0.005)"},
         {"source weights summing to 0.996", justNormalised, dffClump(vc), "<no error>"},
     };
     for (const auto& c : cases)
@@ -171,7 +172,39 @@ TEST(TransferToVc, RefusesWhatItCannotConvertWithTheStepsMessage)
     EXPECT_EQ(messageOf([&] { transferToVc(source, QByteArray(), bindPose(source)); }), "Invalid or truncated asset");
 }
 
-TEST(TransferToVc, RealSanAndreasPedOntoRealViceCityPedStopsAtItsInconsistentBindMatrices)
+// The reference is checked on its own, as the window checks it when it is chosen; the message
+// names the two worst bones. Rebuilt from the skeleton, the same reference transfers, and the
+// written file's bind matrices match its skeleton.
+TEST(TransferToVc, RebuildsAReferencesBindMatricesFromItsSkeletonOnlyWhenAsked)
+{
+    const DffClump sa = saHumanoid(sourceShape());
+    DffClump vc = vcHumanoid();
+    vc.geometries[0].skin->inverseBind[0].rotate(90, 0, 0, 1); // the unweighted root
+    vc.geometries[0].skin->inverseBind[7].translate(0.01f, 0, 0);
+    vc.geometries[0].skin->inverseBind[12].translate(0, 0.004f, 0); // within the limit
+    const Model source = readModel(dffClump(sa));
+    const Model reference = readModel(dffClump(vc));
+    const std::string message = "VC bind matrices do not match the skeleton: Root off by 1.41, R UpperArm by 0.01 "
+                                "(limit 0.005)";
+    EXPECT_EQ(messageOf([&] { checkReference(source, reference); }), message);
+    ASSERT_EQ(bindMismatches(reference).size(), 2);
+    EXPECT_EQ(messageOf([&] { transferToVc(source, dffClump(vc), bindPose(source)); }), message);
+
+    QByteArray out;
+    EXPECT_EQ(messageOf([&] { out = transferToVc(source, dffClump(vc), bindPose(source), true); }), "<no error>");
+    const Model written = readModel(out);
+    EXPECT_EQ(written.boneFrames.size(), 24);
+    EXPECT_TRUE(bindMismatches(written).isEmpty());
+    EXPECT_EQ(messageOf([&] { checkReference(source, written); }), "<no error>");
+    // Rebuilt matrices are the inverses of the bind pose, also for the bone that was within the limit.
+    const Pose bind = bindPose(written);
+    for (qsizetype bone = 0; bone < 24; ++bone)
+        EXPECT_TRUE(qFuzzyCompare(bind[written.boneFrames[bone]] * written.geometries[0].inverseBindMatrices[bone],
+                                  QMatrix4x4()))
+            << bone;
+}
+
+TEST(TransferToVc, RealSanAndreasPedOntoRealViceCityPedNeedsItsBindMatricesRebuilt)
 {
     const QByteArray sa = sampleBytes("rwparser_wuzimu.dff");
     const QByteArray vc = sampleBytes("ics_player3.dff");
@@ -182,8 +215,21 @@ TEST(TransferToVc, RealSanAndreasPedOntoRealViceCityPedStopsAtItsInconsistentBin
     EXPECT_EQ(dffVersionStamp(vc), 0x0C02FFFFu);
     EXPECT_TRUE(isTransferPair(source, reference, dffVersionStamp(vc)));
     EXPECT_FALSE(isTransferPair(reference, source, dffVersionStamp(sa)));
+    // The unweighted root is turned 90°; the upper body's one error reaches down both arms
+    // (R UpperArm to R Finger all off by 0.01448), the finger by a hair the most.
+    const std::string message =
+        "VC bind matrices do not match the skeleton: Root off by 1.41, R Finger by 0.0145 (limit 0.005)";
+    EXPECT_EQ(messageOf([&] { checkReference(source, reference); }), message);
     const Pose aligned = alignToReference(source, reference, 0, 0, true, false);
-    EXPECT_EQ(messageOf([&] { transferToVc(source, vc, aligned); }), "VC bind matrices do not match the skeleton");
+    EXPECT_EQ(messageOf([&] { transferToVc(source, vc, aligned); }), message);
+
+    QByteArray out;
+    EXPECT_EQ(messageOf([&] { out = transferToVc(source, vc, aligned, true); }), "<no error>");
+    const Model written = readModel(out);
+    ASSERT_EQ(written.geometries.size(), 1);
+    EXPECT_EQ(written.geometries[0].inverseBindMatrices.size(), 24);
+    EXPECT_EQ(written.geometries[0].triangles.size(), source.geometries[0].triangles.size());
+    EXPECT_TRUE(bindMismatches(written).isEmpty());
 }
 
 TEST(BendTest, PassesRigidLimbsAndCatchesAVertexWeightedToTheWrongLimb)

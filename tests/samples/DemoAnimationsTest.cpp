@@ -2,6 +2,8 @@
 
 #include "animations/AnimationClip.h"
 #include "archive/Package.h"
+#include "models/Model.h"
+#include "models/Pose.h"
 
 #include <QSet>
 
@@ -62,20 +64,34 @@ TEST(DemoAnimations, BothPackagesHoldHumanoidClipsRootAndPelvisFirst)
     }
 }
 
-// The walk cycles of both games swing the thighs the same way, up to ANP3's 1/4096 steps.
+// The walk cycles of both games, each on its own game's demo character, swing the limbs the same
+// way at every key, up to ANP3's 1/4096 steps: the compressed encoder keeps what the float one does.
 TEST(DemoAnimations, CompressedWalkMatchesTheFloatWalk)
 {
     const AnimationClip vc = readClip(splitPackage(entryBytes(DemoGame::ViceCity, "demo_ped.ifp")).blocks[0].data);
     const AnimationClip sa = readClip(splitPackage(entryBytes(DemoGame::SanAndreas, "demo_sa_ped.ifp")).blocks[0].data);
+    const Model vcPed = readModel(entryBytes(DemoGame::ViceCity, "demo_vc_ped.dff"));
+    const Model saPed = readModel(entryBytes(DemoGame::SanAndreas, "demo_sa_ped.dff"));
     ASSERT_EQ(vc.tracks.size(), sa.tracks.size());
+    ASSERT_FALSE(vc.tracks[0].keys.isEmpty());
+    const auto limb = [](const Model& m, const Pose& pose, int from, int to) {
+        return (pose[findFrameByTag(m, to)].column(3) - pose[findFrameByTag(m, from)].column(3)).toVector3D().normalized();
+    };
+    for (const Keyframe& key : vc.tracks[0].keys) {
+        const Pose a = evaluatePose(vcPed, vc, key.time);
+        const Pose b = evaluatePose(saPed, sa, key.time);
+        for (const auto& [from, to] : {std::pair{BoneTag::LeftHip, BoneTag::LeftKnee},
+                                       std::pair{BoneTag::RightKnee, BoneTag::RightFoot},
+                                       std::pair{BoneTag::LeftShoulder, BoneTag::LeftElbow},
+                                       std::pair{BoneTag::RightShoulder, BoneTag::RightElbow}})
+            EXPECT_GT(QVector3D::dotProduct(limb(vcPed, a, from, to), limb(saPed, b, from, to)), 0.998f)
+                << key.time << " s, " << from << " to " << to;
+    }
     for (qsizetype t = 0; t < vc.tracks.size(); ++t) {
         ASSERT_EQ(vc.tracks[t].keys.size(), sa.tracks[t].keys.size());
         for (qsizetype k = 0; k < vc.tracks[t].keys.size(); ++k) {
-            const Keyframe& a = vc.tracks[t].keys[k];
-            const Keyframe& b = sa.tracks[t].keys[k];
-            EXPECT_NEAR(a.time, b.time, 1e-6);
-            EXPECT_NEAR(QQuaternion::dotProduct(a.rotation, b.rotation), 1.0f, 1e-5);
-            EXPECT_NEAR((a.translation - b.translation).length(), 0.0f, 1e-3);
+            EXPECT_NEAR(vc.tracks[t].keys[k].time, sa.tracks[t].keys[k].time, 1e-6);
+            EXPECT_NEAR((vc.tracks[t].keys[k].translation - sa.tracks[t].keys[k].translation).length(), 0.0f, 1e-3);
         }
     }
 }

@@ -129,7 +129,7 @@ TEST(DemoModels, SanAndreasFramesAreNotInNodeOrder)
 }
 
 // Aligning the pair moves the San Andreas body onto the Vice City one: the pelvis meets, the
-// height matches, and the arms held out come down to the reference's.
+// height matches, and the lowered arms come up to the reference's held out level.
 TEST(DemoModels, SanAndreasCharacterAlignsToTheViceCityOne)
 {
     const Model sa = character(DemoGame::SanAndreas, "demo_sa_ped.dff");
@@ -152,8 +152,8 @@ TEST(DemoModels, SanAndreasCharacterAlignsToTheViceCityOne)
     }
 }
 
-// Every demo clip drives every tracked bone of both characters; at time 0 every clip is at
-// rest, which is the bind pose, and later it moves the feet.
+// Every demo clip drives every tracked bone of both characters, and moves the body between its
+// start and a quarter of its length.
 TEST(DemoModels, DemoClipsDriveBothCharacters)
 {
     const struct {
@@ -167,18 +167,14 @@ TEST(DemoModels, DemoClipsDriveBothCharacters)
                 const Model m = character(p.game, c.entry);
                 const std::string what = std::string(p.package) + " " + block.name.toStdString() + " on " + c.entry;
                 int matches = 0;
-                const Pose rest = evaluatePose(m, clip, 0.0f, &matches);
+                const QList<QVector3D> rest = posedPositions(m, m.geometries[0], evaluatePose(m, clip, 0.0f, &matches));
                 EXPECT_EQ(matches, clip.tracks.size()) << what;
-                const Pose bind = bindPose(m);
-                for (qsizetype i = 0; i < bind.size(); ++i)
-                    EXPECT_LT(offIdentity(rest[i] * bind[i].inverted()), 1e-4f) << what << " frame " << i;
-
-                const Pose moving = evaluatePose(m, clip, clip.duration / 4);
-                const QList<QVector3D> posed = posedPositions(m, m.geometries[0], moving);
-                ASSERT_EQ(posed.size(), m.geometries[0].positions.size());
+                const QList<QVector3D> posed =
+                    posedPositions(m, m.geometries[0], evaluatePose(m, clip, clip.duration / 4));
+                ASSERT_EQ(posed.size(), rest.size());
                 float moved = 0.0f;
                 for (qsizetype v = 0; v < posed.size(); ++v)
-                    moved = std::max(moved, (posed[v] - m.geometries[0].positions[v]).length());
+                    moved = std::max(moved, (posed[v] - rest[v]).length());
                 EXPECT_GT(moved, 0.02f) << what;
                 EXPECT_LT(moved, 1.5f) << what;
             }

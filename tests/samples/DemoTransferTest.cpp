@@ -61,8 +61,8 @@ TEST(DemoTransfer, SanAndreasDemoPedBecomesAViceCityPedThatPlaysTheViceCityClips
     }
 }
 
-// Digests taken before the Vice City writer was rebuilt on the model value: it must write what
-// it wrote.
+// The Vice City writer must keep writing what it wrote. Digests of the demo pair as it is now
+// (the characters stored lying with the games' bone axes); they change only with the demo.
 TEST(DemoTransfer, WritesTheDemoPairByteForByteAsBefore)
 {
     const QList<ImgEntry> entries = viceCity();
@@ -72,8 +72,8 @@ TEST(DemoTransfer, WritesTheDemoPairByteForByteAsBefore)
     const struct {
         bool matchHeight;
         const char* sha256;
-    } cases[] = {{false, "f4bb19451c58b2c60acd9ac1a5fee47403434b7aa3abc41ce78f87daefd46ef9"},
-                 {true, "94cfec2cf35bda0018069f2b433ee0f933ed7ba17034488f199e54829e3bed60"}};
+    } cases[] = {{false, "f38c9bbc015462569ec1a6b3647342df655777ce4d2471c8eee0b19267cafcb1"},
+                 {true, "fb3a691681dc7f7529ac83dc5da066d1d0ffddb4e5b6faa0391dc3d9351eebca"}};
     for (const auto& c : cases) {
         const QByteArray out = transferToVc(source, vcBytes, alignToReference(source, reference, 0, 0, true, c.matchHeight));
         EXPECT_EQ(QCryptographicHash::hash(out, QCryptographicHash::Sha256).toHex().toStdString(), c.sha256)
