@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 
 ModelBar buildModelBar(QWidget* alignPanel, const ModelActions& actions)
@@ -39,6 +40,9 @@ ModelBar buildModelBar(QWidget* alignPanel, const ModelActions& actions)
     bar.texturesCheck->setEnabled(false);
     viewRow->addWidget(bar.texturesCheck);
     bar.texturesButton = addButton(viewRow, QStringLiteral("Textures…"));
+    bar.partsButton = addButton(viewRow, QStringLiteral("Parts…"));
+    bar.partsList = new QListWidget(bar.modelBar);
+    bar.partsList->setWindowFlags(Qt::Popup);
     viewRow->addStretch();
     layout->addWidget(alignPanel);
     return bar;

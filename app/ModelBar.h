@@ -4,6 +4,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QWidget;
 
@@ -23,6 +24,9 @@ struct ModelBar {
     QCheckBox* floorCheck = nullptr;
     QCheckBox* texturesCheck = nullptr;
     QPushButton* texturesButton = nullptr;
+    // "Parts…" opens partsList, a popup with a check box for every atomic by its frame name.
+    QPushButton* partsButton = nullptr;
+    QListWidget* partsList = nullptr;
 };
 
 // The model page's actions its buttons stand for.

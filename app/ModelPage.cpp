@@ -4,6 +4,7 @@
 
 #include "app/ClipPage.h"
 #include "app/MainWindow.h"
+#include "app/ModelToolStates.h"
 #include "app/Saving.h"
 #include "app/ViewControls.h"
 #include "archive/AssetFile.h"
@@ -37,8 +38,6 @@ ModelPage::ModelPage(MainWindow& shell)
     actions.exportObj = action(QStringLiteral("OBJ…"), &ModelPage::exportShownObj);
     actions.exportGltf = action(QStringLiteral("glTF…"), &ModelPage::exportShownGltf);
     actions.weights = action(QStringLiteral("Weights…"), &ModelPage::copyWeightsFromDonor);
-    actions.weights->setToolTip(QStringLiteral(
-        "Choose a donor to copy compatible weights or preview a San Andreas to Vice City rig transfer."));
     actions.align = action(QStringLiteral("Align…"), &ModelPage::chooseReference);
     actions.clearReference = action(QStringLiteral("Clear"), &ModelPage::clearReference);
     actions.transfer = action(QStringLiteral("Transfer to VC…"), &ModelPage::transferShownToVc);
@@ -62,6 +61,7 @@ ModelPage::ModelPage(MainWindow& shell)
         modelView->update();
     });
     connectViewControls(this, modelBar, modelView);
+    connectPartsList();
     connect(modelBar.texturesButton, &QPushButton::clicked, this, [this] { this->shell.guarded([this] { chooseTextures(); }); });
     const auto alignmentChanged = [this] { this->shell.guarded([this] { changeAlignment(); }); };
     connect(alignment.armsSpin, &QSpinBox::valueChanged, this, alignmentChanged);
@@ -135,6 +135,7 @@ void ModelPage::dropModel()
     modelBar.variantCombo->hide();
     modelBar.modelLabel->setText(QStringLiteral("No model selected"));
     modelBar.modelLabel->setToolTip(QString());
+    fillPartsList();
     redraw();
 }
 
@@ -171,6 +172,7 @@ void ModelPage::selectVariant(int index)
         return;
     clearReference();
     shown.showVariant(index);
+    fillPartsList();
     redraw();
     // A new model is seen from its front, whatever the last one was turned to.
     modelView->resetCamera();
@@ -181,6 +183,17 @@ void ModelPage::selectVariant(int index)
     if (sanAndreas)
         summary += QStringLiteral("   •   SA / RW 3.6");
     modelBar.modelLabel->setText(summary + textureSummary());
+    showToolStates();
+}
+
+void ModelPage::showToolStates()
+{
+    const auto show = [](QAction* action, const ToolState& state) {
+        action->setEnabled(state.enabled);
+        action->setToolTip(state.tip);
+    };
+    show(actions.align, alignState(shown.model()));
+    show(actions.weights, weightsState(shown.model(), shown.variants().size(), shown.hasReference()));
 }
 
 void ModelPage::setClip(const AnimationClip& clip)
@@ -200,7 +213,7 @@ void ModelPage::setTime(float seconds)
     redraw();
 }
 
-ChosenEntry ModelPage::chooseModelFile(QString* file)
+ChosenEntry ModelPage::chooseModelFile(FoundDictionary* textures, QString* file)
 {
     const QString path = shell.dialogs().openFileName(&shell, QStringLiteral("Choose model"), QString(),
                                                       QStringLiteral("PC model or archive (*.dff *.img)"));
@@ -208,9 +221,16 @@ ChosenEntry ModelPage::chooseModelFile(QString* file)
         return {};
     if (file)
         *file = QFileInfo(path).absoluteFilePath();
-    if (QFileInfo(path).suffix().toLower() == QLatin1String("dff"))
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("dff")) {
+        if (textures)
+            *textures = findFileDictionary(path);
         return {readAssetFile(path), QFileInfo(path).fileName()};
-    return chooseArchiveEntry(shell.dialogs(), &shell, readImgArchive(path), QStringLiteral("dff"));
+    }
+    const ImgArchive archive = readImgArchive(path);
+    const ChosenEntry chosen = chooseArchiveEntry(shell.dialogs(), &shell, archive, QStringLiteral("dff"));
+    if (textures && !chosen.bytes.isEmpty())
+        *textures = findEntryDictionary(archive, chosen.name);
+    return chosen;
 }
 
 void ModelPage::choosePreviewModel()
@@ -218,6 +238,7 @@ void ModelPage::choosePreviewModel()
     // Offered on the clip page only.
     const Document& document = shell.openDocument();
     ChosenEntry chosen;
+    FoundDictionary textures;
     QString file = document.documentPath;
     if (!document.archive.archivePath.isEmpty()) {
         const int ThisImg = 0;
@@ -226,18 +247,21 @@ void ModelPage::choosePreviewModel()
                                                   QStringLiteral("Choose a preview model"),
                                                   {QStringLiteral("This IMG"), QStringLiteral("DFF or IMG…"),
                                                    QStringLiteral("Cancel")});
-        if (picked == ThisImg)
+        if (picked == ThisImg) {
             chosen = chooseArchiveEntry(shell.dialogs(), &shell, document.archive, QStringLiteral("dff"));
-        else if (picked == OtherFile)
-            chosen = chooseModelFile(&file);
-        else
+            if (!chosen.bytes.isEmpty())
+                textures = findEntryDictionary(document.archive, chosen.name);
+        } else if (picked == OtherFile) {
+            chosen = chooseModelFile(&textures, &file);
+        } else {
             return;
+        }
     } else {
-        chosen = chooseModelFile(&file);
+        chosen = chooseModelFile(&textures, &file);
     }
     if (chosen.bytes.isEmpty())
         return;
-    useTextures({});
+    useTextures(textures);
     loadModelVariants(chosen.name, chosen.bytes);
     source = {file, shell.clipPage().shownPackage()};
     // Binds the current clip to the new model and plays it from the start.
@@ -261,7 +285,7 @@ void ModelPage::loadReference(const QString& referenceName, const QByteArray& by
     alignment.alignLabel->setText(QStringLiteral("Orange reference • ") + referenceName
                                   + QStringLiteral("   /   Pose applies to OBJ and VC transfer"));
     alignment.alignPanel->show();
-    actions.weights->setEnabled(false);
+    showToolStates();
     modelView->fitCamera();
     checkTransferReference(bytes);
 }
@@ -278,7 +302,7 @@ void ModelPage::clearReference()
         modelView->fitCamera();
     }
     alignment.alignPanel->hide();
-    actions.weights->setEnabled(shown.variants().size() < 2);
+    showToolStates();
 }
 
 void ModelPage::showAlignment()

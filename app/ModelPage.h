@@ -14,6 +14,9 @@
 class MainWindow;
 class View;
 
+// Beyond this many parts the list scrolls.
+inline constexpr int MaxPartsListRows = 24;
+
 // DFF entries, and the model clips play on: the variants of the shown DFF in the View, the
 // orange reference and its alignment controls, OBJ export of the pose shown and the rig tools
 // (app/RigTransferActions.cpp). The session holds what is shown; the View draws its scene.
@@ -59,9 +62,10 @@ public:
 private:
     // "Choose DFF…": the model clips play on, from this archive or another file.
     void choosePreviewModel();
-    // A DFF file, or a DFF entry of an IMG file; empty bytes when cancelled.
-    // file, when given, receives the path of the file chosen.
-    ChosenEntry chooseModelFile(QString* file = nullptr);
+    // A DFF file, or a DFF entry of an IMG file; empty bytes when cancelled. textures, when
+    // given, receives the model's dictionary: NAME.txd beside the file, or the same-name TXD
+    // entry of its archive; file, when given, the path of the file chosen.
+    ChosenEntry chooseModelFile(FoundDictionary* textures = nullptr, QString* file = nullptr);
     // "Align…": asks for a model and loads it as the orange reference.
     void chooseReference();
     // Installs the reference once it aligns; changes nothing otherwise.
@@ -87,6 +91,9 @@ private:
     void transferShownToVc();
     // No model: the bar says so and the View asks for one.
     void dropModel();
+    // "Align…" and "Weights…" enabled where they can work on the model shown, each with a
+    // tooltip saying what it does or why not.
+    void showToolStates();
     // Hands the session's scene to the View.
     void redraw();
     // Paints the model with found's textures (none when found names nothing); the "Textures"
@@ -94,6 +101,12 @@ private:
     void useTextures(const FoundDictionary& found);
     // "Textures…": another dictionary, a file or a TXD entry of an IMG.
     void chooseTextures();
+    // "Parts…": the list's check boxes show and hide the session's parts (app/ModelPartsList.cpp).
+    void connectPartsList();
+    // The shown variant's parts into the list with their check boxes; "Parts…" is enabled when
+    // there are several.
+    void fillPartsList();
+    void showPartsList();
     // "   •   7 of 8 textures from player3.txd" for the shown variant, empty without a dictionary;
     // the names not found go into the model label's tooltip.
     QString textureSummary();

@@ -144,18 +144,22 @@ Pose bindPose(const Model& model)
     return evaluatePose(model, AnimationClip(), 0.0f);
 }
 
+QList<QVector3D> placedPositions(const Geometry& geometry, const QMatrix4x4& placement)
+{
+    QList<QVector3D> out(geometry.positions.size());
+    std::transform(geometry.positions.cbegin(), geometry.positions.cend(), out.begin(),
+                   [&](const QVector3D& p) { return placement.map(p); });
+    return out;
+}
+
 QList<QVector3D> posedPositions(const Model& model, const Geometry& geometry, const Pose& pose)
 {
+    if (geometry.skinVertices.isEmpty())
+        return placedPositions(geometry, pose[geometry.frameIndex]);
     const qsizetype count = geometry.positions.size();
     const QVector3D* in = geometry.positions.constData();
     QList<QVector3D> out(count);
     QVector3D* posed = out.data();
-    if (geometry.skinVertices.isEmpty()) {
-        const QMatrix4x4& m = pose[geometry.frameIndex];
-        for (qsizetype i = 0; i < count; ++i)
-            posed[i] = m.map(in[i]);
-        return out;
-    }
 
     // Poses and inverse bind matrices are affine, so a point maps through the top three rows.
     // The blend is spelt out on the column-major floats through plain pointers because it runs

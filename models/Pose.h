@@ -66,3 +66,5 @@ Pose bindPose(const Model& model);
 // The geometry's vertices deformed by pose (a pose of model): linear blend skinning with the
 // weights as stored (never normalised) for skinned geometry, pose[frameIndex] otherwise.
 QList<QVector3D> posedPositions(const Model& model, const Geometry& geometry, const Pose& pose);
+// The geometry's first morph target through placement, skin or not.
+QList<QVector3D> placedPositions(const Geometry& geometry, const QMatrix4x4& placement);

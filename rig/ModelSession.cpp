@@ -1,5 +1,7 @@
 #include "rig/ModelSession.h"
 
+#include "models/ModelParts.h"
+#include "models/Wheels.h"
 #include "renderware/Require.h"
 #include "rig/Alignment.h"
 #include "rig/FrontView.h"
@@ -21,15 +23,39 @@ bool followsRoot(const Model& model, const AnimationClip& clip)
         && (first.boneId == 0 || first.name.compare(QLatin1String("Root"), Qt::CaseInsensitive) == 0);
 }
 
-QList<SceneMesh> posedMeshes(const Model& model, const Pose& pose)
+SceneMesh sceneMesh(const Geometry& geometry, const QList<QVector3D>& positions)
+{
+    QList<SceneMaterial> materials;
+    for (const Material& material : geometry.materials.materials)
+        materials.append({material.colour, material.texture ? material.texture->name : QString()});
+    return {positions, geometry.triangles, geometry.uvSets.value(0), materials};
+}
+
+// What the games draw of model in pose: every atomic that parts shows, the wheel at each
+// wheel dummy instead of on its own frame. A model built without atomics draws its geometries.
+QList<SceneMesh> posedMeshes(const Model& model, const Pose& pose, const QList<bool>& parts)
 {
     QList<SceneMesh> meshes;
-    meshes.reserve(model.geometries.size());
-    for (const Geometry& geometry : model.geometries) {
-        QList<SceneMaterial> materials;
-        for (const Material& material : geometry.materials.materials)
-            materials.append({material.colour, material.texture ? material.texture->name : QString()});
-        meshes.append({posedPositions(model, geometry, pose), geometry.triangles, geometry.uvSets.value(0), materials});
+    if (model.atomics.isEmpty()) {
+        for (const Geometry& geometry : model.geometries)
+            meshes.append(sceneMesh(geometry, posedPositions(model, geometry, pose)));
+        return meshes;
+    }
+    const qsizetype wheel = wheelAtomic(model);
+    const QList<QMatrix4x4> hubs = wheel < 0 ? QList<QMatrix4x4>() : wheelPlacements(model, pose);
+    for (qsizetype a = 0; a < model.atomics.size(); ++a) {
+        if (!parts.value(a, true))
+            continue;
+        const Atomic& atomic = model.atomics[a];
+        const Geometry& geometry = model.geometries[atomic.geometryIndex];
+        if (a == wheel && !hubs.isEmpty() && geometry.skinVertices.isEmpty()) {
+            for (const QMatrix4x4& hub : hubs)
+                meshes.append(sceneMesh(geometry, placedPositions(geometry, hub)));
+        } else if (geometry.skinVertices.isEmpty()) {
+            meshes.append(sceneMesh(geometry, placedPositions(geometry, pose[atomic.frameIndex])));
+        } else {
+            meshes.append(sceneMesh(geometry, posedPositions(model, geometry, pose)));
+        }
     }
     return meshes;
 }
@@ -62,6 +88,7 @@ void ModelSession::setVariants(const QList<Model>& variants)
 {
     shownVariants = variants;
     shown = -1;
+    parts.clear();
     showVariant(0);
     changed();
 }
@@ -71,8 +98,17 @@ void ModelSession::showVariant(int index)
     if (index < 0 || index >= shownVariants.size())
         return;
     shown = index;
+    parts = defaultShownParts(model());
     clearReference();
     changed();
+}
+
+void ModelSession::setPartShown(qsizetype atomic, bool drawn)
+{
+    if (atomic < 0 || atomic >= parts.size() || parts[atomic] == drawn)
+        return;
+    parts[atomic] = drawn;
+    framed.reset();
 }
 
 const Model& ModelSession::model() const
@@ -189,9 +225,9 @@ Scene ModelSession::scene() const
     const Model& shownModel = model();
     Scene scene;
     const Pose& posed = currentPose();
-    scene.meshes = posedMeshes(shownModel, posed);
+    scene.meshes = posedMeshes(shownModel, posed, parts);
     if (hasReference())
-        scene.reference = posedMeshes(referenceModel, bindPose(referenceModel));
+        scene.reference = posedMeshes(referenceModel, bindPose(referenceModel), defaultShownParts(referenceModel));
     for (qsizetype i = 0; i < shownModel.frames.size(); ++i) {
         const int parent = shownModel.frames[i].parent;
         if (parent != -1)
@@ -216,7 +252,7 @@ Scene ModelSession::scene() const
             extend(box, scene.meshes);
             extend(box, scene.reference);
         } else {
-            extend(box, posedMeshes(shownModel, bindPose(shownModel)));
+            extend(box, posedMeshes(shownModel, bindPose(shownModel), parts));
         }
         framed = box;
     }

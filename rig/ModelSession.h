@@ -59,6 +59,12 @@ public:
     void setAlignment(const AlignmentSettings& settings);
     const AlignmentSettings& alignment() const { return settings; }
 
+    // Per atomic of the shown model, whether it is drawn: the default selection for every
+    // variant shown (damage and low-detail parts hidden), then as the user sets it.
+    const QList<bool>& shownParts() const { return parts; }
+    // Ignored for an index out of range.
+    void setPartShown(qsizetype atomic, bool drawn);
+
     // The pose on screen: aligned to the reference when one is loaded, else the clip sampled
     // at the time.
     const Pose& currentPose() const;
@@ -78,6 +84,7 @@ private:
     bool withRootMotion = true;
     Model referenceModel;
     AlignmentSettings settings;
+    QList<bool> parts;
     mutable std::optional<Pose> pose;
     // The framed box changes with the model and the reference, not with the time.
     mutable std::optional<QPair<QVector3D, QVector3D>> framed;

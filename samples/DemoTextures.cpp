@@ -1,4 +1,5 @@
 #include "samples/DemoAssets.h"
+#include "samples/DemoDictionary.h"
 
 #include "archive/EntryImport.h"
 #include "archive/Package.h"
@@ -160,13 +161,7 @@ std::uint32_t to555(QRgb p, bool alphaBit)
 
 BlockList viceCityDictionary()
 {
-    BlockList list;
-    QByteArray dictionaryStruct;
-    appendU16(dictionaryStruct, 0);
-    appendU16(dictionaryStruct, 0);
-    list.leading = makeChunk(ChunkId::TextureDictionary, vcVersionStamp, makeChunk(ChunkId::Struct, vcVersionStamp, dictionaryStruct));
-    list.trailing = makeChunk(ChunkId::Extension, vcVersionStamp, {});
-
+    BlockList list = demo::emptyViceCityDictionary();
     list.blocks = {
         dxtNative("dxt1", 1, Alpha::Opaque, {128, 128}, true),
         dxtNative("dxt1_alpha", 1, Alpha::Binary, {64, 64}, false),

@@ -62,7 +62,9 @@ ScreenTransform screenTransform(const Scene& scene, const SceneCamera& camera, c
 {
     ScreenTransform t;
     t.rotation = cameraRotation(scene, camera);
-    t.anchor = scene.followsRoot ? scene.rootPosition : camera.target;
+    // Riding with the root, the view keeps the pan: the target's offset from the fitted centre.
+    t.anchor = scene.followsRoot ? scene.rootPosition + camera.target - (scene.framedLow + scene.framedHigh) / 2.0f
+                                 : camera.target;
     t.centreX = float(size.width()) * 0.5f;
     t.centreY = float(size.height()) * 0.5f;
     t.scale = cameraScale(camera, size);

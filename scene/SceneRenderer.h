@@ -16,7 +16,9 @@ struct SceneCamera {
     float pitch = FrontViewPitch; // degrees about the screen's horizontal axis
     float zoom = 1.0f;
     float radius = 1.0f; // a radius of 1 at zoom 1 fills 96 % of the shorter side
-    QVector3D target;    // the model-space point drawn at the centre, unless the scene follows its root
+    // The model-space point drawn at the centre; when the scene follows its root, the root is,
+    // moved by target's offset from the framed box's centre (the pan).
+    QVector3D target;
 };
 
 // What is drawn besides the meshes and the reference.

@@ -103,7 +103,8 @@ TEST(ClipPlayback, ChooseDffAsksForTheSourceWhileAnArchiveIsOpen)
     t.dialogs->answer("open", demo.sa);
     t.dialogs->answer("choose", dffRow(demo.sa, "demo_car.dff"));
     pressModelButton(w, "Choose DFF…");
-    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_car.dff   •   5 meshes   •   0 skin bones   •   SA / RW 3.6");
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(),
+              "demo_car.dff   •   7 meshes   •   0 skin bones   •   SA / RW 3.6   •   2 of 2 textures from demo_car.txd");
     // Nothing of a car answers to a walk: shown paused.
     EXPECT_EQ(w.previewArea().footerLabel->text(), Footer.arg(0).arg(tracks));
     EXPECT_FALSE(w.clipPage().playback().animationPlaying);

@@ -53,11 +53,14 @@ TEST(ModelPage, DffEntriesShowTheirModelWithSummaryAndVariants)
     EXPECT_EQ(w.modelPage().bar().variantCombo->itemText(0), "Variant 1   •   car");
     EXPECT_EQ(w.modelPage().bar().variantCombo->itemText(1), "Variant 2   •   car_lod");
     EXPECT_FALSE(w.modelPage().bar().weightsButton->isEnabled());
-    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_car.dff   •   5 meshes   •   0 skin bones");
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(),
+              "demo_car.dff   •   7 meshes   •   0 skin bones   •   2 of 2 textures from demo_car.txd");
     emit w.modelPage().bar().variantCombo->activated(1);
     EXPECT_EQ(w.modelPage().session().model().geometries.size(), 1);
     EXPECT_EQ(w.modelPage().session().model().frames.first().name, "car_lod");
-    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_car.dff   •   1 meshes   •   0 skin bones");
+    // The low-detail clump uses no texture of the car's dictionary.
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(),
+              "demo_car.dff   •   1 meshes   •   0 skin bones   •   0 of 0 textures from demo_car.txd");
 
     w.open(demo.sa);
     selectEntry(w, "demo_sa_ped.dff");

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,6 +115,64 @@ TEST(Camera, MiddleOrShiftDragPansTheTargetInTheViewPlane)
         EXPECT_NEAR(view.target.z(), c.target.z(), 1e-5) << c.what;
         EXPECT_EQ(view.yaw, c.yaw) << c.what << ": no orbit";
         EXPECT_EQ(view.pitch, c.pitch) << c.what;
+    }
+}
+
+// The centre of the pixels drawn in something other than the background's colour.
+QPointF drawnCentre(const QImage& image)
+{
+    const QRgb background = image.pixel(0, 0);
+    double x = 0, y = 0;
+    int count = 0;
+    for (int row = 0; row < image.height(); ++row)
+        for (int column = 0; column < image.width(); ++column)
+            if (image.pixel(column, row) != background) {
+                x += column;
+                y += row;
+                ++count;
+            }
+    return count ? QPointF(x / count, y / count) : QPointF(-1, -1);
+}
+
+TEST(Camera, APanMovesThePictureAlsoWhileTheViewRidesWithTheRoot)
+{
+    struct Case {
+        const char* what;
+        bool followsRoot;
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        QPoint by;
+    };
+    const Case cases[] = {
+        {"fitted, middle", false, Qt::MiddleButton, Qt::NoModifier, {30, -20}},
+        {"riding with the root, middle", true, Qt::MiddleButton, Qt::NoModifier, {30, -20}},
+        {"riding with the root, shift + left", true, Qt::LeftButton, Qt::ShiftModifier, {-25, 15}},
+    };
+    for (const Case& c : cases) {
+        Scene scene = sceneOf(triangleModel({{QVector3D(-0.2f, 0, -0.2f), QVector3D(0.2f, 0, -0.2f), QVector3D(0, 0, 0.2f)}}));
+        // Framed on a box that leaves room about the triangle. A clip has carried the root off
+        // the fitted centre: the view rides with it.
+        scene.framedLow = QVector3D(-1, 0, -1);
+        scene.framedHigh = QVector3D(1, 0, 1);
+        scene.followsRoot = c.followsRoot;
+        scene.rootPosition = QVector3D(0.6f, 0, 0);
+        View view;
+        view.setScene(scene);
+        view.resize(201, 201);
+        view.yaw = 0.0f;
+        view.pitch = 0.0f;
+        view.fitCamera();
+        const QPointF before = drawnCentre(view.grab().toImage());
+        press(view, c.button, {100, 100});
+        drag(view, c.button, QPoint(100, 100) + c.by, c.modifiers);
+        const QPointF after = drawnCentre(view.grab().toImage());
+        ASSERT_GE(before.x(), 0.0) << c.what << ": drawn";
+        EXPECT_NEAR(after.x() - before.x(), c.by.x(), 1.0) << c.what;
+        EXPECT_NEAR(after.y() - before.y(), c.by.y(), 1.0) << c.what;
+        // Unpanned, the root is drawn at the centre, so the triangle (symmetric about x = 0)
+        // lies 0.6 to its left: 201 x 0.48 pixels per fitted radius, half the box's diagonal.
+        const double unit = 201 * 0.48 / std::sqrt(2.0);
+        EXPECT_NEAR(before.x(), c.followsRoot ? 100 - 0.6 * unit : 100.0, 1.5) << c.what;
     }
 }
 

@@ -1,11 +1,15 @@
 #include "samples/DemoAssets.h"
 
+#include "models/ModelParts.h"
 #include "models/ModelVariants.h"
+#include "models/Wheels.h"
 #include "models/ObjExport.h"
 #include "models/Pose.h"
 #include "archive/Package.h"
 #include "renderware/ChunkFraming.h"
 #include "rig/Alignment.h"
+#include "rig/ModelSession.h"
+#include "scene/TextureLookup.h"
 
 #include "DemoEntries.h"
 
@@ -182,7 +186,7 @@ TEST(DemoModels, DemoClipsDriveBothCharacters)
     }
 }
 
-TEST(DemoModels, CarHoldsTwoClumpsAndWheelsOnTheirOwnFrames)
+TEST(DemoModels, CarIsLaidOutAsTheGamesCarsAreWithItsOwnDictionary)
 {
     for (const DemoGame game : Games) {
         const QByteArray bytes = entryData(entries(game), "demo_car.dff");
@@ -191,25 +195,55 @@ TEST(DemoModels, CarHoldsTwoClumpsAndWheelsOnTheirOwnFrames)
         ASSERT_EQ(variants.size(), 2);
         EXPECT_EQ(variants[0].frames[0].name, "car");
         EXPECT_EQ(variants[1].frames[0].name, "car_lod");
+        EXPECT_EQ(variants[1].geometries.size(), 1);
         const Model& car = variants[0];
         EXPECT_TRUE(car.boneFrames.isEmpty());
-        ASSERT_EQ(car.geometries.size(), 5);
-        EXPECT_EQ(variants[1].geometries.size(), 1);
-        const Pose pose = bindPose(car);
-        for (int w = 1; w < 5; ++w) {
-            const Geometry& wheel = car.geometries[w];
-            EXPECT_TRUE(wheel.skinVertices.isEmpty());
-            EXPECT_EQ(car.frames[wheel.frameIndex].name.left(6), "wheel_");
-            // The wheel's drum is centred on its frame, which sits beside the body.
+
+        QStringList parts, hidden;
+        for (qsizetype a = 0; a < car.atomics.size(); ++a) {
+            parts.append(partName(car, a));
+            if (!defaultShownParts(car)[a])
+                hidden.append(parts.last());
+        }
+        EXPECT_EQ(parts, QStringList({"chassis_hi", "chassis_vlo", "wheel", "bonnet_hi_ok", "bonnet_hi_dam",
+                                      "bump_front_hi_ok", "bump_front_hi_dam"}));
+        EXPECT_EQ(hidden, QStringList({"chassis_vlo", "bonnet_hi_dam", "bump_front_hi_dam"}));
+        // Each damaged panel shares its intact twin's dummy.
+        for (const qsizetype damaged : {4, 6})
+            EXPECT_EQ(car.frames[car.atomics[damaged].frameIndex].parent, car.frames[car.atomics[damaged - 1].frameIndex].parent);
+
+        // The one wheel hangs under the front right dummy; the session draws it at all four hubs,
+        // each drum centred on its hub beside the body.
+        const qsizetype wheel = wheelAtomic(car);
+        ASSERT_EQ(wheel, 2);
+        EXPECT_EQ(car.frames[car.frames[car.atomics[wheel].frameIndex].parent].name, "wheel_rf_dummy");
+        ModelSession session;
+        session.setVariants({car});
+        const Scene scene = session.scene();
+        ASSERT_EQ(scene.meshes.size(), 4 + 3); // the wheels, the body and the two intact panels
+        QList<QVector3D> hubs;
+        for (const SceneMesh& mesh : scene.meshes.mid(1, 4)) {
             QVector3D low(1e9f, 1e9f, 1e9f), high(-1e9f, -1e9f, -1e9f);
-            for (const QVector3D& p : posedPositions(car, wheel, pose)) {
+            for (const QVector3D& p : mesh.positions) {
                 low = QVector3D(std::min(low.x(), p.x()), std::min(low.y(), p.y()), std::min(low.z(), p.z()));
                 high = QVector3D(std::max(high.x(), p.x()), std::max(high.y(), p.y()), std::max(high.z(), p.z()));
             }
-            const QVector3D centre = (low + high) / 2;
-            EXPECT_LT((centre - pose[wheel.frameIndex].column(3).toVector3D()).length(), 1e-4f);
-            EXPECT_NEAR(std::fabs(centre.x()), 0.85f, 1e-4f);
+            hubs.append((low + high) / 2);
         }
+        const QList<QVector3D> expected = {{0.85f, 1.35f, 0.36f}, {-0.85f, 1.35f, 0.36f}, {0.85f, -1.35f, 0.36f},
+                                           {-0.85f, -1.35f, 0.36f}};
+        ASSERT_EQ(hubs.size(), expected.size());
+        for (qsizetype w = 0; w < hubs.size(); ++w)
+            EXPECT_LT((hubs[w] - expected[w]).length(), 1e-4f) << w;
+
+        // Its dictionary, named after it, holds every texture its materials use.
+        const BlockList dictionary = splitPackage(entryData(entries(game), "demo_car.txd"));
+        QStringList textures;
+        for (const AssetBlock& block : dictionary.blocks)
+            textures.append(block.name);
+        for (const QString& name : modelTextureNames(car))
+            EXPECT_TRUE(textures.contains(name)) << name.toStdString();
+        EXPECT_EQ(modelTextureNames(car).size(), 2);
     }
 }
 
