@@ -3,12 +3,12 @@
 #include "app/ModelPage.h"
 
 #include "app/Saving.h"
-#include "archive/AssetFile.h"
-#include "archive/ModelDictionary.h"
 #include "animations/AnimationClip.h"
+#include "archive/AssetFile.h"
 #include "archive/Package.h"
 #include "models/GltfExport.h"
 #include "renderware/Require.h"
+#include "scene/TextureLookup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,19 +19,14 @@ namespace {
 // The dictionary named like the model, in the open archive or beside the open file.
 QList<AssetBlock> modelDictionary(const Document& document, const QString& modelName)
 {
-    QByteArray bytes;
-    if (!document.archive.archivePath.isEmpty()) {
-        const qsizetype entry = findModelDictionary(document.archive, modelName);
-        if (entry >= 0)
-            bytes = readEntryData(document.archive, entry);
-    } else if (!document.documentPath.isEmpty()) {
-        const QString path = findModelDictionaryFile(QFileInfo(document.documentPath).dir().filePath(modelName));
-        if (!path.isEmpty())
-            bytes = readAssetFile(path);
-    }
-    if (bytes.isEmpty())
+    FoundDictionary found;
+    if (!document.archive.archivePath.isEmpty())
+        found = findEntryDictionary(document.archive, modelName);
+    else if (!document.documentPath.isEmpty())
+        found = findFileDictionary(QFileInfo(document.documentPath).dir().filePath(modelName));
+    if (found.bytes.isEmpty())
         return {};
-    const BlockList dictionary = splitPackage(bytes);
+    const BlockList dictionary = splitPackage(found.bytes);
     require(dictionary.isDictionary(), QStringLiteral("Select a PC TXD"));
     return dictionary.blocks;
 }

@@ -15,6 +15,12 @@
 #include <vector>
 #include <stdexcept>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 QByteArray readAssetFile(const QString& path)
 {
     QFile file;
@@ -75,6 +81,46 @@ void writeAssetFile(const QString& path, const QByteArray& bytes)
     writeUncommitted(file, path, bytes);
     if (!file.commit())
         failSaving(file, path);
+}
+
+void writeAssetFileInPlace(const QString& path, const QByteArray& bytes)
+{
+    const QString notAFile = QStringLiteral("Not a file, so it is not written");
+    QFile file;
+#ifdef _WIN32
+    if (QFileInfo(path).exists() && !QFileInfo(path).isFile())
+        failSaving(path, notAFile);
+    file.setFileName(path);
+    if (!file.open(QIODevice::WriteOnly)) // truncates
+        failSaving(path, failedCallReason(file));
+    bool written = true;
+#else
+    const int handle = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (handle < 0)
+        failSaving(path, systemReason(errno));
+    struct stat info;
+    if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(handle);
+        failSaving(path, notAFile);
+    }
+    if (!file.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        const QString reason = failedCallReason(file);
+        ::close(handle);
+        QFile::remove(path);
+        failSaving(path, reason);
+    }
+    errno = 0;
+    bool written = ::ftruncate(handle, 0) == 0;
+#endif
+    written = written && file.write(bytes) == bytes.size() && file.flush();
+    QString reason = written ? QString() : failedCallReason(file);
+    file.close();
+    if (written && file.error() == QFileDevice::NoError)
+        return;
+    if (reason.isEmpty())
+        reason = file.errorString();
+    QFile::remove(path);
+    failSaving(path, reason);
 }
 
 void writeAssetFiles(const QList<QPair<QString, QByteArray>>& files)

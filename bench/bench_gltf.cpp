@@ -2,17 +2,16 @@
 // package (reading the clips, embedding the texture as PNG, writing the GLB), against the IFP
 // split of the same package plus the PNG encoding of the same texture, interleaved.
 #include "NoiseDictionary.h"
+#include "SyntheticPed.h"
 #include "Timing.h"
 #include "animations/AnimationClip.h"
 #include "archive/Package.h"
 #include "models/GltfExport.h"
-#include "models/Pose.h"
 #include "support/IfpFixtures.h"
 #include "textures/TextureImage.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QQuaternion>
 
 #include <cstdio>
 #include <random>
@@ -27,52 +26,23 @@ constexpr int KeysPerTrack = 30;
 constexpr int TextureSide = 512;
 constexpr int Rounds = 15;
 
-QQuaternion turn(std::mt19937& random, float degrees)
-{
-    std::uniform_real_distribution<float> axis(-1.0f, 1.0f);
-    return QQuaternion::fromAxisAndAngle(QVector3D(axis(random), axis(random), axis(random) + 2.0f).normalized(),
-                                         axis(random) * degrees);
-}
-
+// The benches' ped with a UV set, random triangles and one textured material.
 Model ped(std::mt19937& random)
 {
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
-    Model m;
-    m.frames.append(Frame{QStringLiteral("ped"), -1, -1, QMatrix4x4()});
-    for (int b = 0; b < Bones; ++b) {
-        Frame f;
-        f.name = QStringLiteral("Bone %1").arg(b);
-        f.boneId = b + 1;
-        f.parent = b == 0 ? 0 : 1 + int(random() % unsigned(b));
-        f.matrix.translate(0.1f * unit(random), 0.1f * unit(random), 0.2f);
-        f.matrix.rotate(turn(random, 20.0f));
-        m.frames.append(f);
-        m.boneFrames.append(b + 1);
-    }
-    const Pose bind = bindPose(m);
-    Geometry g;
+    Model m = syntheticPed(random, Bones, Vertices, 1);
+    Geometry& g = m.geometries[0];
     QList<QVector2D> uvs;
-    for (int v = 0; v < Vertices; ++v) {
-        g.positions.append(QVector3D(unit(random), unit(random), 1.0f + unit(random)));
+    for (int v = 0; v < Vertices; ++v)
         uvs.append(QVector2D(0.5f + 0.5f * unit(random), 0.5f + 0.5f * unit(random)));
-        SkinVertex s;
-        for (int k = 0; k < 4; ++k) {
-            s.bones[k] = std::uint8_t((v + k * 7) % Bones);
-            s.weights[k] = 0.25f;
-        }
-        g.skinVertices.append(s);
-    }
+    g.uvSets = {uvs};
     for (int t = 0; t < Triangles; ++t)
         g.triangles.append(Triangle{{int(random() % Vertices), int(random() % Vertices), int(random() % Vertices)}});
-    for (int b = 0; b < Bones; ++b)
-        g.inverseBindMatrices.append(bind[m.boneFrames[b]].inverted());
-    g.uvSets = {uvs};
     Material skin;
     skin.texture = Texture();
     skin.texture->name = QStringLiteral("tex0"); // the noise dictionary's one texture
     skin.texture->filterAddressing = 0x1106;
     g.materials.materials = {skin};
-    m.geometries.append(g);
     return m;
 }
 
@@ -88,7 +58,7 @@ QByteArray package(std::mt19937& random)
             object.boneId = b + 1;
             object.keyTag = b == 0 ? "KRT0" : "KR00";
             for (int k = 0; k < KeysPerTrack; ++k) {
-                const QQuaternion q = turn(random, 40.0f);
+                const QQuaternion q = randomTurn(random, 40.0f);
                 object.keys.append(AnpkKey{q.x(), q.y(), q.z(), q.scalar(), 0, 0, 0.05f * unit(random), float(k) / 30.0f});
             }
             objects.append(object);

@@ -2,6 +2,7 @@
 // each under a 32-track clip: evaluatePose + posedPositions, against a bare loop that blends
 // the same four influences per vertex from skinning matrices computed beforehand. Then the
 // model session's pose as the preview asks for it: at a new time, and again at the same time.
+#include "SyntheticPed.h"
 #include "Timing.h"
 #include "models/Pose.h"
 #include "rig/ModelSession.h"
@@ -9,6 +10,7 @@
 #include <QQuaternion>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -28,53 +30,29 @@ struct Character {
     AnimationClip nameClip; // tracks found by name, as Vice City clips on a root-tagged ped are
 };
 
-QQuaternion turn(std::mt19937& random, float degrees)
-{
-    std::uniform_real_distribution<float> axis(-1.0f, 1.0f);
-    return QQuaternion::fromAxisAndAngle(QVector3D(axis(random), axis(random), axis(random) + 2.0f).normalized(),
-                                         axis(random) * degrees);
-}
-
 Character character()
 {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     Character c;
+    // Bone 0 is the root tag, so a Root/Pelvis clip is matched by name.
+    c.model = syntheticPed(random, Bones, Vertices, 0);
     Model& m = c.model;
-    m.frames.append(Frame{QStringLiteral("ped"), -1, -1, QMatrix4x4()});
-    for (int b = 0; b < Bones; ++b) {
-        Frame f;
-        f.name = QStringLiteral("Bone %1").arg(b);
-        f.boneId = b; // bone 0 is the root tag, so a Root/Pelvis clip is matched by name
-        f.parent = b == 0 ? 0 : 1 + int(random() % unsigned(b));
-        f.matrix.translate(0.1f * unit(random), 0.1f * unit(random), 0.2f);
-        f.matrix.rotate(turn(random, 20.0f));
-        m.frames.append(f);
-        m.boneFrames.append(b + 1);
-    }
-    const Pose bind = bindPose(m);
-    Geometry g;
-    for (int v = 0; v < Vertices; ++v) {
-        g.positions.append(QVector3D(unit(random), unit(random), 1.0f + unit(random)));
-        SkinVertex s;
+    // Uneven weights, as real skins have.
+    for (SkinVertex& s : m.geometries[0].skinVertices) {
         float sum = 0.0f;
-        for (int k = 0; k < 4; ++k) {
-            s.bones[k] = std::uint8_t((v + k * 7) % Bones);
-            s.weights[k] = 0.1f + std::fabs(unit(random));
-            sum += s.weights[k];
+        for (float& w : s.weights) {
+            w = 0.1f + std::fabs(unit(random));
+            sum += w;
         }
         for (float& w : s.weights)
             w /= sum;
-        g.skinVertices.append(s);
     }
-    for (int b = 0; b < Bones; ++b)
-        g.inverseBindMatrices.append(bind[m.boneFrames[b]].inverted());
-    m.geometries.append(g);
 
     for (int t = 0; t < Bones; ++t) {
         AnimationTrack track{m.frames[t + 1].name, t, t == 0, {}};
         for (int k = 0; k < KeysPerTrack; ++k)
-            track.keys.append(Keyframe{ClipSeconds * float(k) / float(KeysPerTrack - 1), turn(random, 40.0f),
+            track.keys.append(Keyframe{ClipSeconds * float(k) / float(KeysPerTrack - 1), randomTurn(random, 40.0f),
                                        QVector3D(0, 0, 0.05f * unit(random))});
         c.idClip.tracks.append(track);
     }

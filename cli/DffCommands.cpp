@@ -34,6 +34,19 @@ QList<Model> readVariants(const InputFile& input)
     return concerning(input.label, [&] { return readModelVariants(input.bytes); });
 }
 
+// The variants, refused with the window's messages unless variant (counted from 0) is there to
+// be shown.
+QList<Model> readVariantsShowing(const InputFile& input, int variant)
+{
+    const QList<Model> variants = readVariants(input);
+    concerning(input.label, [&] {
+        require(!variants[0].geometries.isEmpty(), QStringLiteral("This DFF contains no geometry."));
+        require(variant < variants.size(), QStringLiteral("No variant %1: the file holds %2").arg(variant + 1).arg(variants.size()));
+        require(!variants[variant].geometries.isEmpty(), QStringLiteral("Choose a model first"));
+    });
+    return variants;
+}
+
 const OptionSpec MaterialsOption{QStringLiteral("--materials")};
 
 QJsonArray colourJson(const Rgba& colour)
@@ -201,12 +214,7 @@ void obj(const Arguments& args)
     const float time = float(numberOption(args, QStringLiteral("--time"), 0, 0, 1e6));
 
     const InputFile input = readInput(args.positional[0]);
-    const QList<Model> variants = readVariants(input);
-    concerning(input.label, [&] {
-        require(!variants[0].geometries.isEmpty(), QStringLiteral("This DFF contains no geometry."));
-        require(variant < variants.size(), QStringLiteral("No variant %1: the file holds %2").arg(variant + 1).arg(variants.size()));
-        require(!variants[variant].geometries.isEmpty(), QStringLiteral("Choose a model first"));
-    });
+    const QList<Model> variants = readVariantsShowing(input, variant);
     // Posed as the window poses the model it shows.
     ModelSession session;
     session.setVariants(variants);
@@ -292,12 +300,7 @@ void gltf(const Arguments& args)
     const int variant = wholeNumberOption(args, QStringLiteral("--variant"), 1, 1, MaxModelVariants) - 1;
 
     const InputFile input = readInput(args.positional[0]);
-    const QList<Model> variants = readVariants(input);
-    concerning(input.label, [&] {
-        require(!variants[0].geometries.isEmpty(), QStringLiteral("This DFF contains no geometry."));
-        require(variant < variants.size(), QStringLiteral("No variant %1: the file holds %2").arg(variant + 1).arg(variants.size()));
-        require(!variants[variant].geometries.isEmpty(), QStringLiteral("Choose a model first"));
-    });
+    const QList<Model> variants = readVariantsShowing(input, variant);
     const QList<AssetBlock> textures = readModelTextures(args, input);
     QList<GltfClip> clips;
     for (const QString& argument : args.values(QStringLiteral("--clips")))

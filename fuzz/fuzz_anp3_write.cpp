@@ -1,10 +1,7 @@
-#include "animations/AnimationClip.h"
+#include "ClipsEqual.h"
 #include "animations/Anp3Writer.h"
 #include "archive/Package.h"
 
-#include <QVector4D>
-
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,35 +10,10 @@
 
 namespace {
 
-bool near(float a, float b, float tolerance) { return std::abs(a - b) <= tolerance * (1.0f + std::abs(b) * 1e-3f); }
-
 // Packed keys come back within the packing steps, float keys within float rounding.
-bool sameWithin(const AnimationClip& a, const AnimationClip& b, bool packed)
+KeyTolerance anp3Tolerance(bool packed)
 {
-    const float rotation = packed ? 1.001f / 4096 : 1e-5f;
-    const float time = packed ? 0.501f / 60 : 0.0f;
-    const float translation = packed ? 0.501f / 1024 : 0.0f;
-    if (a.tracks.size() != b.tracks.size())
-        return false;
-    for (qsizetype t = 0; t < a.tracks.size(); ++t) {
-        const AnimationTrack& x = a.tracks[t];
-        const AnimationTrack& y = b.tracks[t];
-        if (x.name != y.name || x.boneId != y.boneId || x.hasTranslation != y.hasTranslation
-            || x.keys.size() != y.keys.size())
-            return false;
-        for (qsizetype k = 0; k < x.keys.size(); ++k) {
-            const Keyframe& p = x.keys[k];
-            const Keyframe& q = y.keys[k];
-            const QVector4D pr(p.rotation.x(), p.rotation.y(), p.rotation.z(), p.rotation.scalar());
-            const QVector4D qr(q.rotation.x(), q.rotation.y(), q.rotation.z(), q.rotation.scalar());
-            if ((pr - qr).length() > rotation || !near(p.time, q.time, time))
-                return false;
-            for (int i = 0; i < 3; ++i)
-                if (!near(p.translation[i], q.translation[i], translation))
-                    return false;
-        }
-    }
-    return true;
+    return packed ? KeyTolerance{0.501f / 60, 1.001f / 4096, 0.501f / 1024} : KeyTolerance{0.0f, 1e-5f, 0.0f};
 }
 
 } // namespace
@@ -84,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
             continue;
         }
-        if (!sameWithin(was, is, anp3Compressed(after).value_or(false)))
+        if (!sameClips(was, is, anp3Tolerance(anp3Compressed(after).value_or(false))))
             std::abort();
     }
     return 0;

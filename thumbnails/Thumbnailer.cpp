@@ -2,6 +2,7 @@
 // dictionary it drives the thumbnail module exactly as Explorer drives the DLL; a model it draws
 // with the scene renderer. Either way the picture is written as PNG.
 
+#include "archive/AssetFile.h"
 #include "renderware/Require.h"
 #include "thumbnails/ClassIds.h"
 #include "thumbnails/ComTypes.h"
@@ -16,9 +17,6 @@
 #include <QString>
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,45 +43,18 @@ QString hresultText(HRESULT hr)
     return QStringLiteral("0x%1").arg(std::uint32_t(hr), 8, 16, QLatin1Char('0'));
 }
 
-// Writes into the output path itself: a thumbnail service may hand us a file it created and
-// holds, which a save file's rename would replace behind its back. Only a regular file or a new
-// one is written: the open never waits on a pipe, and a device is not ours to fill. What a failed
-// write left behind is removed.
-bool writeInPlace(const QString& path, const QByteArray& bytes)
-{
-    const int handle = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (handle < 0)
-        return false;
-    struct stat info;
-    if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(handle);
-        return false;
-    }
-    QFile file;
-    if (!file.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(handle);
-        QFile::remove(path);
-        return false;
-    }
-    const bool written = ::ftruncate(handle, 0) == 0 && file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (written && file.error() == QFileDevice::NoError)
-        return true;
-    QFile::remove(path);
-    return false;
-}
-
 int writePng(const QImage& image, const QString& output)
 {
-    QByteArray png;
     try {
-        if (!image.isNull())
-            png = pngBytes(image);
+        const QByteArray png = image.isNull() ? QByteArray() : pngBytes(image);
+        if (!png.isEmpty()) {
+            // In place: a thumbnail service may hand us a file it created and holds.
+            writeAssetFileInPlace(output, png);
+            return 0;
+        }
     } catch (const std::exception&) {
     }
-    if (png.isEmpty() || !writeInPlace(output, png))
-        return failWith(QStringLiteral("Cannot write %1").arg(output));
-    return 0;
+    return failWith(QStringLiteral("Cannot write %1").arg(output));
 }
 
 // Releases a COM reference when it goes out of scope.

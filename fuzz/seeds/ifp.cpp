@@ -32,22 +32,15 @@ QByteArray clip()
     return dganBody({root, pelvis, scaled, empty});
 }
 
-Anp3Object object(std::uint32_t type, QList<QByteArray> keys)
-{
-    Anp3Object o;
-    o.frameType = type;
-    o.boneId = 1;
-    o.keys = std::move(keys);
-    return o;
-}
-
 const bool registered = registerSeeds({"fuzz_ifp", [] {
-    Anp3Animation compressed;
-    compressed.compressed = 1;
-    compressed.objects = {object(3, {anp3Key3(0, 0, 0, 4096, 0), anp3Key3(0, 2896, 0, 2896, 30)}),
-                          object(4, {anp3Key4(0, 0, 0, 4096, 0, 1024, 0, -512)}), object(3, {})};
-    Anp3Animation plain;
-    plain.objects = {object(1, {anp3Key1(0, 0, 0, 1, 0)}), object(2, {anp3Key2(0.5f, 0.5f, 0.5f, 0.5f, 1, 0, 2, 3)})};
+    const Anp3Animation compressed = anp3Animation(
+        "anim", true,
+        {anp3Object("bone", 3, 1, {anp3Key3(0, 0, 0, 4096, 0), anp3Key3(0, 2896, 0, 2896, 30)}),
+         anp3Object("bone", 4, 1, {anp3Key4(0, 0, 0, 4096, 0, 1024, 0, -512)}), anp3Object("bone", 3, 1, {})});
+    const Anp3Animation plain = anp3Animation(
+        "anim", false,
+        {anp3Object("bone", 1, 1, {anp3Key1(0, 0, 0, 1, 0)}),
+         anp3Object("bone", 2, 1, {anp3Key2(0.5f, 0.5f, 0.5f, 0.5f, 1, 0, 2, 3)})});
     return QList<QByteArray>{
         anpkFile("ped", {{"walk", clip()}, {"idle", clip()}}),
         anp3File("ped", {compressed, plain}),

@@ -24,23 +24,16 @@ QByteArray clip(const QByteArray& bone)
     return dganBody({root, plain});
 }
 
-Anp3Object object(std::uint32_t type, QList<QByteArray> keys)
-{
-    Anp3Object o;
-    o.frameType = type;
-    o.boneId = 3;
-    o.keys = std::move(keys);
-    return o;
-}
-
 QList<QByteArray> anp3Files()
 {
-    Anp3Animation packed;
-    packed.compressed = 1;
-    packed.objects = {object(3, {anp3Key3(0, 0, 0, 4096, 0), anp3Key3(0, 2896, 0, 2896, 30)}),
-                      object(4, {anp3Key4(0, 0, 0, 4096, 0, 1024, 0, -512)})};
-    Anp3Animation plain;
-    plain.objects = {object(1, {anp3Key1(0, 0, 0, 1, 0)}), object(2, {anp3Key2(0.5f, 0.5f, 0.5f, 0.5f, 1, 0, 2, 3)})};
+    const Anp3Animation packed = anp3Animation(
+        "anim", true,
+        {anp3Object("bone", 3, 3, {anp3Key3(0, 0, 0, 4096, 0), anp3Key3(0, 2896, 0, 2896, 30)}),
+         anp3Object("bone", 4, 3, {anp3Key4(0, 0, 0, 4096, 0, 1024, 0, -512)})});
+    const Anp3Animation plain = anp3Animation(
+        "anim", false,
+        {anp3Object("bone", 1, 3, {anp3Key1(0, 0, 0, 1, 0)}),
+         anp3Object("bone", 2, 3, {anp3Key2(0.5f, 0.5f, 0.5f, 0.5f, 1, 0, 2, 3)})});
     return {anp3File("ped", {packed, plain}), anp3File("one", {plain})};
 }
 

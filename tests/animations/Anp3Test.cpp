@@ -22,25 +22,6 @@
 
 namespace {
 
-Anp3Object anp3Object(const QByteArray& name, std::uint32_t type, std::int32_t boneId, QList<QByteArray> keys)
-{
-    Anp3Object o;
-    o.name = name;
-    o.frameType = type;
-    o.boneId = boneId;
-    o.keys = std::move(keys);
-    return o;
-}
-
-Anp3Animation animation(const QByteArray& name, bool compressed, QList<Anp3Object> objects)
-{
-    Anp3Animation a;
-    a.name = name;
-    a.compressed = compressed ? 1 : 0;
-    a.objects = std::move(objects);
-    return a;
-}
-
 BlockList openAnp3(const QByteArray& body)
 {
     ByteCursor cursor(body);
@@ -55,7 +36,7 @@ QByteArray kr00(float x, float y, float z, float w, float time)
 
 TEST(ReadAnp3, CompressedKeysBecomeConjugatedAnpkKeys)
 {
-    const Anp3Animation walk = animation(
+    const Anp3Animation walk = anp3Animation(
         "walk_civi", true,
         {anp3Object("Root", 3, 0, {anp3Key3(0, 0, 0, 4096, 30)}),
          anp3Object("Pelvis", 4, 1, {anp3Key4(0, 0, 2896, 2896, 0, 1024, -512, 3072), anp3Key4(0, 0, 0, 8000, 60, 0, 0, 1)}),
@@ -101,7 +82,7 @@ TEST(ReadAnp3, CompressedKeysBecomeConjugatedAnpkKeys)
 
 TEST(ReadAnp3, UncompressedKeysAreNormalisedAndKeepTheirTimes)
 {
-    const Anp3Animation idle = animation(
+    const Anp3Animation idle = anp3Animation(
         "idle", false,
         {anp3Object("Root", 2, 0, {anp3Key2(0.0f, 0.0f, 0.0f, 1.5f, 0.75f, 0.25f, 0.5f, -1.0f)}),
          anp3Object("L Thigh", 1, 41, {anp3Key1(0.5f, 0.5f, -0.5f, 0.5f, 1.25f)})});
@@ -132,8 +113,8 @@ TEST(ReadAnp3, NamesAreCutAtTheirNulAndPaddedToTheAnimField)
     const QByteArray latin1 = "R\xe9gion";
     const QByteArray key = anp3Key1(0, 0, 0, 1, 0);
     const BlockList list = openAnp3(anp3Body(
-        "p", {animation(QByteArray("clip\0old", 8), false,
-                        {anp3Object(afterNul, 1, 7, {key}), anp3Object(full, 1, 8, {key}), anp3Object(latin1, 1, 9, {})})}));
+        "p", {anp3Animation(QByteArray("clip\0old", 8), false,
+                            {anp3Object(afterNul, 1, 7, {key}), anp3Object(full, 1, 8, {key}), anp3Object(latin1, 1, 9, {})})}));
     ASSERT_EQ(list.blocks.size(), 1);
     EXPECT_EQ(list.blocks[0].name, "clip");
     const QByteArray expected =
@@ -155,15 +136,15 @@ TEST(ReadAnp3, Failures)
     const QByteArray key3 = anp3Key3(0, 0, 0, 4096, 0);
     const QByteArray key1 = anp3Key1(0, 0, 0, 1, 0);
     const auto one = [](Anp3Animation a) { return anp3Body("p", {a}); };
-    Anp3Animation tooManyObjects = animation("a", true, {});
+    Anp3Animation tooManyObjects = anp3Animation("a", true, {});
     tooManyObjects.objectCount = 257;
-    Anp3Animation flagTwo = animation("a", false, {});
+    Anp3Animation flagTwo = anp3Animation("a", false, {});
     flagTwo.compressed = 2;
-    Anp3Animation sizeTooLarge = animation("a", true, {anp3Object("b", 3, 0, {key3})});
+    Anp3Animation sizeTooLarge = anp3Animation("a", true, {anp3Object("b", 3, 0, {key3})});
     sizeTooLarge.keyDataSizeAdjust = 4;
-    Anp3Animation moreObjectsDeclared = animation("a", true, {anp3Object("b", 3, 0, {key3})});
+    Anp3Animation moreObjectsDeclared = anp3Animation("a", true, {anp3Object("b", 3, 0, {key3})});
     moreObjectsDeclared.objectCount = 2;
-    Anp3Animation fewerObjectsDeclared = animation("a", true, {anp3Object("b", 3, 0, {key3}), anp3Object("c", 3, 0, {key3})});
+    Anp3Animation fewerObjectsDeclared = anp3Animation("a", true, {anp3Object("b", 3, 0, {key3}), anp3Object("c", 3, 0, {key3})});
     fewerObjectsDeclared.objectCount = 1;
     Anp3Object tooManyFrames = anp3Object("b", 1, 0, {});
     tooManyFrames.frameCount = 32768;
@@ -174,38 +155,38 @@ TEST(ReadAnp3, Failures)
         std::string message;
     } cases[] = {
         {"animation count 8193", anp3Body("p", {}, 8193), "Invalid or truncated asset"},
-        {"count 2, one animation", anp3Body("p", {animation("a", false, {})}, 2), "Invalid or truncated asset"},
-        {"count 1, two animations", anp3Body("p", {animation("a", false, {}), animation("b", false, {})}, 1),
+        {"count 2, one animation", anp3Body("p", {anp3Animation("a", false, {})}, 2), "Invalid or truncated asset"},
+        {"count 1, two animations", anp3Body("p", {anp3Animation("a", false, {}), anp3Animation("b", false, {})}, 1),
          "Invalid or truncated asset"},
         {"257 objects", one(tooManyObjects), "Unsupported ANP3 layout"},
         {"compressed flag 2", one(flagTwo), "Unsupported ANP3 layout"},
-        {"frame type 0", one(animation("a", false, {anp3Object("b", 0, 0, {})})), "Invalid or truncated asset"},
-        {"frame type 5", one(animation("a", true, {anp3Object("b", 5, 0, {})})), "Invalid or truncated asset"},
-        {"type 3 uncompressed", one(animation("a", false, {anp3Object("b", 3, 0, {key3})})), "Invalid or truncated asset"},
-        {"type 2 compressed", one(animation("a", true, {anp3Object("b", 2, 0, {})})), "Invalid or truncated asset"},
-        {"frame count 32768", one(animation("a", false, {tooManyFrames})), "Invalid or truncated asset"},
-        {"zero rotation", one(animation("a", true, {anp3Object("b", 3, 0, {anp3Key3(0, 0, 0, 0, 0)})})),
+        {"frame type 0", one(anp3Animation("a", false, {anp3Object("b", 0, 0, {})})), "Invalid or truncated asset"},
+        {"frame type 5", one(anp3Animation("a", true, {anp3Object("b", 5, 0, {})})), "Invalid or truncated asset"},
+        {"type 3 uncompressed", one(anp3Animation("a", false, {anp3Object("b", 3, 0, {key3})})), "Invalid or truncated asset"},
+        {"type 2 compressed", one(anp3Animation("a", true, {anp3Object("b", 2, 0, {})})), "Invalid or truncated asset"},
+        {"frame count 32768", one(anp3Animation("a", false, {tooManyFrames})), "Invalid or truncated asset"},
+        {"zero rotation", one(anp3Animation("a", true, {anp3Object("b", 3, 0, {anp3Key3(0, 0, 0, 0, 0)})})),
          "Invalid or truncated asset"},
         {"zero rotation on a middle key",
-         one(animation("a", true, {anp3Object("b", 3, 0, {key3, anp3Key3(0, 0, 0, 0, 1), key3})})),
+         one(anp3Animation("a", true, {anp3Object("b", 3, 0, {key3, anp3Key3(0, 0, 0, 0, 1), key3})})),
          "Invalid or truncated asset"},
         {"NaN time on the first of two keys",
-         one(animation("a", false, {anp3Object("b", 1, 0, {anp3Key1(0, 0, 0, 1, std::numeric_limits<float>::quiet_NaN()), key1})})),
+         one(anp3Animation("a", false, {anp3Object("b", 1, 0, {anp3Key1(0, 0, 0, 1, std::numeric_limits<float>::quiet_NaN()), key1})})),
          "Invalid or truncated asset"},
-        {"rotation length 2", one(animation("a", true, {anp3Object("b", 3, 0, {anp3Key3(0, 0, 0, 8192, 0)})})),
+        {"rotation length 2", one(anp3Animation("a", true, {anp3Object("b", 3, 0, {anp3Key3(0, 0, 0, 8192, 0)})})),
          "Invalid or truncated asset"},
         {"NaN rotation",
-         one(animation("a", false, {anp3Object("b", 1, 0, {anp3Key1(std::numeric_limits<float>::quiet_NaN(), 0, 0, 1, 0)})})),
+         one(anp3Animation("a", false, {anp3Object("b", 1, 0, {anp3Key1(std::numeric_limits<float>::quiet_NaN(), 0, 0, 1, 0)})})),
          "Invalid or truncated asset"},
         {"infinite translation",
-         one(animation("a", false, {anp3Object("b", 2, 0, {anp3Key2(0, 0, 0, 1, 0, std::numeric_limits<float>::infinity(), 0, 0)})})),
+         one(anp3Animation("a", false, {anp3Object("b", 2, 0, {anp3Key2(0, 0, 0, 1, 0, std::numeric_limits<float>::infinity(), 0, 0)})})),
          "Invalid or truncated asset"},
         {"key data size 4 too large", one(sizeTooLarge), "Invalid or truncated asset"},
         {"object count above the objects", one(moreObjectsDeclared), "Invalid or truncated asset"},
         {"object count below the objects", one(fewerObjectsDeclared), "Invalid or truncated asset"},
-        {"keys cut short", one(animation("a", false, {anp3Object("b", 1, 0, {key1})})).chopped(2),
+        {"keys cut short", one(anp3Animation("a", false, {anp3Object("b", 1, 0, {key1})})).chopped(2),
          "Invalid or truncated asset"},
-        {"bytes after the last animation", one(animation("a", false, {})) + "x", "Invalid or truncated asset"},
+        {"bytes after the last animation", one(anp3Animation("a", false, {})) + "x", "Invalid or truncated asset"},
     };
     for (const auto& tc : cases)
         EXPECT_EQ(messageOf([&] { openAnp3(tc.body); }), tc.message) << tc.name;
@@ -213,8 +194,8 @@ TEST(ReadAnp3, Failures)
 
 TEST(ReadAnp3, DeclaredKeySizeBelowTheKeysHeldIsStaleNotFatal)
 {
-    Anp3Animation stale = animation("a", true, {anp3Object("b", 4, 0, {anp3Key4(0, 0, 0, 4096, 0, 0, 0, 0),
-                                                                       anp3Key4(0, 0, 0, 4096, 6, 0, 0, 0)})});
+    Anp3Animation stale = anp3Animation("a", true, {anp3Object("b", 4, 0, {anp3Key4(0, 0, 0, 4096, 0, 0, 0, 0),
+                                                                           anp3Key4(0, 0, 0, 4096, 6, 0, 0, 0)})});
     stale.keyDataSizeAdjust = -16;
     const BlockList list = openAnp3(anp3Body("p", {stale}));
     ASSERT_EQ(list.blocks.size(), 1);
@@ -224,7 +205,7 @@ TEST(ReadAnp3, DeclaredKeySizeBelowTheKeysHeldIsStaleNotFatal)
 
 TEST(SplitAnp3, BodySizeMustFitTheBytesAndCoverTheAnimations)
 {
-    const QList<Anp3Animation> animations = {animation("a", false, {anp3Object("b", 1, 0, {anp3Key1(0, 0, 0, 1, 0)})})};
+    const QList<Anp3Animation> animations = {anp3Animation("a", false, {anp3Object("b", 1, 0, {anp3Key1(0, 0, 0, 1, 0)})})};
     EXPECT_EQ(splitPackage(anp3File("p", animations)).blocks.size(), 1);
     EXPECT_EQ(messageOf([&] { splitPackage(anp3File("p", animations, 1)); }), "Invalid or truncated asset");
     // A body size that stops short leaves the last animation truncated; trailing bytes do not help.
@@ -235,9 +216,9 @@ TEST(SplitAnp3, BodySizeMustFitTheBytesAndCoverTheAnimations)
 TEST(SplitAnp3, OpenedAndSavedIsAnpkWithTheSameClips)
 {
     const QList<Anp3Animation> animations = {
-        animation("walk", true, {anp3Object("Root", 4, 0, {anp3Key4(0, 0, 0, 4096, 0, 0, 0, 0), anp3Key4(0, 410, 0, 4075, 30, 0, 100, 0)}),
-                                  anp3Object("Pelvis", 3, 1, {anp3Key3(100, 0, 0, 4095, 0), anp3Key3(0, 0, 0, 4096, 30)})}),
-        animation("idle", true, {anp3Object("Root", 3, 0, {anp3Key3(0, 0, 0, 4096, 0)})}),
+        anp3Animation("walk", true, {anp3Object("Root", 4, 0, {anp3Key4(0, 0, 0, 4096, 0, 0, 0, 0), anp3Key4(0, 410, 0, 4075, 30, 0, 100, 0)}),
+                                     anp3Object("Pelvis", 3, 1, {anp3Key3(100, 0, 0, 4095, 0), anp3Key3(0, 0, 0, 4096, 30)})}),
+        anp3Animation("idle", true, {anp3Object("Root", 3, 0, {anp3Key3(0, 0, 0, 4096, 0)})}),
     };
     const BlockList opened = splitPackage(anp3File("ped", animations));
     const QByteArray saved = serialisePackage(opened);

@@ -4,9 +4,8 @@
 #include "archive/Package.h"
 #include "support/ErrorMessage.h"
 #include "support/IfpFixtures.h"
+#include "support/Samples.h"
 #include "support/U32At.h"
-
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -14,49 +13,24 @@
 
 namespace {
 
-Anp3Object object(const QByteArray& name, std::uint32_t type, std::int32_t boneId, QList<QByteArray> keys)
-{
-    Anp3Object o;
-    o.name = name;
-    o.frameType = type;
-    o.boneId = boneId;
-    o.keys = std::move(keys);
-    return o;
-}
-
-Anp3Animation animation(const QByteArray& name, bool compressed, QList<Anp3Object> objects)
-{
-    Anp3Animation a;
-    a.name = name;
-    a.compressed = compressed ? 1 : 0;
-    a.objects = std::move(objects);
-    return a;
-}
-
 // Compressed and uncompressed clips, with and without translation: the identity key, keys at
 // the ends of the 16-bit ranges, bytes after the NUL of every name field, an object without
 // frames and a declared key size left short by an editing tool.
 QByteArray layoutFixture()
 {
-    const Anp3Animation packed = animation(
+    const Anp3Animation packed = anp3Animation(
         QByteArray("walk\0old", 8), true,
-        {object("Root", 3, 0, {anp3Key3(0, 0, 0, 4096, 0), anp3Key3(-8191, 0, 0, 0, 65535)}),
-         object(QByteArray("Pelvis\0x", 8), 4, 1,
-                {anp3Key4(0, 0, 0, 4096, 0, -32768, 32767, 0), anp3Key4(2896, 0, 0, -2896, 1, 1, -1, 0)}),
-         object("Spine", 3, 2, {})});
-    Anp3Animation stale = animation("run", true, {object("Root", 4, 0, {anp3Key4(0, 4096, 0, 0, 7, 5, 6, 7)})});
+        {anp3Object("Root", 3, 0, {anp3Key3(0, 0, 0, 4096, 0), anp3Key3(-8191, 0, 0, 0, 65535)}),
+         anp3Object(QByteArray("Pelvis\0x", 8), 4, 1,
+                    {anp3Key4(0, 0, 0, 4096, 0, -32768, 32767, 0), anp3Key4(2896, 0, 0, -2896, 1, 1, -1, 0)}),
+         anp3Object("Spine", 3, 2, {})});
+    Anp3Animation stale = anp3Animation("run", true, {anp3Object("Root", 4, 0, {anp3Key4(0, 4096, 0, 0, 7, 5, 6, 7)})});
     stale.keyDataSizeAdjust = -6;
-    const Anp3Animation plain = animation(
+    const Anp3Animation plain = anp3Animation(
         "idle", false,
-        {object("Root", 1, 0, {anp3Key1(0, 0, 0, 1, 0), anp3Key1(0.5f, 0.5f, 0.5f, 0.5f, 1e6f)}),
-         object("Head", 2, 5, {anp3Key2(0, 0, 0, 1, 0.25f, -1e9f, 3.5f, 0)})});
+        {anp3Object("Root", 1, 0, {anp3Key1(0, 0, 0, 1, 0), anp3Key1(0.5f, 0.5f, 0.5f, 0.5f, 1e6f)}),
+         anp3Object("Head", 2, 5, {anp3Key2(0, 0, 0, 1, 0.25f, -1e9f, 3.5f, 0)})});
     return anp3File(QByteArray("ped\0\x01\x02", 6), {packed, stale, plain});
-}
-
-QByteArray sample(const char* name)
-{
-    QFile file(QStringLiteral(KLVN_SAMPLES_DIR "/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 TEST(WriteAnp3, UneditedPackagesComeBackByteForByte)
@@ -65,7 +39,7 @@ TEST(WriteAnp3, UneditedPackagesComeBackByteForByte)
     const BlockList package = splitPackage(file);
     EXPECT_EQ(writeAnp3(package, Anp3Keys::AsRead), file);
     // A package of one packing asked for in that packing is unchanged too.
-    const QByteArray packedOnly = anp3File("ped", {animation("walk", true, {object("Root", 3, 0, {anp3Key3(0, 0, 0, 4096, 3)})})});
+    const QByteArray packedOnly = anp3File("ped", {anp3Animation("walk", true, {anp3Object("Root", 3, 0, {anp3Key3(0, 0, 0, 4096, 3)})})});
     EXPECT_EQ(writeAnp3(splitPackage(packedOnly), Anp3Keys::Compressed), packedOnly);
     // Asked for the other packing, the clips are written from their keys.
     const QByteArray floats = writeAnp3(splitPackage(packedOnly), Anp3Keys::Uncompressed);
@@ -77,7 +51,7 @@ TEST(WriteAnp3, UneditedPackagesComeBackByteForByte)
 // declared body, which is not part of the package and is not written.
 TEST(WriteAnp3, RealCutscenePackageComesBackOverItsDeclaredLength)
 {
-    const QByteArray file = sample("cr_cuts.img_nafta.ifp");
+    const QByteArray file = sampleBytes("cr_cuts.img_nafta.ifp");
     if (file.isEmpty())
         GTEST_SKIP() << "samples folder absent";
     const QByteArray declared = file.left(8 + qsizetype(u32At(file, 4)));

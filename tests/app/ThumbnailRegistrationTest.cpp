@@ -2,6 +2,7 @@
 
 #include "support/DesktopEntry.h"
 #include "support/ErrorMessage.h"
+#include "support/XdgFolders.h"
 #include "support/gui/TestWindow.h"
 
 #include <QCoreApplication>
@@ -26,19 +27,6 @@ const char* const ForeignHandler = "Another TXD thumbnail provider is registered
 // Every test gets its own settings and desktop data folders.
 class ThumbnailRegistrationTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        savedConfig = qgetenv("XDG_CONFIG_HOME");
-        savedData = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
-    }
-    void TearDown() override
-    {
-        qputenv("XDG_CONFIG_HOME", savedConfig);
-        qputenv("XDG_DATA_HOME", savedData);
-    }
-
     // A program folder holding the thumbnail module and the thumbnailer (their bytes do not matter).
     QString programFolder(const QString& name)
     {
@@ -71,7 +59,7 @@ protected:
     }
 
     QTemporaryDir home;
-    QByteArray savedConfig, savedData;
+    XdgFolders folders{home.path()};
 };
 
 TEST_F(ThumbnailRegistrationTest, EnablingWritesTheThreeValuesAndTheDesktopFilesDisablingRemovesThem)

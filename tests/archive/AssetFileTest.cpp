@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -213,6 +215,64 @@ TEST(WriteAssetFile, AShortWriteFailsWithTheSystemsReason)
     }
     EXPECT_EQ(message, ("Cannot save " + QDir::toNativeSeparators(path) + "\n").toStdString() + std::strerror(EFBIG));
     EXPECT_EQ(readAssetFile(path), QByteArray("first"));
+}
+
+// As a thumbnail service hands its output: a file it created and keeps open.
+TEST(WriteAssetFileInPlace, WritesIntoTheFileItselfAndCreatesAMissingOne)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("held.png");
+    writeAssetFile(path, "a longer placeholder than what replaces it");
+    QFile held(path);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    struct stat before;
+    ASSERT_EQ(::fstat(held.handle(), &before), 0);
+
+    writeAssetFileInPlace(path, "png");
+    struct stat after;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(held.readAll(), QByteArray("png"));
+
+    const QString fresh = dir.filePath("fresh.png");
+    writeAssetFileInPlace(fresh, "new");
+    EXPECT_EQ(readAssetFile(fresh), QByteArray("new"));
+}
+
+TEST(WriteAssetFileInPlace, AFailedWriteLeavesNothingAndOtherKindsOfFileAlone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("held.png");
+    writeAssetFile(path, "placeholder");
+    std::string message;
+    {
+        // A full disk: part of the bytes would be written, then the write fails.
+        FileSizeLimit limit(100);
+        message = messageOf([&] { writeAssetFileInPlace(path, QByteArray(4096, 'x')); });
+    }
+    EXPECT_EQ(message, ("Cannot save " + QDir::toNativeSeparators(path) + "\n").toStdString() + std::strerror(EFBIG));
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    // A pipe and a folder are refused and stay as they were. The pipe has a reader, so the
+    // open itself succeeds; nothing may reach the reader.
+    const QString pipe = dir.filePath("pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const QString folder = dir.filePath("folder.png");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.png"));
+    for (const QString& other : {pipe, folder}) {
+        SCOPED_TRACE(other.toStdString());
+        message = messageOf([&] { writeAssetFileInPlace(other, "png"); });
+        EXPECT_EQ(message.rfind(("Cannot save " + QDir::toNativeSeparators(other) + "\n").toStdString(), 0), 0u) << message;
+    }
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0);
+    ::close(reader);
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 } // namespace

@@ -5,19 +5,11 @@
 #include "support/Samples.h"
 #include "support/IfpFixtures.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
-
-QByteArray sample(const char* name)
-{
-    QFile file(QStringLiteral(KLVN_SAMPLES_DIR "/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // bindPose[boneFrames[j]] * inverseBindMatrices[j] for every skin bone j of the first geometry.
 QList<QMatrix4x4> bindProducts(const Model& m)
@@ -48,7 +40,7 @@ bool finite(const QMatrix4x4& m)
 
 TEST(RealPosing, ViceCityPedBindsEveryWeightedBoneToItsFrame)
 {
-    const QByteArray bytes = sample("ics_player3.dff");
+    const QByteArray bytes = sampleBytes("ics_player3.dff");
     if (bytes.isEmpty())
         GTEST_SKIP() << samplesAbsent();
     const Model m = readModel(bytes);
@@ -70,7 +62,7 @@ TEST(RealPosing, ViceCityPedBindsEveryWeightedBoneToItsFrame)
 
 TEST(RealPosing, SanAndreasPedIsTurnedByOneRotationForEveryBone)
 {
-    const QByteArray bytes = sample("rwparser_wuzimu.dff");
+    const QByteArray bytes = sampleBytes("rwparser_wuzimu.dff");
     if (bytes.isEmpty())
         GTEST_SKIP() << samplesAbsent();
     const Model m = readModel(bytes);
@@ -88,9 +80,9 @@ TEST(RealPosing, SanAndreasPedIsTurnedByOneRotationForEveryBone)
 
 TEST(RealPosing, CutsceneClipsPoseBothPeds)
 {
-    const QByteArray clips = sample("cr_cuts.img_nafta.ifp");
-    const QByteArray vc = sample("ics_player3.dff");
-    const QByteArray sa = sample("rwparser_wuzimu.dff");
+    const QByteArray clips = sampleBytes("cr_cuts.img_nafta.ifp");
+    const QByteArray vc = sampleBytes("ics_player3.dff");
+    const QByteArray sa = sampleBytes("rwparser_wuzimu.dff");
     if (clips.isEmpty() || vc.isEmpty() || sa.isEmpty())
         GTEST_SKIP() << samplesAbsent();
     const BlockList package = splitPackage(clips);
@@ -124,7 +116,7 @@ TEST(RealPosing, CutsceneClipsPoseBothPeds)
 // the rest on Pelvis, Spine and Spine1 and bend the body.
 TEST(RealPosing, GtaThreeLayoutWalkMovesAViceCityPedAsOneBody)
 {
-    const QByteArray vc = sample("ics_player3.dff");
+    const QByteArray vc = sampleBytes("ics_player3.dff");
     if (vc.isEmpty())
         GTEST_SKIP() << "samples folder absent";
     const Model m = readModel(vc);

@@ -19,15 +19,6 @@ namespace {
 
 QByteArray digest(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
 
-HumanoidOptions sourceShape()
-{
-    HumanoidOptions options;
-    options.prismRadius = 0.05f;
-    options.segmentsPerBone = 2;
-    options.seams = true;
-    return options;
-}
-
 // The real Vice City ped with each inverse bind matrix replaced by the inverse of its bone's
 // bind matrix, so the rig transfer accepts it as a reference.
 QByteArray consistentViceCityPed(const QByteArray& vc)
@@ -88,29 +79,25 @@ TEST(PinnedOutputs, WeightCopyAndViceCityWriterStayByteIdentical)
          [&] { return copyWeightsInFile(wuzimu, readModel(wuzimu)); }, "5898aaaf23e62a62e9da863c26124fcc1ff65e530865eb7d623d76dd84ee4259", true},
         {"fixture pair onto the RW 3.3 reference",
          [] {
-             const Model source = modelOf(saHumanoid(sourceShape()));
+             const Model source = modelOf(saHumanoid(transferSourceShape()));
              return transferToVc(source, dffClump(vcHumanoid(DffStampVc33, false)), bindPose(source));
          },
          "0133b47a61da2047b62bbc16674d27874d454783cb99df2c0c241f91fe9a7f18"},
         {"fixture pair onto the RW 3.4 reference",
          [] {
-             const Model source = modelOf(saHumanoid(sourceShape()));
+             const Model source = modelOf(saHumanoid(transferSourceShape()));
              return transferToVc(source, dffClump(vcHumanoid(DffStampVc34, false)), bindPose(source));
          },
          "2c9d5d589543b1c90993ea431ad79ed46201f5f0636023833aa2b1f374c1046b"},
         {"fixture pair onto the RW 3.4 reference with a used-bone table",
          [] {
-             const Model source = modelOf(saHumanoid(sourceShape()));
+             const Model source = modelOf(saHumanoid(transferSourceShape()));
              return transferToVc(source, dffClump(vcHumanoid(DffStampVc34, true)), bindPose(source));
          },
          "5430125c00aba2751a0265365aa861a1273d59d03f5d2703baf2d4ce03c1d7dd"},
         {"fixture pair scaled and aligned with Match height",
          [] {
-             HumanoidOptions shape = sourceShape();
-             shape.seams = false;
-             shape.scale = 0.8f;
-             shape.offset = {0.3f, -0.2f, 0.1f};
-             const Model source = modelOf(saHumanoid(shape));
+             const Model source = scaledTransferSource();
              const QByteArray reference = dffClump(vcHumanoid());
              return transferToVc(source, reference, alignToReference(source, readModel(reference), 0, 0, true, true));
          },

@@ -1,21 +1,32 @@
 #pragma once
 
-#include "archive/AssetFile.h"
 #include "models/Model.h"
 #include "support/DffFixtures.h"
 #include "support/HumanoidFixtures.h"
+#include "support/Samples.h"
 
 #include "support/U32At.h"
 
-#include <QFile>
-
 inline Model modelOf(const DffClump& clump) { return readModel(dffClump(clump)); }
 
-// A real file from the shared samples, or empty bytes when the folder is absent.
-inline QByteArray sampleBytes(const char* name)
+// The San Andreas side of the fixture transfer pair: thin limbs of two segments each, with seams.
+inline HumanoidOptions transferSourceShape()
 {
-    const QString path = QStringLiteral(KLVN_SAMPLES_DIR "/") + QString::fromLatin1(name);
-    return QFile::exists(path) ? readAssetFile(path) : QByteArray();
+    HumanoidOptions options;
+    options.prismRadius = 0.05f;
+    options.segmentsPerBone = 2;
+    options.seams = true;
+    return options;
+}
+
+// That source without seams, smaller and moved off the reference: what alignment is for.
+inline Model scaledTransferSource()
+{
+    HumanoidOptions shape = transferSourceShape();
+    shape.seams = false;
+    shape.scale = 0.8f;
+    shape.offset = {0.3f, -0.2f, 0.1f};
+    return modelOf(saHumanoid(shape));
 }
 
 // Offset of the Skin PLG body of the one geometry of a clump at the start of a DFF, walked by

@@ -15,15 +15,6 @@ namespace {
 const std::string PairMessage =
     "Open a San Andreas RW 3.6 character first and choose a 24-bone VC PC reference.";
 
-HumanoidOptions sourceShape()
-{
-    HumanoidOptions options;
-    options.prismRadius = 0.05f;
-    options.segmentsPerBone = 2;
-    options.seams = true;
-    return options;
-}
-
 // The frame list chunk of a DFF clump, header included.
 QByteArray frameListOf(const QByteArray& dff)
 {
@@ -49,7 +40,7 @@ Written transferred(const Model& source, const QByteArray& reference, const Pose
 
 TEST(TransferToVc, FixturePairBecomesA24BoneVcCharacterInBothSkinLayouts)
 {
-    const Model source = modelOf(saHumanoid(sourceShape()));
+    const Model source = modelOf(saHumanoid(transferSourceShape()));
     for (const auto& [stamp, usedTable] : {std::pair{DffStampVc33, false}, {DffStampVc34, false}, {DffStampVc34, true}}) {
         SCOPED_TRACE(stamp);
         const QByteArray reference = dffClump(vcHumanoid(stamp, usedTable));
@@ -79,11 +70,7 @@ TEST(TransferToVc, FixturePairBecomesA24BoneVcCharacterInBothSkinLayouts)
 
 TEST(TransferToVc, MatchHeightWritesTheMeshExactlyAsAligned)
 {
-    HumanoidOptions shape = sourceShape();
-    shape.seams = false;
-    shape.scale = 0.8f;
-    shape.offset = {0.3f, -0.2f, 0.1f};
-    const Model source = modelOf(saHumanoid(shape));
+    const Model source = scaledTransferSource();
     const QByteArray reference = dffClump(vcHumanoid());
     const Model referenceModel = readModel(reference);
     float extent[2] = {};
@@ -106,7 +93,7 @@ TEST(TransferToVc, MatchHeightWritesTheMeshExactlyAsAligned)
 
 TEST(TransferToVc, RefusesWhatItCannotConvertWithTheStepsMessage)
 {
-    const DffClump sa = saHumanoid(sourceShape());
+    const DffClump sa = saHumanoid(transferSourceShape());
     const DffClump vc = vcHumanoid();
     const Model source = readModel(dffClump(sa));
     const auto run = [](const DffClump& from, const QByteArray& to) {
@@ -177,7 +164,7 @@ TEST(TransferToVc, RefusesWhatItCannotConvertWithTheStepsMessage)
 // written file's bind matrices match its skeleton.
 TEST(TransferToVc, RebuildsAReferencesBindMatricesFromItsSkeletonOnlyWhenAsked)
 {
-    const DffClump sa = saHumanoid(sourceShape());
+    const DffClump sa = saHumanoid(transferSourceShape());
     DffClump vc = vcHumanoid();
     vc.geometries[0].skin->inverseBind[0].rotate(90, 0, 0, 1); // the unweighted root
     vc.geometries[0].skin->inverseBind[7].translate(0.01f, 0, 0);

@@ -6,8 +6,7 @@
 #include "models/Pose.h"
 
 #include "DemoEntries.h"
-
-#include <QFile>
+#include "support/Samples.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +16,6 @@
 // along z with the arms by its sides and the limbs bent no further than a body bends: the
 // characters share the games' bone axes, so a clip made for one plays on the other.
 namespace {
-
-QByteArray sample(const char* name)
-{
-    QFile file(QStringLiteral(KLVN_SAMPLES_DIR "/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 const QList<ImgEntry>& entries(DemoGame game)
 {
@@ -122,7 +115,7 @@ TEST(DemoClipsOnPeds, StandTheGamesOwnPedsUp)
     for (const auto& [game, file] :
          {std::pair{DemoGame::ViceCity, "ics_player3.dff"}, std::pair{DemoGame::SanAndreas, "rwparser_wuzimu.dff"}}) {
         SCOPED_TRACE(file);
-        const QByteArray bytes = sample(file);
+        const QByteArray bytes = sampleBytes(file);
         if (bytes.isEmpty())
             GTEST_SKIP() << "samples folder absent: " << KLVN_SAMPLES_DIR;
         expectEveryClipStandsItUp(readModel(bytes), game);
@@ -140,7 +133,7 @@ TEST(DemoClipsOnPeds, CharactersLieInTheFileAsTheGamesPedsDo)
     QList<Ped> peds = {{entryData(entries(DemoGame::ViceCity), "demo_vc_ped.dff"), "demo_vc_ped.dff"},
                        {entryData(entries(DemoGame::ViceCity), "demo_sa_ped.dff"), "demo_sa_ped.dff"}};
     for (const char* file : {"ics_player3.dff", "rwparser_wuzimu.dff"})
-        if (const QByteArray bytes = sample(file); !bytes.isEmpty())
+        if (const QByteArray bytes = sampleBytes(file); !bytes.isEmpty())
             peds.append({bytes, file});
     for (const Ped& ped : peds) {
         SCOPED_TRACE(ped.what);

@@ -67,6 +67,25 @@ QByteArray anp3Key4(std::int16_t x, std::int16_t y, std::int16_t z, std::int16_t
     return ByteBuilder().i16(x).i16(y).i16(z).i16(w).u16(time).i16(tx).i16(ty).i16(tz);
 }
 
+Anp3Object anp3Object(const QByteArray& name, std::uint32_t frameType, std::int32_t boneId, QList<QByteArray> keys)
+{
+    Anp3Object o;
+    o.name = name;
+    o.frameType = frameType;
+    o.boneId = boneId;
+    o.keys = std::move(keys);
+    return o;
+}
+
+Anp3Animation anp3Animation(const QByteArray& name, bool compressed, QList<Anp3Object> objects)
+{
+    Anp3Animation a;
+    a.name = name;
+    a.compressed = compressed ? 1 : 0;
+    a.objects = std::move(objects);
+    return a;
+}
+
 QByteArray anp3Body(const QByteArray& name, const QList<Anp3Animation>& animations, std::int64_t animationCount)
 {
     ByteBuilder body;

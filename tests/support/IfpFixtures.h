@@ -57,6 +57,10 @@ struct Anp3Animation {
     std::int64_t keyDataSizeAdjust = 0; // added to the true size of all keys
 };
 
+// An object and an animation from the fields the tests vary, the others as above.
+Anp3Object anp3Object(const QByteArray& name, std::uint32_t frameType, std::int32_t boneId, QList<QByteArray> keys);
+Anp3Animation anp3Animation(const QByteArray& name, bool compressed, QList<Anp3Object> objects);
+
 // ANP3 body: everything after the tag and the body size.
 QByteArray anp3Body(const QByteArray& name, const QList<Anp3Animation>& animations, std::int64_t animationCount = -1);
 // "ANP3", the body size (plus sizeAdjust), the body.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <cstdio>
@@ -11,6 +13,13 @@
 inline QString samplesFolder()
 {
     return QStringLiteral(KLVN_SAMPLES_DIR);
+}
+
+// A real file from the folder, or empty bytes when it is absent.
+inline QByteArray sampleBytes(const char* name)
+{
+    QFile file(samplesFolder() + QLatin1Char('/') + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The skip message for a test that needs what (a file name or a kind of file) from the folder;

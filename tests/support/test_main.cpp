@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/XdgFolders.h"
+
 // Leaks inside system libraries that load once per process (fonts, sound, media plugins) are
 // not ours; the list is built in so every way of running a test program agrees on it.
 extern "C" const char* __lsan_default_suppressions()
@@ -27,8 +29,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Settings and desktop data go to a folder of this run, never to the user's home.
     const QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    const XdgFolders folders(home.path());
 #ifdef KLVN_GUI_TESTS
     QApplication app(argc, argv);
 #else

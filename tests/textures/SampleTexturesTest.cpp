@@ -4,7 +4,6 @@
 #include "textures/TextureNative.h"
 #include "support/Samples.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,14 +15,8 @@
 // Dictionaries made by the games and by other tools, read from the shared samples folder.
 namespace {
 
-QByteArray sample(const char* name)
-{
-    QFile file(QStringLiteral(KLVN_SAMPLES_DIR "/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 #define LOAD_SAMPLE(var, name)                                                                                         \
-    const QByteArray var = sample(name);                                                                               \
+    const QByteArray var = sampleBytes(name);                                                                          \
     if (var.isEmpty())                                                                                                 \
     GTEST_SKIP() << samplesAbsent(name)
 

@@ -7,6 +7,7 @@
 #include "support/DffFixtures.h"
 #include "support/PlainTxd.h"
 #include "support/Samples.h"
+#include "support/XdgFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,20 @@
 // enabling the thumbnails installed, on the demo dictionaries and on real ones.
 namespace {
 
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A dictionary of one plain texture.
+void writeDictionary(const QString& path, const PlainTexture& texture = {})
+{
+    const PlainBytes bytes = plainDictionary(1, {plainNativeChunk(plainNativeStruct(texture))});
+    writeBytes(path, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+}
+
 struct ThumbnailerRun {
     int exitCode = -1;
     QByteArray errors;
@@ -34,20 +49,11 @@ class ThumbnailerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedData = qgetenv("XDG_DATA_HOME");
-        savedConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
         setThumbnailProvider(true, QStringLiteral(KLVN_THUMBNAILER_DIR));
         QFile entry(home.filePath("data/thumbnailers/klvn-txd.thumbnailer"));
         ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
         exec = desktopEntryValue(entry.readAll(), "Thumbnailer Entry", "Exec");
         ASSERT_FALSE(exec.isEmpty());
-    }
-    void TearDown() override
-    {
-        qputenv("XDG_DATA_HOME", savedData);
-        qputenv("XDG_CONFIG_HOME", savedConfig);
     }
 
     ThumbnailerRun thumbnail(const QString& input, const QString& output, int size) const
@@ -64,7 +70,7 @@ protected:
     }
 
     QTemporaryDir home;
-    QByteArray savedData, savedConfig;
+    XdgFolders folders{home.path()};
     QString exec;
 };
 
@@ -149,10 +155,7 @@ TEST_F(ThumbnailerTest, DemoDictionariesGiveTheirFirstTextureBoxAveraged)
             if (!archive.entries[i].name.endsWith(".txd", Qt::CaseInsensitive))
                 continue;
             const QString path = home.filePath(archive.entries[i].name);
-            QFile out(path);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(readEntryData(archive, i));
-            out.close();
+            writeBytes(path, readEntryData(archive, i));
             for (int size : {128, 256}) {
                 SCOPED_TRACE(QStringLiteral("%1 %2 at %3").arg(archiveName, path).arg(size).toStdString());
                 const QString png = home.filePath(QStringLiteral("thumb-%1-%2.png").arg(dictionaries).arg(size));
@@ -182,11 +185,7 @@ TEST_F(ThumbnailerTest, WritesIntoTheOutputFileItIsGiven)
     // A thumbnail service creates the output itself and reads it back through its own handle:
     // the PNG must arrive in that very file, over what it held before.
     const QString good = home.filePath("good.txd");
-    const PlainBytes bytes = plainDictionary(1, {plainNativeChunk(plainNativeStruct(PlainTexture{}))});
-    QFile g(good);
-    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-    g.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-    g.close();
+    writeDictionary(good);
     QFile held(home.filePath("tumbler-XXXXXX.png"));
     ASSERT_TRUE(held.open(QIODevice::ReadWrite));
     held.write(QByteArray(100000, 'x'));
@@ -216,13 +215,6 @@ DffClump tallBoxClump()
         box.triangles.append({std::uint16_t(f[0]), std::uint16_t(f[2]), std::uint16_t(f[3]), 0});
     }
     return clump;
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 TEST_F(ThumbnailerTest, ModelIsDrawnCroppedToItselfAndFittedToTheSize)
@@ -289,8 +281,7 @@ TEST_F(ThumbnailerTest, ModelIsTexturedFromTheDictionaryBesideIt)
 
     PlainTexture red;
     red.pixels = {0xFFFF0000u};
-    const PlainBytes dictionary = plainDictionary(1, {plainNativeChunk(plainNativeStruct(red))});
-    writeBytes(folder + "/box.TXD", QByteArray(reinterpret_cast<const char*>(dictionary.data()), qsizetype(dictionary.size())));
+    writeDictionary(folder + "/box.TXD", red);
     const QRgb textured = centre();
     EXPECT_GT(qRed(textured), qGreen(textured) + 60);
     EXPECT_GT(qRed(textured), qBlue(textured) + 60);
@@ -347,10 +338,7 @@ TEST_F(ThumbnailerTest, UnreadableModelGetsNoThumbnailAndOneLine)
 TEST_F(ThumbnailerTest, EveryFailureExitsNonZeroWithOneLine)
 {
     const QString notTxd = home.filePath("not.txd");
-    QFile f(notTxd);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("plain text, not a dictionary");
-    f.close();
+    writeBytes(notTxd, "plain text, not a dictionary");
     const QString png = home.filePath("out.png");
 
     for (const QString& input : {notTxd, home.filePath("absent.txd"), home.path()}) {
@@ -363,11 +351,7 @@ TEST_F(ThumbnailerTest, EveryFailureExitsNonZeroWithOneLine)
 
     // A good dictionary, but an output that cannot be written.
     const QString good = home.filePath("good.txd");
-    const PlainBytes bytes = plainDictionary(1, {plainNativeChunk(plainNativeStruct(PlainTexture{}))});
-    QFile g(good);
-    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-    g.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-    g.close();
+    writeDictionary(good);
     ASSERT_EQ(thumbnail(good, png, 16).exitCode, 0);
     const ThumbnailerRun run = thumbnail(good, home.filePath("no/such/folder/out.png"), 128);
     EXPECT_NE(run.exitCode, 0);
