@@ -100,7 +100,7 @@ MainWindow::MainWindow()
     splitter->addWidget(entries.archivePane);
     blocks = buildBlockPane();
     splitter->addWidget(blocks.blockPane);
-    player = buildPlayerBar();
+    player = buildPlayerBar(clips->bar().clipBar);
     preview = buildPreviewArea(model->bar().modelBar, model->view(), player.playerBar);
     preview.previewLabel->installEventFilter(this);
     splitter->addWidget(preview.previewPane);

@@ -79,9 +79,12 @@ void ModelPage::showEntry(int index)
     useTextures(document.archive.archivePath.isEmpty() ? findFileDictionary(document.documentPath)
                                                        : findEntryDictionary(document.archive, entry));
     loadModelVariants(entry, readEntryData(document.archive, index));
+    source = {document.documentPath, QString()};
     shell.showPreviewPage(PreviewPage::View);
     actions.weights->setVisible(true);
     actions.align->setVisible(true);
+    // The header names the entry; another model would be shown under its name.
+    actions.chooseModel->setVisible(false);
     shell.previewArea().footerLabel->setText(
         QStringLiteral("Drag to orbit   •   Scroll to zoom   •   Align for SA to VC transfer"));
 }
@@ -95,6 +98,47 @@ void ModelPage::hideEntryTools()
 {
     actions.weights->setVisible(false);
     actions.align->setVisible(false);
+    actions.chooseModel->setVisible(true);
+}
+
+void ModelPage::setRootMotion(bool on)
+{
+    if (on == shown.rootMotion())
+        return;
+    shown.setRootMotion(on);
+    redraw();
+}
+
+void ModelPage::keepModelFor(const QString& file, const QString& package)
+{
+    const bool fits = (!source.file.isEmpty() && source.file == file)
+        || (!source.package.isEmpty() && source.package == package);
+    if (!fits && !shown.variants().isEmpty())
+        dropModel();
+}
+
+void ModelPage::followDocument(const QString& from, const QString& to)
+{
+    if (source.file == from)
+        source.file = to;
+    if (source.package == from || source.package.startsWith(from + QLatin1Char('\n')))
+        source.package = to + source.package.mid(from.size());
+}
+
+void ModelPage::dropModel()
+{
+    clearReference();
+    shown.setVariants({});
+    name.clear();
+    source = {};
+    playedPackage = BlockList();
+    useTextures({});
+    modelBar.variantCombo->clear();
+    modelBar.variantCombo->hide();
+    modelBar.modelLabel->setText(QStringLiteral("No model selected"));
+    modelBar.modelLabel->setToolTip(QString());
+    fillPartsList();
+    redraw();
 }
 
 void ModelPage::redraw()
@@ -164,12 +208,14 @@ void ModelPage::setTime(float seconds)
     redraw();
 }
 
-ChosenEntry ModelPage::chooseModelFile(FoundDictionary* textures)
+ChosenEntry ModelPage::chooseModelFile(FoundDictionary* textures, QString* file)
 {
     const QString path = shell.dialogs().openFileName(&shell, QStringLiteral("Choose model"), QString(),
                                                       QStringLiteral("PC model or archive (*.dff *.img)"));
     if (path.isEmpty())
         return {};
+    if (file)
+        *file = QFileInfo(path).absoluteFilePath();
     if (QFileInfo(path).suffix().toLower() == QLatin1String("dff")) {
         if (textures)
             *textures = findFileDictionary(path);
@@ -184,41 +230,37 @@ ChosenEntry ModelPage::chooseModelFile(FoundDictionary* textures)
 
 void ModelPage::choosePreviewModel()
 {
-    const bool clipPage = shell.shownPage() == &shell.clipPage();
+    // Offered on the clip page only.
     const Document& document = shell.openDocument();
     ChosenEntry chosen;
     FoundDictionary textures;
-    if (!document.archive.archivePath.isEmpty() && clipPage) {
+    QString file = document.documentPath;
+    if (!document.archive.archivePath.isEmpty()) {
         const int ThisImg = 0;
         const int OtherFile = 1;
-        const int source = shell.dialogs().choice(&shell, QMessageBox::Question, QStringLiteral("Model source"),
+        const int picked = shell.dialogs().choice(&shell, QMessageBox::Question, QStringLiteral("Model source"),
                                                   QStringLiteral("Choose a preview model"),
                                                   {QStringLiteral("This IMG"), QStringLiteral("DFF or IMG…"),
                                                    QStringLiteral("Cancel")});
-        if (source == ThisImg) {
+        if (picked == ThisImg) {
             chosen = chooseArchiveEntry(shell.dialogs(), &shell, document.archive, QStringLiteral("dff"));
             if (!chosen.bytes.isEmpty())
                 textures = findEntryDictionary(document.archive, chosen.name);
-        } else if (source == OtherFile) {
-            chosen = chooseModelFile(&textures);
+        } else if (picked == OtherFile) {
+            chosen = chooseModelFile(&textures, &file);
         } else {
             return;
         }
     } else {
-        chosen = chooseModelFile(&textures);
+        chosen = chooseModelFile(&textures, &file);
     }
     if (chosen.bytes.isEmpty())
         return;
     useTextures(textures);
     loadModelVariants(chosen.name, chosen.bytes);
-    if (clipPage) {
-        // Binds the current clip to the new model and plays it from the start.
-        shell.showBlock(shell.blockPane().blockList->currentRow());
-    } else {
-        clearReference();
-        // Weight copy writes into the archive's own entry, which this model is not.
-        actions.weights->setVisible(false);
-    }
+    source = {file, shell.clipPage().shownPackage()};
+    // Binds the current clip to the new model and plays it from the start.
+    shell.showBlock(shell.blockPane().blockList->currentRow());
 }
 
 void ModelPage::chooseReference()

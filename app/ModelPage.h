@@ -45,8 +45,17 @@ public:
     // For the clip page: the clip plays on the model from its start, then at seconds.
     void setClip(const AnimationClip& clip);
     void setTime(float seconds);
-    // The clip page shows the model bar without the tools that act on a DFF entry.
+    // The clip page shows the model bar without the tools that act on a DFF entry, and with
+    // "Choose DFF…".
     void hideEntryTools();
+    // For the clip page: a moving root goes where the clip takes it, or stays on the spot.
+    void setRootMotion(bool on);
+    // For the clip page, on a package of file: the model stays when it came from file or was
+    // chosen for package; otherwise it goes and the page asks for one.
+    void keepModelFor(const QString& file, const QString& package);
+    // Save as moved the document from one path to another: a model from it, or chosen for one
+    // of its packages, stays with it.
+    void followDocument(const QString& from, const QString& to);
     // For the clip page: the package whose clip plays on the model goes along with a glTF export.
     void setPlayedPackage(const BlockList& package) { playedPackage = package; }
 
@@ -55,8 +64,8 @@ private:
     void choosePreviewModel();
     // A DFF file, or a DFF entry of an IMG file; empty bytes when cancelled. textures, when
     // given, receives the model's dictionary: NAME.txd beside the file, or the same-name TXD
-    // entry of its archive.
-    ChosenEntry chooseModelFile(FoundDictionary* textures = nullptr);
+    // entry of its archive; file, when given, the path of the file chosen.
+    ChosenEntry chooseModelFile(FoundDictionary* textures = nullptr, QString* file = nullptr);
     // "Align…": asks for a model and loads it as the orange reference.
     void chooseReference();
     // Installs the reference once it aligns; changes nothing otherwise.
@@ -80,6 +89,8 @@ private:
     void copyWeightsFromDonor();
     // "Transfer to VC…": the aligned character rebuilt on the reference's rig, as a new file.
     void transferShownToVc();
+    // No model: the bar says so and the View asks for one.
+    void dropModel();
     // "Align…" and "Weights…" enabled where they can work on the model shown, each with a
     // tooltip saying what it does or why not.
     void showToolStates();
@@ -107,6 +118,12 @@ private:
     View* modelView = nullptr;
     ModelSession shown;
     QString name;
+    // Where the model came from: the file read (an archive, or a DFF of its own) and the
+    // package it was chosen for on the clip page (empty otherwise).
+    struct Source {
+        QString file;
+        QString package;
+    } source;
     QString dictionaryName; // the dictionary the textures come from; empty without one
     QByteArray reference;
     bool rebuildReferenceBind = false; // the user chose to rebuild its bind matrices for the transfer

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-double advanceClip(double time, qint64 elapsedMs, double duration)
+ClipAdvance advanceClip(double time, qint64 elapsedMs, double duration, double speed, bool loop)
 {
     if (!(duration > 0.0))
-        return time;
-    return std::fmod(time + double(elapsedMs) * 0.001, duration);
+        return {time, false};
+    const double advanced = time + double(elapsedMs) * 0.001 * speed;
+    if (loop)
+        return {std::fmod(advanced, duration), false};
+    if (advanced >= duration)
+        return {duration, true};
+    return {advanced, false};
 }
 
 int clipMilliseconds(double seconds)

@@ -3,9 +3,16 @@
 #include <QString>
 #include <QtGlobal>
 
-// Clip time after elapsedMs milliseconds of play, wrapping at duration so playback loops.
-// A duration of 0 or less leaves time where it is.
-double advanceClip(double time, qint64 elapsedMs, double duration);
+// Where a clip stands after a tick: its time, and whether it ran into its end without looping.
+struct ClipAdvance {
+    double time = 0.0;
+    bool ended = false;
+};
+
+// Clip time after elapsedMs milliseconds of play at speed (1 is the clip's own pace): wrapping
+// at duration while looping, else held at duration with ended set. A duration of 0 or less
+// leaves time where it is.
+ClipAdvance advanceClip(double time, qint64 elapsedMs, double duration, double speed, bool loop);
 
 // Seconds as whole slider milliseconds, capped at 2000000 s so the value fits the slider.
 int clipMilliseconds(double seconds);

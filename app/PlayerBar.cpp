@@ -10,12 +10,15 @@
 
 #include <algorithm>
 
-PlayerBar buildPlayerBar()
+PlayerBar buildPlayerBar(QWidget* pageRow)
 {
     PlayerBar bar;
     bar.playerBar = new QWidget;
-    auto* layout = new QHBoxLayout(bar.playerBar);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(bar.playerBar);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QHBoxLayout;
+    column->addLayout(layout);
+    column->addWidget(pageRow);
     bar.playerBar->hide();
     bar.playButton = addButton(layout, QStringLiteral("Play"));
     bar.timeSlider = new QSlider(Qt::Horizontal);

@@ -15,8 +15,9 @@ struct PlayerBar {
     QLabel* timeLabel = nullptr;
 };
 
-// Built hidden.
-PlayerBar buildPlayerBar();
+// Built hidden, with pageRow (the controls of one page that plays, shown by that page) under
+// the play button, slider and time.
+PlayerBar buildPlayerBar(QWidget* pageRow);
 // Fixes the Play button to the width of its wider text; call once the bar is in the styled window.
 void fixPlayButtonWidth(const PlayerBar& bar);
 

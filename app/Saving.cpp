@@ -106,6 +106,7 @@ void MainWindow::saveAs()
         writeAssetFile(path, converting ? decodeAdf(bytes) : bytes);
         // A converted copy is another format; the document stays the file that was opened.
         if (!converting) {
+            model->followDocument(document.documentPath, QFileInfo(path).absoluteFilePath());
             document.documentPath = QFileInfo(path).absoluteFilePath();
             document.archive.entries[document.currentIndex].name = QFileInfo(path).fileName();
             showEntry(document.currentIndex);
@@ -127,6 +128,7 @@ void MainWindow::saveAs()
             statusBar()->showMessage(SaveCancelled);
             return;
         }
+        model->followDocument(document.documentPath, document.archive.archivePath);
         document.documentPath = document.archive.archivePath;
         statusBar()->showMessage((document.archive.kind == ArchiveKind::ImgVer2 ? QStringLiteral("Saved San Andreas IMG to ")
                                                                        : QStringLiteral("Saved IMG and companion DIR to "))

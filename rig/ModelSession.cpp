@@ -60,6 +60,17 @@ QList<SceneMesh> posedMeshes(const Model& model, const Pose& pose, const QList<b
     return meshes;
 }
 
+// Frame root and every frame below it, in a model whose frames come after their parents.
+QList<bool> subtree(const Model& model, int root)
+{
+    QList<bool> below(model.frames.size(), false);
+    for (qsizetype i = 0; i < model.frames.size(); ++i) {
+        const int parent = model.frames[i].parent;
+        below[i] = i == root || (parent >= 0 && below[parent]);
+    }
+    return below;
+}
+
 void extend(QPair<QVector3D, QVector3D>& box, const QList<SceneMesh>& meshes)
 {
     QVector3D& low = box.first;
@@ -123,6 +134,39 @@ void ModelSession::setTime(float seconds)
         pose.reset();
 }
 
+bool ModelSession::movesRoot() const
+{
+    return followsRoot(model(), shownClip);
+}
+
+void ModelSession::setRootMotion(bool on)
+{
+    if (on == withRootMotion)
+        return;
+    withRootMotion = on;
+    if (!hasReference())
+        pose.reset();
+}
+
+Pose ModelSession::clipPose() const
+{
+    const Model& shownModel = model();
+    Pose posed = evaluatePose(shownModel, shownClip, playbackTime);
+    if (withRootMotion || !movesRoot())
+        return posed;
+    const int root = findFrameByTag(shownModel, BoneTag::Root);
+    const QVector3D start = evaluatePose(shownModel, shownClip, 0.0f)[root].column(3).toVector3D();
+    const QVector3D now = posed[root].column(3).toVector3D();
+    // Across the floor only: the steps' rise and fall stay.
+    QMatrix4x4 back;
+    back.translate(start.x() - now.x(), start.y() - now.y(), 0.0f);
+    const QList<bool> moved = subtree(shownModel, root);
+    for (qsizetype i = 0; i < posed.size(); ++i)
+        if (moved[i])
+            posed[i] = back * posed[i];
+    return posed;
+}
+
 Pose ModelSession::alignedPose(const AlignmentSettings& with) const
 {
     return alignToReference(model(), referenceModel, with.armsAngle, with.legsAngle, with.automatic, with.matchHeight);
@@ -172,7 +216,7 @@ void ModelSession::changed()
 const Pose& ModelSession::currentPose() const
 {
     if (!pose)
-        pose = hasReference() ? alignedPose(settings) : evaluatePose(model(), shownClip, playbackTime);
+        pose = hasReference() ? alignedPose(settings) : clipPose();
     return *pose;
 }
 
@@ -189,9 +233,12 @@ Scene ModelSession::scene() const
         if (parent != -1)
             scene.bones.append({posed[parent].column(3).toVector3D(), posed[i].column(3).toVector3D()});
     }
-    scene.followsRoot = followsRoot(shownModel, shownClip);
-    if (scene.followsRoot)
-        scene.rootPosition = posed[findFrameByTag(shownModel, BoneTag::Root)].column(3).toVector3D();
+    scene.followsRoot = movesRoot();
+    if (scene.followsRoot) {
+        const int root = findFrameByTag(shownModel, BoneTag::Root);
+        // On the spot the camera stands where the clip starts, so the steps' rise and fall show.
+        scene.rootPosition = (withRootMotion ? posed : evaluatePose(shownModel, shownClip, 0.0f))[root].column(3).toVector3D();
+    }
     // Turn the character about its own body axes, whichever way the file has it face.
     const Model& upright = hasReference() ? referenceModel : shownModel;
     scene.bodyAxes = bodyFrame(upright, bindPose(upright), false);

@@ -39,6 +39,14 @@ public:
     const AnimationClip& clip() const { return shownClip; }
     void setTime(float seconds);
     float time() const { return playbackTime; }
+    // Whether the clip carries the model away: its first track, by tag or by name the root,
+    // moves on a model with root and pelvis tags. The view then rides along with the root.
+    bool movesRoot() const;
+    // Root motion on (the default): the root goes where the clip takes it. Off: a clip that
+    // moves the root walks on the spot, its root held across the floor (world X and Y) where
+    // the clip starts it, still rising and falling with the steps.
+    void setRootMotion(bool on);
+    bool rootMotion() const { return withRootMotion; }
 
     // Loads reference with the alignment settings back at their defaults. Both models need
     // skin bones and the reference a mesh ("Choose two skinned humanoid models"), and the
@@ -65,12 +73,15 @@ public:
 
 private:
     Pose alignedPose(const AlignmentSettings& with) const;
+    // The clip sampled at the time, its root kept on the spot when root motion is off.
+    Pose clipPose() const;
     void changed();
 
     QList<Model> shownVariants;
     int shown = -1;
     AnimationClip shownClip;
     float playbackTime = 0.0f;
+    bool withRootMotion = true;
     Model referenceModel;
     AlignmentSettings settings;
     QList<bool> parts;

@@ -144,28 +144,27 @@ TEST(ModelPage, DffsThatCannotBeShownSayWhyOnThePreview)
     }
 }
 
-TEST(ModelPage, ChoosingAnotherModelOnTheModelPageHidesWeightCopy)
+// The header names the DFF entry on show, so no other model may take its place there; the
+// model clips play on is chosen on the clip page.
+TEST(ModelPage, ChooseDffIsOfferedOnTheClipPageOnly)
 {
     DemoCopy demo;
     TestWindow t;
     MainWindow& w = t.window;
     w.open(demo.vc);
     selectEntry(w, "demo_vc_ped.dff");
-    // Not on a clip page: no question about the source, straight to the file dialog.
-    t.dialogs->answer("open", demo.sa);
-    t.dialogs->answer("choose", dffRow(demo.sa, "demo_sa_ped.dff"));
-    pressModelButton(w, "Choose DFF…");
-    ASSERT_EQ(t.dialogs->asked.size(), 2);
-    EXPECT_EQ(t.dialogs->asked[0].kind, "open");
-    EXPECT_EQ(t.dialogs->asked[0].title, "Choose model");
-    EXPECT_TRUE(t.dialogs->asked[0].text.isEmpty()) << "no start folder";
-    EXPECT_EQ(t.dialogs->asked[0].extra, QStringList{"PC model or archive (*.dff *.img)"});
-    EXPECT_EQ(t.dialogs->asked[1].kind, "choose");
-    EXPECT_EQ(t.dialogs->asked[1].title, "Choose a DFF");
-    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_sa_ped.dff   •   1 mesh   •   32 skin bones   •   SA / RW 3.6");
-    EXPECT_TRUE(w.modelPage().bar().weightsButton->isHidden());
+    const QString shown = w.modelPage().bar().modelLabel->text();
+    EXPECT_TRUE(w.modelPage().bar().chooseModelButton->isHidden());
+    pressModelButton(w, "Choose DFF…"); // a hidden action does not run
+    EXPECT_TRUE(t.dialogs->asked.isEmpty());
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), shown);
+
+    selectEntry(w, "demo_ped.ifp");
+    EXPECT_FALSE(w.modelPage().bar().chooseModelButton->isHidden());
+    selectEntry(w, "demo_vc_ped.dff");
+    EXPECT_TRUE(w.modelPage().bar().chooseModelButton->isHidden());
+    EXPECT_FALSE(w.modelPage().bar().weightsButton->isHidden());
     EXPECT_FALSE(w.modelPage().bar().alignButton->isHidden());
-    EXPECT_TRUE(t.dialogs->warnings().isEmpty());
 }
 
 TEST(ModelPage, AlignLoadsTheOrangeReferenceAndMatchHeightScalesTheModelToIt)

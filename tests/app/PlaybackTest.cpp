@@ -4,24 +4,37 @@
 
 namespace {
 
-TEST(Playback, AdvanceLoopsAtTheClipEnd)
+TEST(Playback, AdvanceScalesByTheSpeedAndLoopsOrStopsAtTheClipEnd)
 {
     struct Case {
         double time;
         qint64 elapsedMs;
         double duration;
+        double speed;
+        bool loop;
         double expected;
+        bool ended;
     };
     const Case cases[] = {
-        {1.49, 33, 1.5, 0.023},   // wraps past the end
-        {0.0, 500, 2.0, 0.5},
-        {1.0, 3000, 1.0, 0.0},     // several whole loops
-        {0.25, 40, 0.0, 0.25},     // no clip: never advances
-        {0.25, 40, -1.0, 0.25},
+        {1.49, 33, 1.5, 1.0, true, 0.023, false},  // wraps past the end
+        {0.0, 500, 2.0, 1.0, true, 0.5, false},
+        {1.0, 3000, 1.0, 1.0, true, 0.0, false},   // several whole loops
+        {0.25, 40, 0.0, 1.0, true, 0.25, false},   // no clip: never advances
+        {0.25, 40, -1.0, 1.0, true, 0.25, false},
+        {0.0, 400, 2.0, 0.25, true, 0.1, false},   // the speeds scale the time played
+        {0.0, 400, 2.0, 0.5, true, 0.2, false},
+        {0.0, 400, 2.0, 2.0, true, 0.8, false},
+        {1.4, 200, 1.5, 2.0, true, 0.3, false},    // and wrap at the end too
+        {1.49, 33, 1.5, 1.0, false, 1.5, true},    // not looping: held at the end
+        {1.0, 500, 1.5, 1.0, false, 1.5, true},    // reaching it exactly ends it
+        {1.0, 200, 1.5, 2.0, false, 1.4, false},
+        {0.25, 40, 0.0, 1.0, false, 0.25, false},  // no clip never ends
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.time);
-        EXPECT_NEAR(advanceClip(c.time, c.elapsedMs, c.duration), c.expected, 1e-9);
+        SCOPED_TRACE(testing::Message() << c.time << " + " << c.elapsedMs << " ms at " << c.speed << (c.loop ? " looping" : ""));
+        const ClipAdvance advanced = advanceClip(c.time, c.elapsedMs, c.duration, c.speed, c.loop);
+        EXPECT_NEAR(advanced.time, c.expected, 1e-9);
+        EXPECT_EQ(advanced.ended, c.ended);
     }
 }
 

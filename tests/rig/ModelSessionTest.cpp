@@ -162,4 +162,75 @@ TEST(ModelSession, TheSceneHoldsThePosedMeshesBonesReferenceAndTheBindPoseFrame)
     EXPECT_NEAR(referenced.framedHigh.z(), 3.8f, 1e-4);
 }
 
+// A stride: the root (tag 0) goes 2 forward along Y and rises 0.1 over the clip, turning a
+// little; the pelvis swings under it.
+AnimationClip striding()
+{
+    AnimationTrack root;
+    root.name = QStringLiteral("Root");
+    root.boneId = BoneTag::Root;
+    root.hasTranslation = true;
+    root.keys = {Keyframe{0.0f, QQuaternion(), QVector3D(0.5f, 0, 0)},
+                 Keyframe{1.0f, QQuaternion::fromAxisAndAngle(0, 0, 1, 20), QVector3D(0.5f, 2, 0.1f)}};
+    AnimationTrack pelvis;
+    pelvis.boneId = BoneTag::Pelvis;
+    pelvis.keys = {Keyframe{0.0f, QQuaternion(), QVector3D()},
+                   Keyframe{1.0f, QQuaternion::fromAxisAndAngle(1, 0, 0, 30), QVector3D()}};
+    AnimationClip clip;
+    clip.tracks = {root, pelvis};
+    clip.duration = 1.0f;
+    return clip;
+}
+
+TEST(ModelSession, WithoutRootMotionAMovingRootStaysOnTheSpotAcrossTheFloor)
+{
+    // A frame beside the skeleton, not under the root, which nothing moves.
+    Model model = humanoidModel();
+    model.frames.append(frame(QStringLiteral("prop"), -1, -1, QVector3D(3, 0, 0)));
+    const int prop = int(model.frames.size()) - 1;
+    const AnimationClip stride = striding();
+    ModelSession s;
+    s.setVariants({model});
+    s.setClip(stride);
+    ASSERT_TRUE(s.movesRoot());
+    EXPECT_TRUE(s.rootMotion());
+    s.setTime(0.5f);
+    EXPECT_EQ(s.currentPose(), evaluatePose(model, stride, 0.5f));
+    EXPECT_NEAR(s.scene().rootPosition.y(), 1.0f, 1e-5); // the camera rides along
+
+    s.setRootMotion(false);
+    const QVector3D start = evaluatePose(model, stride, 0.0f)[0].column(3).toVector3D();
+    for (const float time : {0.0f, 0.25f, 0.5f, 1.0f}) {
+        SCOPED_TRACE(time);
+        s.setTime(time);
+        const Pose moving = evaluatePose(model, stride, time);
+        const Pose& kept = s.currentPose();
+        const QVector3D root = kept[0].column(3).toVector3D();
+        // Held where the clip starts it across the floor, still rising with the clip.
+        EXPECT_NEAR(root.x(), start.x(), 1e-5);
+        EXPECT_NEAR(root.y(), start.y(), 1e-5);
+        EXPECT_NEAR(root.z(), moving[0].column(3).z(), 1e-6);
+        // The body moves with its root, unchanged in shape; the prop stays.
+        const QVector3D back = root - moving[0].column(3).toVector3D();
+        for (int i = 0; i < prop; ++i)
+            for (int column = 0; column < 4; ++column)
+                EXPECT_LT(((kept[i] - translation(back) * moving[i]).column(column)).length(), 1e-5) << i;
+        EXPECT_EQ(kept[prop], moving[prop]);
+        // The mesh follows the pose, the camera stands where the root started.
+        EXPECT_EQ(s.scene().meshes[0].positions, posedPositions(model, model.geometries[0], kept));
+        EXPECT_TRUE(s.scene().followsRoot);
+        EXPECT_LT((s.scene().rootPosition - start).length(), 1e-5);
+    }
+
+    s.setRootMotion(true);
+    EXPECT_EQ(s.currentPose(), evaluatePose(model, stride, 1.0f));
+
+    // A clip that leaves the root where it is has no root motion to take away.
+    s.setRootMotion(false);
+    s.setClip(lifting(1.0f));
+    s.setTime(0.5f);
+    EXPECT_FALSE(s.movesRoot());
+    EXPECT_EQ(s.currentPose(), evaluatePose(model, lifting(1.0f), 0.5f));
+}
+
 } // namespace
