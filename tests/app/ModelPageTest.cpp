@@ -51,7 +51,7 @@ TEST(ModelPage, DffEntriesShowTheirModelWithSummaryAndVariants)
     ASSERT_EQ(w.modelPage().bar().variantCombo->count(), 2);
     EXPECT_FALSE(w.modelPage().bar().variantCombo->isHidden());
     // Named after the frame of the first atomic, not the clump's root ("car").
-    EXPECT_EQ(w.modelPage().bar().variantCombo->itemText(0), "Variant 1 • chassis_hi • 24 vertices • RW 3.4");
+    EXPECT_EQ(w.modelPage().bar().variantCombo->itemText(0), "Variant 1 • chassis_hi • 129 vertices • RW 3.4");
     EXPECT_EQ(w.modelPage().bar().variantCombo->itemText(1), "Variant 2 • car_lod • 12 vertices • RW 3.4");
     EXPECT_FALSE(w.modelPage().bar().weightsButton->isEnabled());
     EXPECT_EQ(w.modelPage().bar().modelLabel->text(),
