@@ -94,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    0x0C02FFFF));
         }
     } catch (const std::runtime_error& error) {
-        if (!knownMessages().contains(errorMessage(error))) {
+        const QString message = errorMessage(error);
+        // The bind check names the worst bones after its fixed opening.
+        if (!knownMessages().contains(message) && !message.startsWith("VC bind matrices do not match the skeleton: ")) {
             std::fprintf(stderr, "unexpected message: %s\n", error.what());
             std::abort();
         }
