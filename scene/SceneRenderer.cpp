@@ -131,6 +131,14 @@ struct MeshPens {
     }
 };
 
+// Into a buffer kept across meshes, so a repaint allocates once.
+void transformPositions(const SceneMesh& mesh, const ScreenTransform& t, std::vector<QVector3D>& out)
+{
+    out.resize(size_t(mesh.positions.size()));
+    for (qsizetype i = 0; i < mesh.positions.size(); ++i)
+        out[size_t(i)] = t.map(mesh.positions[i]);
+}
+
 void paintMeshes(QPainter& painter, const QList<SceneMesh>& meshes, const ScreenTransform& t)
 {
     qsizetype total = 0;
@@ -144,9 +152,7 @@ void paintMeshes(QPainter& painter, const QList<SceneMesh>& meshes, const Screen
 
     std::vector<QVector3D> transformed;
     for (const SceneMesh& mesh : meshes) {
-        transformed.resize(size_t(mesh.positions.size()));
-        for (qsizetype i = 0; i < mesh.positions.size(); ++i)
-            transformed[size_t(i)] = t.map(mesh.positions[i]);
+        transformPositions(mesh, t, transformed);
         for (const Triangle& triangle : mesh.triangles) {
             const QVector3D& q1 = transformed[size_t(triangle.vertices[0])];
             const QVector3D& q2 = transformed[size_t(triangle.vertices[1])];
@@ -240,9 +246,7 @@ void paintTexturedMeshes(QPainter& painter, const QList<SceneMesh>& meshes, cons
     MeshPens pens;
     std::vector<QVector3D> transformed;
     for (const SceneMesh& mesh : meshes) {
-        transformed.resize(size_t(mesh.positions.size()));
-        for (qsizetype i = 0; i < mesh.positions.size(); ++i)
-            transformed[size_t(i)] = t.map(mesh.positions[i]);
+        transformPositions(mesh, t, transformed);
         const bool mapped = mesh.uvs.size() == mesh.positions.size();
         for (const Triangle& triangle : mesh.triangles) {
             const QVector3D& q1 = transformed[size_t(triangle.vertices[0])];
