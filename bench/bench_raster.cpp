@@ -124,8 +124,13 @@ void measureInterleaved(std::vector<Row>& rows)
     for (int round = 0; round < 15; ++round)
         for (Row& row : rows) {
             const int perRound = std::max(1, int(4e6 / (double(row.size) * row.size)));
-            for (std::size_t i = 0; i < row.calls.size(); ++i)
+            // Each contender opens the row in turn: the first finds the caches full of the last
+            // row's data, the others of this row's.
+            const std::size_t n = row.calls.size();
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::size_t i = (k + std::size_t(round)) % n;
                 row.best[i] = std::min(row.best[i], secondsOf(row.calls[i], perRound));
+            }
         }
 }
 

@@ -5,6 +5,11 @@
 #include "textures/raster.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -31,9 +36,39 @@ std::uint32_t* pixelsOf(QImage& image)
     return reinterpret_cast<std::uint32_t*>(image.bits());
 }
 
+#ifdef __linux__
+// From this size on glibc's malloc maps every block afresh and unmaps it on free (its heap keeps
+// at most 32 MiB), so mapping the pixels ourselves loses no reuse. Its block would start and end
+// inside huge pages, and its header would touch the first page before the advice: some 500 of
+// the level's pages would fault one 4 KiB page at a time. Aligned and advised before the first
+// touch, every 2 MiB faults once.
+constexpr std::size_t FreshlyMappedBytes = std::size_t(32) << 20;
+constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
+
+QImage hugePageImage(int width, int height, QImage::Format format)
+{
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * sizeof(QRgb);
+    if (bytes < FreshlyMappedBytes)
+        return QImage();
+    const std::size_t mapped = (bytes + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+    void* pixels = std::aligned_alloc(HugePageBytes, mapped);
+    if (!pixels)
+        return QImage();
+    ::madvise(pixels, mapped, MADV_HUGEPAGE);
+    return QImage(static_cast<uchar*>(pixels), width, height, qsizetype(width) * qsizetype(sizeof(QRgb)), format,
+                  [](void* buffer) { std::free(buffer); }, pixels);
+}
+#endif
+
 QImage newImage(int width, int height, QImage::Format format)
 {
+#ifdef __linux__
+    QImage image = hugePageImage(width, height, format);
+    if (image.isNull())
+        image = QImage(width, height, format);
+#else
     QImage image(width, height, format);
+#endif
     require(!image.isNull(), QStringLiteral("Cannot allocate texture image"));
     return image;
 }

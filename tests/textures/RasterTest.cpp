@@ -396,4 +396,37 @@ TEST(TextureToImage, CopiesPixelsIntoArgb32)
               "Unsupported compression");
 }
 
+TEST(TextureToImage, LargeImagesKeepEveryTexelWhenDecodedAgainOrShared)
+{
+    // 4096 x 2048 texels, 32 MiB: large images get a buffer of their own. Texel k is stored
+    // B, G, R, A = k, k >> 8, k >> 16, k % 251, which in memory is an ARGB32 image.
+    constexpr int W = 4096, H = 2048;
+    QByteArray level(qsizetype(W) * H * 4, '\0');
+    char* texel = level.data();
+    for (int k = 0; k < W * H; ++k, texel += 4) {
+        texel[0] = char(k);
+        texel[1] = char(k >> 8);
+        texel[2] = char(k >> 16);
+        texel[3] = char(k % 251);
+    }
+    const auto* bytes = reinterpret_cast<const uchar*>(level.constData());
+    const QImage straight(bytes, W, H, QImage::Format_ARGB32);
+    const QImage opaque = QImage(bytes, W, H, QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32);
+    const QByteArray withAlpha = textureNativeChunk(uncompressed(0x0500, 32, true, W, H, level));
+    const QByteArray withoutAlpha = textureNativeChunk(uncompressed(0x0600, 32, false, W, H, level));
+
+    QImage image = textureToImage(withAlpha);
+    EXPECT_EQ(image, straight);
+    const uchar* buffer = image.constBits();
+    image = textureToImage(withoutAlpha, std::move(image));
+    EXPECT_EQ(image.constBits(), buffer);
+    EXPECT_EQ(image, opaque);
+    // A copy keeps the buffer, and its pixels, after the image it came from is replaced and gone.
+    const QImage shared = image;
+    image = textureToImage(withAlpha, std::move(image));
+    EXPECT_EQ(image, straight);
+    image = QImage();
+    EXPECT_EQ(shared, opaque);
+}
+
 } // namespace
