@@ -16,7 +16,7 @@ void ClipPage::saveShownAsAnp3()
     if (shell.shownPage() != this || document.package.blocks.isEmpty())
         return;
     const QString path = askSaveCopyPath(
-        shell.dialogs(), &shell, shell.startPath(FileAction::Export, QFileInfo(shownEntryName(document)).fileName()),
+        shell, shell.startPath(FileAction::Export, QFileInfo(shownEntryName(document)).fileName()),
         QStringLiteral("ifp"));
     if (path.isEmpty())
         return;

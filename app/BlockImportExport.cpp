@@ -138,7 +138,7 @@ void MainWindow::exportBlock()
     const QString suggestion = sanitiseFileName(document.package.blocks[row].name);
 
     if (!document.package.isDictionary()) {
-        const QString path = askSaveCopyPath(dialogs(), this, startPath(FileAction::Export, suggestion + QStringLiteral(".ifp")),
+        const QString path = askSaveCopyPath(*this, startPath(FileAction::Export, suggestion + QStringLiteral(".ifp")),
                                              QStringLiteral("ifp"));
         if (path.isEmpty())
             return;
@@ -155,16 +155,21 @@ void MainWindow::exportBlock()
     if (path.isEmpty())
         return;
     rememberFolder(FileAction::Export, path);
+    const QString chosen = path;
     if (QFileInfo(path).suffix().isEmpty())
         path += filter.startsWith(QLatin1String("PNG")) ? QStringLiteral(".png") : QStringLiteral(".txd");
     const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("txd") && suffix != QLatin1String("png"))
+        path += QStringLiteral(".png");
+    if (!mayReplaceUnasked(dialogs(), this, chosen, path)) {
+        statusBar()->showMessage(QStringLiteral("Export cancelled"));
+        return;
+    }
     if (suffix == QLatin1String("txd")) {
         writeAssetFile(path, serialisePackage(withOnlyBlock(document.package, row)));
         showExportedIn(statusBar(), path);
         return;
     }
-    if (suffix != QLatin1String("png"))
-        path += QStringLiteral(".png");
     writeAssetFile(path, pngBytes(textureToImage(document.package.blocks[row].data)));
     showExportedIn(statusBar(), path);
 }

@@ -32,6 +32,35 @@ QList<AssetBlock> modelDictionary(const Document& document, const QString& model
     return dictionary.blocks;
 }
 
+// One question before an export replaces the .bin and texture images it writes beside a .gltf,
+// which the save dialog, asking only about the .gltf, never named: "Replace car.bin and 2
+// texture images?", "Also replace" when the .gltf exists too. True when none of them exists or
+// the user said Yes.
+bool mayReplaceCompanions(Dialogs& dialogs, QWidget* parent, const QList<QPair<QString, QByteArray>>& files)
+{
+    QStringList named;
+    QStringList images;
+    for (qsizetype i = 1; i < files.size(); ++i) {
+        const QFileInfo companion(files[i].first);
+        if (!companion.exists())
+            continue;
+        if (companion.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0)
+            images.append(companion.fileName());
+        else
+            named.append(companion.fileName());
+    }
+    if (images.size() > 1)
+        named.append(countText(images.size(), "texture image", "texture images"));
+    else
+        named.append(images);
+    if (named.isEmpty())
+        return true;
+    const QString last = named.takeLast();
+    const QString list = named.isEmpty() ? last : named.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    const QString verb = QFileInfo::exists(files.first().first) ? QStringLiteral("Also replace ") : QStringLiteral("Replace ");
+    return confirmReplace(dialogs, parent, QStringLiteral("Replace files?"), verb + list + QLatin1Char('?'));
+}
+
 } // namespace
 
 void ModelPage::exportShownGltf()
@@ -44,10 +73,17 @@ void ModelPage::exportShownGltf()
                                           QStringLiteral("glTF (*.glb *.gltf)"));
     if (path.isEmpty())
         return;
+    const QString chosen = path;
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != QLatin1String("glb") && suffix != QLatin1String("gltf"))
         path += QStringLiteral(".glb");
     shell.rememberFolder(FileAction::Export, path);
+    const QString cancelled = QStringLiteral("Export cancelled");
+    // The dialog saw the name typed, not the one with ".glb" added.
+    if (!mayReplaceUnasked(shell.dialogs(), &shell, chosen, path)) {
+        shell.statusBar()->showMessage(cancelled);
+        return;
+    }
 
     const BlockList& clips = document.currentKind == QLatin1String("ifp") ? document.package : playedPackage;
     QList<GltfClip> read;
@@ -57,6 +93,10 @@ void ModelPage::exportShownGltf()
     QList<QPair<QString, QByteArray>> files;
     for (const GltfFile& file : output.files)
         files.append({QFileInfo(path).dir().filePath(file.name), file.bytes});
+    if (!mayReplaceCompanions(shell.dialogs(), &shell, files)) {
+        shell.statusBar()->showMessage(cancelled);
+        return;
+    }
     writeAssetFiles(files);
     QString message = QStringLiteral("Exported %1: %2").arg(QFileInfo(path).fileName(), countText(output.summary.animations.size(), "animation", "animations"));
     if (!output.summary.notes.isEmpty())

@@ -334,8 +334,7 @@ void ModelPage::exportShownObj()
 {
     require(!shown.model().geometries.isEmpty(), QStringLiteral("Choose a model first"));
     const QString path = askSaveCopyPath(
-        shell.dialogs(), &shell,
-        shell.startPath(FileAction::Export, QFileInfo(name).completeBaseName() + QStringLiteral(".obj")),
+        shell, shell.startPath(FileAction::Export, QFileInfo(name).completeBaseName() + QStringLiteral(".obj")),
         QStringLiteral("obj"));
     if (path.isEmpty())
         return;

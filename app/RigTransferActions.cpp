@@ -48,8 +48,7 @@ void ModelPage::copyWeightsFromDonor()
         const WaitCursor wait;
         weighted = copyWeightsInFile(readEntryData(document.archive, document.currentIndex), donor);
     }
-    const QString path = askSaveCopyPath(shell.dialogs(), &shell,
-                                         shell.startPath(FileAction::Export, QStringLiteral("weighted.dff")),
+    const QString path = askSaveCopyPath(shell, shell.startPath(FileAction::Export, QStringLiteral("weighted.dff")),
                                          QStringLiteral("dff"), ExistingFile::CallerDecides);
     if (path.isEmpty())
         return;
@@ -63,8 +62,7 @@ void ModelPage::copyWeightsFromDonor()
 void ModelPage::transferShownToVc()
 {
     const QString path = askSaveCopyPath(
-        shell.dialogs(), &shell,
-        shell.startPath(FileAction::Export, QFileInfo(name).completeBaseName() + QStringLiteral("_vc.dff")),
+        shell, shell.startPath(FileAction::Export, QFileInfo(name).completeBaseName() + QStringLiteral("_vc.dff")),
         QStringLiteral("dff"), ExistingFile::CallerDecides);
     if (path.isEmpty())
         return;

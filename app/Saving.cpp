@@ -34,23 +34,38 @@ bool mayReplaceViceCityFiles(Dialogs& dialogs, QWidget* parent, const QString& p
         : !imgExists               ? QStringLiteral("Also replace ") + companion + QLatin1Char('?')
                                    : QStringLiteral("Replace ") + path + QStringLiteral(" and its companion ") + companion
                                          + QLatin1Char('?');
-    return dialogs.question(parent, title, text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel)
-        == QMessageBox::Yes;
+    return confirmReplace(dialogs, parent, title, text);
 }
 
 } // namespace
 
-QString askSaveCopyPath(Dialogs& dialogs, QWidget* parent, const QString& suggested, const QString& ext,
-                        ExistingFile existing)
+bool confirmReplace(Dialogs& dialogs, QWidget* parent, const QString& title, const QString& text)
 {
-    const QString path = dialogs.saveFileName(parent, QStringLiteral("Save a copy"), suggested,
-                                              ext.toUpper() + QStringLiteral(" (*.") + ext + QStringLiteral(")"),
-                                              nullptr, existing);
-    if (path.isEmpty())
-        return {};
+    return dialogs.question(parent, title, text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel)
+        == QMessageBox::Yes;
+}
+
+bool mayReplaceUnasked(Dialogs& dialogs, QWidget* parent, const QString& chosen, const QString& path)
+{
+    if (QFileInfo(path) == QFileInfo(chosen) || !QFileInfo::exists(path))
+        return true;
+    return confirmReplace(dialogs, parent, QStringLiteral("Replace file?"), QStringLiteral("Replace ") + path + QLatin1Char('?'));
+}
+
+QString askSaveCopyPath(MainWindow& window, const QString& suggested, const QString& ext, ExistingFile existing)
+{
+    const QString chosen = window.dialogs().saveFileName(&window, QStringLiteral("Save a copy"), suggested,
+                                                         ext.toUpper() + QStringLiteral(" (*.") + ext + QStringLiteral(")"),
+                                                         nullptr, existing);
     // A file without suffix has no extension to add; a bare "." would only end the name.
-    if (!ext.isEmpty() && QFileInfo(path).suffix().toLower() != ext)
-        return path + QLatin1Char('.') + ext;
+    if (chosen.isEmpty() || ext.isEmpty() || QFileInfo(chosen).suffix().toLower() == ext)
+        return chosen;
+    const QString path = chosen + QLatin1Char('.') + ext;
+    // Where the caller decides, it looks at the path returned, so the question is not asked twice.
+    if (existing == ExistingFile::DialogAsks && !mayReplaceUnasked(window.dialogs(), &window, chosen, path)) {
+        window.statusBar()->showMessage(SaveCancelled);
+        return {};
+    }
     return path;
 }
 
@@ -98,7 +113,7 @@ void MainWindow::saveAs()
                                    QFileInfo(document.archive.entries[document.currentIndex].name).completeBaseName()
                                        + QLatin1Char('.') + ext)
                        : document.documentPath;
-        const QString path = askSaveCopyPath(dialogs(), this, suggested, ext);
+        const QString path = askSaveCopyPath(*this, suggested, ext);
         if (path.isEmpty())
             return;
         rememberFolder(FileAction::SaveCopy, path);
@@ -115,12 +130,14 @@ void MainWindow::saveAs()
     } else {
         // A Vice City archive is two files; one question of ours covers both, so the dialog keeps quiet.
         const bool viceCity = document.archive.kind == ArchiveKind::ImgDir;
-        const QString path = askSaveCopyPath(dialogs(), this, document.archive.archivePath, QStringLiteral("img"),
+        const QString path = askSaveCopyPath(*this, document.archive.archivePath, QStringLiteral("img"),
                                              viceCity ? ExistingFile::CallerDecides : ExistingFile::DialogAsks);
         if (path.isEmpty())
             return;
-        if (viceCity && !mayReplaceViceCityFiles(dialogs(), this, path, document.archive.archivePath))
+        if (viceCity && !mayReplaceViceCityFiles(dialogs(), this, path, document.archive.archivePath)) {
+            statusBar()->showMessage(SaveCancelled);
             return;
+        }
         try {
             const auto progress = dialogs().progress(this, QStringLiteral("Saving ") + QFileInfo(path).fileName());
             saveArchiveStaged(document.archive, path, *progress);

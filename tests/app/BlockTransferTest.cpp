@@ -155,6 +155,29 @@ TEST(BlockExport, FileNameAndFilterDecideTheFormat)
     }
 }
 
+// The dialog asked about "tex.bmp", not the "tex.bmp.png" written: the window asks about that.
+TEST(BlockExport, AnAddedSuffixOntoAnExistingFileIsAskedAbout)
+{
+    Pane p;
+    p.open("pack.txd", dictionaryChunk({argbNative("tex")}));
+    const QString written = putFile(p.dir, "tex.bmp.png", "old");
+    p.d.answer("save", QStringList{p.dir.filePath("tex.bmp"), "PNG (*.png)"});
+    p.d.answer("question", QMessageBox::Cancel);
+    pressButton(p.w.blockPane().blockPane, "Export");
+    ASSERT_EQ(p.d.asked.size(), 2);
+    EXPECT_EQ(p.d.asked[1].title, "Replace file?");
+    EXPECT_EQ(p.d.asked[1].text, "Replace " + written + "?");
+    EXPECT_EQ(readAssetFile(written), "old");
+    EXPECT_EQ(p.w.statusBar()->currentMessage(), "Export cancelled");
+
+    p.d.answer("save", QStringList{p.dir.filePath("tex.bmp"), "PNG (*.png)"});
+    p.d.answer("question", QMessageBox::Yes);
+    pressButton(p.w.blockPane().blockPane, "Export");
+    EXPECT_TRUE(p.d.warnings().isEmpty());
+    EXPECT_EQ(QImage(written).size(), QSize(2, 1));
+    EXPECT_TRUE(p.d.allAnswered());
+}
+
 TEST(BlockExport, CancelledOrUndecodableWritesNothing)
 {
     Pane p;

@@ -77,6 +77,8 @@ TEST(QtDialogsSave, TypedNameGetsTheFilterExtensionBeforeTheOverwriteQuestion)
         {"copy", "IMG (*.img)", false, dir.filePath("copy.img"), {}, ExistingFile::CallerDecides},
         {"fresh", "IMG (*.img)", false, dir.filePath("fresh.img")},
         {"fresh.IMG", "IMG (*.img)", false, dir.filePath("fresh.IMG")},
+        // Any other suffix is kept: the dialog neither adds the filter's nor asks about that name.
+        {"copy.bak", "IMG (*.img)", false, dir.filePath("copy.bak")},
         {"notes", " (*.)", false, dir.filePath("notes")},
         {"plain", "", false, dir.filePath("plain")},
         {"tex", "PNG (*.png);;Native dictionary (*.txd)", false, dir.filePath("tex.png")},

@@ -335,24 +335,39 @@ TEST(SaveAs, AViceCityArchiveAsksBeforeReplacingAnotherCompanion)
     EXPECT_TRUE(o.dialogs->allAnswered());
 }
 
-// Choosing an existing name brings one question: the dialog's own "replace?", or for a Vice
-// City archive, whose companion may be replaced too, the program's, never both.
+// Choosing an existing name brings one question: the dialog's own "replace?", or the
+// program's where the dialog never saw the name written (another suffix gets the extension
+// added) or, for a Vice City archive, whose companion may be replaced too; never both.
 TEST(SaveAs, AnExistingNameIsAskedAboutOnce)
 {
     struct Case {
         const char* name;
         bool ver2;
         bool standalone;
-        QStringList existing; // files already at the target
-        QString question;     // the program's question ("title / text") naming {img} and {dir}; empty: the dialog's
+        QString typed;
+        QStringList existing; // files already in the folder
+        QStringList asked;    // after the save dialog, "overwrite {path}" or "question: title / text", naming
+                              // {img} (the file written), {dir} (its companion) and {typed}
     };
     const Case cases[] = {
-        {"Vice City onto another archive", false, false, {"other.img", "other.dir"},
-         "Replace archive? / Replace {img} and its companion {dir}?"},
-        {"Vice City onto a lone .img", false, false, {"other.img"}, "Replace archive? / Replace {img}?"},
-        {"Vice City beside a lone .dir", false, false, {"other.dir"}, "Replace companion directory? / Also replace {dir}?"},
-        {"San Andreas onto an existing file", true, false, {"other.img"}, {}},
-        {"a standalone file onto an existing file", false, true, {"other.txt"}, {}},
+        {"Vice City onto another archive", false, false, "other.img", {"other.img", "other.dir"},
+         {"question: Replace archive? / Replace {img} and its companion {dir}?"}},
+        {"Vice City onto a lone .img", false, false, "other.img", {"other.img"}, {"question: Replace archive? / Replace {img}?"}},
+        {"Vice City beside a lone .dir", false, false, "other.img", {"other.dir"},
+         {"question: Replace companion directory? / Also replace {dir}?"}},
+        {"Vice City typed with another suffix", false, false, "other.bak", {"other.bak.img", "other.bak.dir"},
+         {"question: Replace archive? / Replace {img} and its companion {dir}?"}},
+        {"San Andreas onto an existing file", true, false, "other.img", {"other.img"}, {"overwrite {img}"}},
+        {"San Andreas typed without suffix", true, false, "other", {"other.img"}, {"overwrite {img}"}},
+        {"San Andreas typed with another suffix", true, false, "other.bak", {"other.bak.img"},
+         {"question: Replace file? / Replace {img}?"}},
+        {"San Andreas typed with another suffix onto nothing", true, false, "other.bak", {}, {}},
+        // The dialog asks about the name typed, which is then left alone.
+        {"San Andreas typed with another suffix beside that name", true, false, "other.bak", {"other.bak"},
+         {"overwrite {typed}"}},
+        {"a standalone file onto an existing file", false, true, "other.txt", {"other.txt"}, {"overwrite {img}"}},
+        {"a standalone file typed with another suffix", false, true, "other.bak", {"other.bak.txt"},
+         {"question: Replace file? / Replace {img}?"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,11 +377,17 @@ TEST(SaveAs, AnExistingNameIsAskedAboutOnce)
             w.open(putFile(o.dir, "notes.txt", "plain"));
         else
             o.open({{"a.bin", "one"}}, c.ver2);
+        const QString opened = w.openDocument().documentPath;
         for (const QString& name : c.existing)
             putFile(o.dir, name, "old");
-        const QString target = o.dir.filePath(c.standalone ? "other.txt" : "other.img");
-        const QString question =
-            QString(c.question).replace("{img}", o.dir.filePath("other.img")).replace("{dir}", o.dir.filePath("other.dir"));
+        const QString typed = o.dir.filePath(c.typed);
+        const QString ext = c.standalone ? "txt" : "img";
+        const QString target = QFileInfo(typed).suffix() == ext ? typed : typed + "." + ext;
+        const QString companion = QFileInfo(target).absolutePath() + "/" + QFileInfo(target).completeBaseName() + ".dir";
+        QStringList expected;
+        for (const QString& a : c.asked)
+            expected.append(QString(a).replace("{img}", target).replace("{dir}", companion).replace("{typed}", typed));
+        const bool ours = !expected.isEmpty() && expected.front().startsWith("question: ");
         const auto messages = [&] {
             QStringList out;
             for (const ScriptedDialogs::Asked& a : o.dialogs->asked)
@@ -375,28 +396,37 @@ TEST(SaveAs, AnExistingNameIsAskedAboutOnce)
             return out;
         };
 
-        if (!question.isEmpty()) {
-            // Cancel there leaves every file as it was.
+        if (ours) {
+            // Cancel there leaves every file as it was, and says so.
             o.dialogs->asked.clear();
-            o.dialogs->answer("save", target);
+            o.dialogs->answer("save", typed);
             o.dialogs->answer("question", QMessageBox::Cancel);
             w.headerBar().saveAsButton->click();
-            EXPECT_EQ(messages(), QStringList{"question: " + question});
+            EXPECT_EQ(messages(), expected);
+            ASSERT_EQ(o.dialogs->asked.last().kind, "question");
+            EXPECT_EQ(o.dialogs->asked.last().buttons, QMessageBox::Yes | QMessageBox::Cancel);
+            EXPECT_EQ(o.dialogs->asked.last().defaultButton, QMessageBox::Cancel);
             for (const QString& name : c.existing)
                 EXPECT_EQ(readFixtureFile(o.dir.filePath(name)), "old");
+            EXPECT_EQ(w.statusBar()->currentMessage(), "Save cancelled");
+            EXPECT_EQ(w.openDocument().documentPath, opened);
+            EXPECT_TRUE(o.dialogs->warnings().isEmpty());
         }
         o.dialogs->asked.clear();
-        o.dialogs->answer("save", target);
-        if (!question.isEmpty())
+        o.dialogs->answer("save", typed);
+        if (ours)
             o.dialogs->answer("question", QMessageBox::Yes);
         w.headerBar().saveAsButton->click();
-        EXPECT_EQ(messages(), QStringList{question.isEmpty() ? "overwrite " + target : "question: " + question});
+        EXPECT_EQ(messages(), expected);
         EXPECT_TRUE(o.dialogs->allAnswered());
         EXPECT_EQ(w.openDocument().documentPath, target);
         if (c.standalone)
             EXPECT_EQ(readAssetFile(target), "plain");
         else
             EXPECT_EQ(reopened(target), (QList<std::pair<QString, QByteArray>>{{"a.bin", sectorPadded("one")}}));
+        for (const QString& name : c.existing)
+            if (o.dir.filePath(name) != target && o.dir.filePath(name) != companion)
+                EXPECT_EQ(readFixtureFile(o.dir.filePath(name)), "old") << name.toStdString();
     }
 }
 

@@ -221,6 +221,29 @@ TEST(CliDffGltf, AnyFailureWritesNothing)
                             "out.glb"}).err.contains("No clip named run_fast"));
 }
 
+// The .bin and images beside a .gltf follow the rule of the file named by -o: an existing
+// one is refused, naming it, and nothing is written; --force replaces every one.
+TEST(CliDffGltf, FilesBesideTheOutputAreRefusedOrForcedAsTheOutputIs)
+{
+    const QStringList written = {"car.bin", "car.gltf", "demo_car_body.png", "demo_car_wheel.png"};
+    for (const QString& existing : written) {
+        SCOPED_TRACE(existing.toStdString());
+        CliFolder folder;
+        writeFile(folder.file(existing), "old");
+        const QMap<QString, QByteArray> before = snapshot(folder.path);
+        const QStringList call = {"dff", "gltf", "demo.img:demo_car.dff", "-o", "car.gltf"};
+        CliRun run = folder.run(call);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.contains(existing + ": Already exists (--force replaces it)")) << run.err.toStdString();
+        EXPECT_EQ(snapshot(folder.path), before);
+
+        run = folder.run(call + QStringList{"--force"});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        for (const QString& name : written)
+            EXPECT_NE(fileBytes(folder.file(name)), "old") << name.toStdString();
+    }
+}
+
 } // namespace
 
 namespace {

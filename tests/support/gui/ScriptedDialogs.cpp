@@ -39,13 +39,15 @@ QString ScriptedDialogs::saveFileName(QWidget*, const QString& caption, const QS
     const QString chosenFilter = parts.size() > 1 ? parts[1] : filter.section(QStringLiteral(";;"), 0, 0);
     if (selectedFilter)
         *selectedFilter = chosenFilter;
-    const QString path = parts.value(0);
-    // Qt's dialog asks about the name with its filter's single suffix added, as QtDialogs sets it.
+    const QString typed = parts.value(0);
+    // Qt's dialog adds its filter's single suffix to a name typed without one, as QtDialogs sets
+    // it, then asks about that name and returns it.
     static const QRegularExpression single(QStringLiteral("\\(\\*\\.(\\w+)\\)$"));
     const QString suffix = single.match(chosenFilter).captured(1);
-    const QString checked = QFileInfo(path).suffix().isEmpty() && !suffix.isEmpty() ? path + '.' + suffix : path;
-    if (existing == ExistingFile::DialogAsks && !path.isEmpty() && QFileInfo::exists(checked))
-        asked.append({"overwrite", caption, checked, {}});
+    const bool bare = !typed.isEmpty() && !QFileInfo(typed).fileName().contains('.');
+    const QString path = bare && !suffix.isEmpty() ? typed + '.' + suffix : typed;
+    if (existing == ExistingFile::DialogAsks && !path.isEmpty() && QFileInfo::exists(path))
+        asked.append({"overwrite", caption, path, {}});
     return path;
 }
 

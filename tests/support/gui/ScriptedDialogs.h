@@ -31,10 +31,11 @@ public:
 
     QString openFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
     QStringList openFileNames(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
-    // A "save" answer is a path, or a list of the path and the filter left selected (the
-    // first filter when not given). Where the dialog asks about existing files and the path
-    // exists, the "replace?" question the user said Yes to is recorded after it as an
-    // "overwrite" with the path as text.
+    // A "save" answer is the path typed, or a list of it and the filter left selected (the
+    // first filter when not given). As Qt's dialog does, a name typed without suffix gets the
+    // filter's single one, and that path is returned. Where the dialog asks about existing
+    // files and the path exists, the "replace?" question the user said Yes to is recorded
+    // after it as an "overwrite" with the path as text.
     QString saveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter,
                          QString* selectedFilter = nullptr, ExistingFile existing = ExistingFile::DialogAsks) override;
     QString existingDirectory(QWidget*, const QString& caption, const QString& dir) override;
