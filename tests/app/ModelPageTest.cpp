@@ -56,9 +56,9 @@ TEST(ModelPage, DffEntriesShowTheirModelWithSummaryAndVariants)
     emit w.modelPage().bar().variantCombo->activated(1);
     EXPECT_EQ(w.modelPage().session().model().geometries.size(), 1);
     EXPECT_EQ(w.modelPage().session().model().frames.first().name, "car_lod");
-    // The low-detail clump uses no texture of the car's dictionary.
-    EXPECT_EQ(w.modelPage().bar().modelLabel->text(),
-              "demo_car.dff   •   1 mesh   •   0 skin bones   •   0 of 0 textures from demo_car.txd");
+    // The low-detail clump uses no texture at all: the label says nothing of the dictionary.
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_car.dff   •   1 mesh   •   0 skin bones");
+    EXPECT_TRUE(w.modelPage().bar().modelLabel->toolTip().isEmpty());
 
     w.open(demo.sa);
     selectEntry(w, "demo_sa_ped.dff");
