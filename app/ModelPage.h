@@ -107,8 +107,8 @@ private:
     // there are several.
     void fillPartsList();
     void showPartsList();
-    // "   •   7 of 8 textures from player3.txd" for the shown variant, empty without a dictionary;
-    // the names not found go into the model label's tooltip.
+    // "   •   7 of 8 textures from player3.txd" for the shown variant, empty without a dictionary
+    // or when the variant uses no texture; the names not found go into the model label's tooltip.
     QString textureSummary();
 
     MainWindow& shell;

@@ -57,9 +57,10 @@ void ModelPage::chooseTextures()
 QString ModelPage::textureSummary()
 {
     modelBar.modelLabel->setToolTip(QString());
-    if (dictionaryName.isEmpty())
-        return {};
     const QStringList names = modelTextureNames(shown.model());
+    // "0 of 0 textures" would only puzzle: a variant that paints none says nothing of them.
+    if (dictionaryName.isEmpty() || names.isEmpty())
+        return {};
     QStringList missing;
     for (const QString& textureName : names)
         if (!modelView->textures.contains(textureName))

@@ -6,6 +6,9 @@
 #include <QList>
 #include <QRandomGenerator>
 
+#include <cstdlib>
+#include <optional>
+
 // A dictionary of textures DXT1 textures of side² with one level of noise each, the same
 // bytes on every call: the large dictionary the memory benchmarks open.
 inline QByteArray noiseDictionary(int textures, int side)
@@ -25,4 +28,27 @@ inline QByteArray noiseDictionary(int textures, int side)
         natives.append(textureNativeChunk(f));
     }
     return dictionaryChunk(natives);
+}
+
+// What a large-dictionary bench measures, from its arguments [TEXTURES [SIDE [ROUNDS]]].
+struct NoiseRun {
+    int textures = 60;
+    int side = 4096;
+    int rounds = 3;
+};
+
+// The run the arguments ask for; none when a value is out of range (a DXT1 side is a multiple
+// of 4, and at most 4096 here).
+inline std::optional<NoiseRun> noiseRun(int argc, char** argv)
+{
+    NoiseRun run;
+    if (argc > 1)
+        run.textures = std::atoi(argv[1]);
+    if (argc > 2)
+        run.side = std::atoi(argv[2]);
+    if (argc > 3)
+        run.rounds = std::atoi(argv[3]);
+    if (run.textures < 1 || run.side < 4 || run.side > 4096 || run.side % 4 || run.rounds < 1)
+        return std::nullopt;
+    return run;
 }

@@ -31,7 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -137,32 +137,30 @@ Figures measure(Mode mode, int textures, int side)
 
 int main(int argc, char** argv)
 {
-    const int textures = argc > 1 ? std::atoi(argv[1]) : 60;
-    const int side = argc > 2 ? std::atoi(argv[2]) : 4096;
-    const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
-    if (textures < 1 || side < 4 || side > 4096 || side % 4 || rounds < 1)
+    const std::optional<NoiseRun> run = noiseRun(argc, argv);
+    if (!run)
         return 1;
-    const double levelMiB = double(side) * side / 2 / 1048576.0;
+    const double levelMiB = double(run->side) * run->side / 2 / 1048576.0;
 
     try {
         const Mode modes[] = {Mode::Before,     Mode::Eager,        Mode::Lazy,
                               Mode::DecodeOnly, Mode::DecodeCopied, Mode::DecodeInPlace};
         std::vector<double> preview[6], icons[6], peak[6];
-        for (int round = 0; round < rounds; ++round)
+        for (int round = 0; round < run->rounds; ++round)
             for (Mode mode : modes) {
                 const Figures f = inChild(ModeNames[int(mode)], [&] {
                     // A fixed threshold: every large buffer is mapped on its own and unmapped
                     // when freed, so the resident size follows the buffers alive.
                     mallopt(M_MMAP_THRESHOLD, 1 << 20);
-                    return measure(mode, textures, side);
+                    return measure(mode, run->textures, run->side);
                 });
                 preview[int(mode)].push_back(f.previewMs);
                 icons[int(mode)].push_back(f.iconsMs);
                 peak[int(mode)].push_back(f.peakMiB);
             }
 
-        std::printf("%d DXT1 textures of %d x %d (%.0f MiB of level data), median of %d runs each:\n", textures, side,
-                    side, textures * levelMiB, rounds);
+        std::printf("%d DXT1 textures of %d x %d (%.0f MiB of level data), median of %d runs each:\n", run->textures,
+                    run->side, run->side, run->textures * levelMiB, run->rounds);
         const double basePreview = median(preview[0]), baseIcons = median(icons[0]), basePeak = median(peak[0]);
         for (Mode mode : {Mode::Before, Mode::Eager, Mode::Lazy}) {
             const int m = int(mode);
@@ -183,7 +181,7 @@ int main(int argc, char** argv)
         const double copied = median(peak[int(Mode::DecodeCopied)]), inPlace = median(peak[int(Mode::DecodeInPlace)]);
         std::printf("one %d x %d decode, peak above loaded: copied into the image %.1f MiB (%.1f x the level data), "
                     "textureToImage %.1f MiB (%.1f x), ratio %.2f\n",
-                    side, side, copied, copied / levelMiB, inPlace, inPlace / levelMiB, inPlace / copied);
+                    run->side, run->side, copied, copied / levelMiB, inPlace, inPlace / levelMiB, inPlace / copied);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -27,7 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -115,10 +115,8 @@ Figures measure(Mode mode, const QString& path, int textures)
 
 int main(int argc, char** argv)
 {
-    const int textures = argc > 1 ? std::atoi(argv[1]) : 60;
-    const int side = argc > 2 ? std::atoi(argv[2]) : 4096;
-    const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
-    if (textures < 1 || side < 4 || side > 4096 || side % 4 || rounds < 1)
+    const std::optional<NoiseRun> run = noiseRun(argc, argv);
+    if (!run)
         return 1;
     // Every large buffer is mapped on its own and unmapped when freed, so the resident size
     // follows the buffers alive, and the fixture freed below leaves nothing for the children.
@@ -127,21 +125,21 @@ int main(int argc, char** argv)
     try {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("big.txd"));
-        writeDictionary(path, textures, side);
+        writeDictionary(path, run->textures, run->side);
         const double fileMiB = QFile(path).size() / 1048576.0;
         malloc_trim(0);
 
         const Mode modes[] = {Mode::Read, Mode::Before, Mode::Open};
         std::vector<double> peak[3], resident[3];
-        for (int round = 0; round < rounds; ++round)
+        for (int round = 0; round < run->rounds; ++round)
             for (Mode mode : modes) {
-                const Figures f = inChild(ModeNames[int(mode)], [&] { return measure(mode, path, textures); });
+                const Figures f = inChild(ModeNames[int(mode)], [&] { return measure(mode, path, run->textures); });
                 peak[int(mode)].push_back(f.peakMiB);
                 resident[int(mode)].push_back(f.residentMiB);
             }
 
         std::printf("standalone dictionary of %d DXT1 textures of %d x %d (%.0f MiB), median of %d runs each:\n",
-                    textures, side, side, fileMiB, rounds);
+                    run->textures, run->side, run->side, fileMiB, run->rounds);
         const double basePeak = median(peak[int(Mode::Before)]), baseResident = median(resident[int(Mode::Before)]);
         for (Mode mode : modes) {
             const int m = int(mode);

@@ -6,7 +6,7 @@
 #include "renderware/Require.h"
 #include "preview/View.h"
 #include "archive/Package.h"
-#include "DemoCopy.h"
+#include "ModelPageTesting.h"
 #include "support/U32At.h"
 #include "samples/DemoAssets.h"
 #include "support/gui/TestWindow.h"
@@ -36,14 +36,6 @@ BlockList demoPackage(const QString& archivePath, const QString& name)
 {
     const ImgArchive archive = readImgArchive(archivePath);
     return splitPackage(readEntryData(archive, entryIndex(archive, name)));
-}
-
-void selectEntry(MainWindow& w, const QString& name)
-{
-    const QList<QListWidgetItem*> found = w.archivePane().archiveList->findItems(name, Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1) << name.toStdString();
-    w.archivePane().archiveList->setCurrentItem(found[0]);
-    ASSERT_EQ(w.openDocument().archive.entries[w.openDocument().currentIndex].name, name);
 }
 
 TEST(AnimationPackageFlow, DemoPackagesOfBothGamesShowTheirClips)
@@ -77,31 +69,28 @@ TEST(AnimationPackageFlow, DemoPackagesOfBothGamesShowTheirClips)
 
 TEST(AnimationPackageFlow, RenamesRefuseCollisionsInAnyLetterCase)
 {
-    DemoCopy demo;
-    TestWindow t;
-    MainWindow& w = t.window;
-    w.open(demo.vc);
-    selectEntry(w, "demo_ped.ifp");
+    DemoWindow demo("demo.img", "demo_ped.ifp");
+    MainWindow& w = demo.w;
     w.blockPane().blockList->setCurrentRow(2);
 
     // Refused names are asked for again until cancelled.
-    t.dialogs->answer("text", QString("WALK_Civi"));
-    t.dialogs->answer("text", QString("a_clip_name_of_24_chars_"));
-    t.dialogs->answer("text", QVariant());
+    demo.dialogs->answer("text", QString("WALK_Civi"));
+    demo.dialogs->answer("text", QString("a_clip_name_of_24_chars_"));
+    demo.dialogs->answer("text", QVariant());
     pressButton(w.blockPane().blockPane, "Rename");
-    ASSERT_EQ(t.dialogs->asked.size(), 3);
-    EXPECT_EQ(t.dialogs->asked[1].text, "This name already exists.\n\nEntry name");
-    EXPECT_EQ(t.dialogs->asked[2].text, "Use 1 to 23 ASCII characters without path separators.\n\nEntry name");
-    EXPECT_TRUE(t.dialogs->warnings().isEmpty());
+    ASSERT_EQ(demo.dialogs->asked.size(), 3);
+    EXPECT_EQ(demo.dialogs->asked[1].text, "This name already exists.\n\nEntry name");
+    EXPECT_EQ(demo.dialogs->asked[2].text, "Use 1 to 23 ASCII characters without path separators.\n\nEntry name");
+    EXPECT_TRUE(demo.dialogs->warnings().isEmpty());
     EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"walk_civi", "idle_stance", "wave_hello"}));
     EXPECT_FALSE(w.isWindowModified());
 
     // Its own name in other letters is no collision.
-    t.dialogs->answer("text", QString("Wave_Hello"));
+    demo.dialogs->answer("text", QString("Wave_Hello"));
     pressButton(w.blockPane().blockPane, "Rename");
-    t.dialogs->answer("text", QString("DemoPed"));
+    demo.dialogs->answer("text", QString("DemoPed"));
     w.blockPane().renameBlockButton->click();
-    EXPECT_TRUE(t.dialogs->warnings().isEmpty());
+    EXPECT_TRUE(demo.dialogs->warnings().isEmpty());
     EXPECT_EQ(rowTexts(w.blockPane().blockList), QStringList({"walk_civi", "idle_stance", "Wave_Hello"}));
     EXPECT_EQ(w.blockPane().blockTitle->text(), "DemoPed  /  3");
     EXPECT_TRUE(w.isWindowModified());

@@ -16,15 +16,12 @@ void writeFile(const QString& path, const QByteArray& bytes)
 // of its archive, or from NAME.txd beside its file.
 TEST(ChooseDff, TheChosenModelFindsItsDictionary)
 {
-    DemoCopy demo;
-    TestWindow t;
-    MainWindow& w = t.window;
-    w.open(demo.vc);
-    selectEntry(w, "demo_ped.ifp");
+    DemoWindow demo("demo.img", "demo_ped.ifp");
+    MainWindow& w = demo.w;
     const ModelBar& bar = w.modelPage().bar();
 
-    t.dialogs->answer("choice", 0); // This IMG
-    t.dialogs->answer("choose", dffRow(demo.vc, "demo_car.dff"));
+    demo.dialogs->answer("choice", 0); // This IMG
+    demo.dialogs->answer("choose", dffRow(demo.vc, "demo_car.dff"));
     pressModelButton(w, "Choose DFF…");
     EXPECT_TRUE(bar.modelLabel->text().endsWith("   •   2 of 2 textures from demo_car.txd"))
         << bar.modelLabel->text().toStdString();
@@ -34,20 +31,20 @@ TEST(ChooseDff, TheChosenModelFindsItsDictionary)
     QTemporaryDir folder;
     writeFile(folder.filePath("Car.dff"), entryBytes(demo.vc, "demo_car.dff"));
     writeFile(folder.filePath("car.TXD"), entryBytes(demo.vc, "demo_car.txd"));
-    t.dialogs->answer("choice", 1); // DFF or IMG…
-    t.dialogs->answer("open", folder.filePath("Car.dff"));
+    demo.dialogs->answer("choice", 1); // DFF or IMG…
+    demo.dialogs->answer("open", folder.filePath("Car.dff"));
     pressModelButton(w, "Choose DFF…");
     EXPECT_EQ(bar.modelLabel->text(), "Car.dff   •   7 meshes   •   0 skin bones   •   2 of 2 textures from car.TXD");
     EXPECT_TRUE(bar.texturesCheck->isChecked());
 
     // Without one, untextured.
     QFile::remove(folder.filePath("car.TXD"));
-    t.dialogs->answer("choice", 1);
-    t.dialogs->answer("open", folder.filePath("Car.dff"));
+    demo.dialogs->answer("choice", 1);
+    demo.dialogs->answer("open", folder.filePath("Car.dff"));
     pressModelButton(w, "Choose DFF…");
     EXPECT_EQ(bar.modelLabel->text(), "Car.dff   •   7 meshes   •   0 skin bones");
     EXPECT_FALSE(bar.texturesCheck->isEnabled());
-    EXPECT_TRUE(t.dialogs->warnings().isEmpty());
+    EXPECT_TRUE(demo.dialogs->warnings().isEmpty());
 }
 
 } // namespace

@@ -21,11 +21,8 @@ int matchedFrames(const ModelSession& session)
 
 TEST(ClipPlayback, AClipPlaysOnTheShownModelAndTheObjHoldsTheFrameOnScreen)
 {
-    DemoCopy demo;
-    TestWindow t;
-    MainWindow& w = t.window;
-    w.open(demo.vc);
-    selectEntry(w, "demo_vc_ped.dff");
+    DemoWindow demo("demo.img", "demo_vc_ped.dff");
+    MainWindow& w = demo.w;
     selectEntry(w, "demo_ped.ifp");
     ASSERT_EQ(w.blockPane().blockList->currentRow(), 0);
     const int matched = matchedFrames(w.modelPage().session());
@@ -49,41 +46,38 @@ TEST(ClipPlayback, AClipPlaysOnTheShownModelAndTheObjHoldsTheFrameOnScreen)
     EXPECT_NE(early, later);
 
     QTemporaryDir out;
-    t.dialogs->answer("save", out.filePath("frame"));
+    demo.dialogs->answer("save", out.filePath("frame"));
     pressModelButton(w, "OBJ…");
     QFile written(out.filePath("frame.obj"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray obj = written.readAll();
     EXPECT_EQ(obj, exportObj(w.modelPage().session().model(), evaluatePose(w.modelPage().session().model(), w.modelPage().session().clip(), 0.5f)));
     EXPECT_NE(obj, exportObj(w.modelPage().session().model(), bindPose(w.modelPage().session().model())));
-    EXPECT_TRUE(t.dialogs->warnings().isEmpty());
+    EXPECT_TRUE(demo.dialogs->warnings().isEmpty());
 }
 
 TEST(ClipPlayback, ChooseDffAsksForTheSourceWhileAnArchiveIsOpen)
 {
-    DemoCopy demo;
-    TestWindow t;
-    MainWindow& w = t.window;
-    w.open(demo.vc);
-    selectEntry(w, "demo_ped.ifp");
+    DemoWindow demo("demo.img", "demo_ped.ifp");
+    MainWindow& w = demo.w;
     const qsizetype tracks = w.modelPage().session().clip().tracks.size();
     // The archive opened on its ped, and the clip already plays on it.
     EXPECT_EQ(w.previewArea().footerLabel->text(), Footer.arg(tracks).arg(tracks));
     EXPECT_EQ(w.playerBar().playButton->text(), "Pause");
     const qsizetype pedFrames = w.modelPage().session().model().frames.size();
 
-    t.dialogs->answer("choice", 2); // Cancel
+    demo.dialogs->answer("choice", 2); // Cancel
     pressModelButton(w, "Choose DFF…");
-    ASSERT_EQ(t.dialogs->asked.size(), 1);
-    EXPECT_EQ(t.dialogs->asked[0].kind, "choice");
-    EXPECT_EQ(t.dialogs->asked[0].title, "Model source");
-    EXPECT_EQ(t.dialogs->asked[0].text, "Choose a preview model");
-    EXPECT_EQ(t.dialogs->asked[0].extra, (QStringList{"This IMG", "DFF or IMG…", "Cancel"}));
+    ASSERT_EQ(demo.dialogs->asked.size(), 1);
+    EXPECT_EQ(demo.dialogs->asked[0].kind, "choice");
+    EXPECT_EQ(demo.dialogs->asked[0].title, "Model source");
+    EXPECT_EQ(demo.dialogs->asked[0].text, "Choose a preview model");
+    EXPECT_EQ(demo.dialogs->asked[0].extra, (QStringList{"This IMG", "DFF or IMG…", "Cancel"}));
     EXPECT_EQ(w.modelPage().session().model().frames.size(), pedFrames);
 
     // This IMG: one of its own DFF entries; the clip restarts on it.
-    t.dialogs->answer("choice", 0);
-    t.dialogs->answer("choose", dffRow(demo.vc, "demo_vc_ped.dff"));
+    demo.dialogs->answer("choice", 0);
+    demo.dialogs->answer("choose", dffRow(demo.vc, "demo_vc_ped.dff"));
     pressModelButton(w, "Choose DFF…");
     EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_vc_ped.dff   •   1 mesh   •   24 skin bones");
     EXPECT_EQ(w.previewArea().footerLabel->text(), Footer.arg(matchedFrames(w.modelPage().session())).arg(tracks));
@@ -92,16 +86,16 @@ TEST(ClipPlayback, ChooseDffAsksForTheSourceWhileAnArchiveIsOpen)
     EXPECT_TRUE(w.modelPage().bar().weightsButton->isHidden());
 
     // DFF or IMG…: cancelling the entry choice of the picked IMG changes nothing.
-    t.dialogs->answer("choice", 1);
-    t.dialogs->answer("open", demo.sa);
-    t.dialogs->answer("choose", -1);
+    demo.dialogs->answer("choice", 1);
+    demo.dialogs->answer("open", demo.sa);
+    demo.dialogs->answer("choose", -1);
     pressModelButton(w, "Choose DFF…");
     EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_vc_ped.dff   •   1 mesh   •   24 skin bones");
     EXPECT_TRUE(w.clipPage().playback().animationPlaying);
 
-    t.dialogs->answer("choice", 1);
-    t.dialogs->answer("open", demo.sa);
-    t.dialogs->answer("choose", dffRow(demo.sa, "demo_car.dff"));
+    demo.dialogs->answer("choice", 1);
+    demo.dialogs->answer("open", demo.sa);
+    demo.dialogs->answer("choose", dffRow(demo.sa, "demo_car.dff"));
     pressModelButton(w, "Choose DFF…");
     EXPECT_EQ(w.modelPage().bar().modelLabel->text(),
               "demo_car.dff   •   7 meshes   •   0 skin bones   •   SA / RW 3.6   •   2 of 2 textures from demo_car.txd");
@@ -117,8 +111,8 @@ TEST(ClipPlayback, ChooseDffAsksForTheSourceWhileAnArchiveIsOpen)
     EXPECT_EQ(w.modelPage().session().time(), 0.0f);
     EXPECT_FALSE(w.modelPage().session().clip().tracks.isEmpty());
     EXPECT_EQ(w.previewArea().previewStack->currentWidget(), w.previewArea().view);
-    EXPECT_TRUE(t.dialogs->allAnswered());
-    EXPECT_TRUE(t.dialogs->warnings().isEmpty());
+    EXPECT_TRUE(demo.dialogs->allAnswered());
+    EXPECT_TRUE(demo.dialogs->warnings().isEmpty());
 }
 
 TEST(ClipPlayback, ChooseDffForAStandaloneClipFileGoesStraightToTheFileDialog)

@@ -35,15 +35,12 @@ QStringList animationNames(const GltfDocument& document)
 
 TEST(GltfButton, ExportsTheShownModelWithTheClipsOfThePackagePlayedOnIt)
 {
-    DemoCopy demo;
-    TestWindow t;
-    MainWindow& w = t.window;
-    w.open(demo.vc);
+    DemoWindow demo("demo.img", "demo_vc_ped.dff");
+    MainWindow& w = demo.w;
     QTemporaryDir out;
 
     // A model alone: its skin, no animation.
-    selectEntry(w, "demo_vc_ped.dff");
-    t.dialogs->answer("save", out.filePath("ped"));
+    demo.dialogs->answer("save", out.filePath("ped"));
     pressModelButton(w, "glTF…");
     GltfDocument document = writtenGlb(out.filePath("ped.glb"));
     EXPECT_EQ(document.json["skins"][0]["joints"].toArray().size(), w.modelPage().session().model().boneFrames.size());
@@ -51,7 +48,7 @@ TEST(GltfButton, ExportsTheShownModelWithTheClipsOfThePackagePlayedOnIt)
 
     // On the clip page every clip of the shown package goes along.
     selectEntry(w, "demo_ped.ifp");
-    t.dialogs->answer("save", out.filePath("walking.gltf"));
+    demo.dialogs->answer("save", out.filePath("walking.gltf"));
     pressModelButton(w, "glTF…");
     QFile text(out.filePath("walking.gltf")), buffer(out.filePath("walking.bin"));
     ASSERT_TRUE(text.open(QIODevice::ReadOnly) && buffer.open(QIODevice::ReadOnly));
@@ -61,13 +58,13 @@ TEST(GltfButton, ExportsTheShownModelWithTheClipsOfThePackagePlayedOnIt)
         clips.append(block.name);
     EXPECT_EQ(animationNames(document), clips);
     EXPECT_TRUE(w.statusBar()->currentMessage().startsWith("Exported walking.gltf: 3 animations"));
-    EXPECT_TRUE(t.dialogs->warnings().isEmpty());
+    EXPECT_TRUE(demo.dialogs->warnings().isEmpty());
 
     // A barrel has no bones: the clips are left out and the status line says so.
-    t.dialogs->answer("choice", 0);
-    t.dialogs->answer("choose", dffRow(demo.vc, "demo_barrel.dff"));
+    demo.dialogs->answer("choice", 0);
+    demo.dialogs->answer("choose", dffRow(demo.vc, "demo_barrel.dff"));
     pressModelButton(w, "Choose DFF…");
-    t.dialogs->answer("save", out.filePath("barrel.glb"));
+    demo.dialogs->answer("save", out.filePath("barrel.glb"));
     pressModelButton(w, "glTF…");
     EXPECT_TRUE(animationNames(writtenGlb(out.filePath("barrel.glb"))).isEmpty());
     EXPECT_TRUE(w.statusBar()->currentMessage().contains("skipped: it matches no bone"));

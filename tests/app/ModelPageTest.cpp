@@ -25,11 +25,8 @@ QByteArray fileBytes(const QString& path)
 
 TEST(ModelPage, DffEntriesShowTheirModelWithSummaryAndVariants)
 {
-    DemoCopy demo;
-    TestWindow t;
-    MainWindow& w = t.window;
-    w.open(demo.vc);
-    selectEntry(w, "textures.txd"); // the archive opened on the ped: come back to it
+    DemoWindow demo("demo.img", "textures.txd"); // the archive opened on the ped: come back to it
+    MainWindow& w = demo.w;
     w.previewArea().view->zoom = 5.0f;
     selectEntry(w, "demo_vc_ped.dff");
     EXPECT_EQ(w.previewArea().previewStack->currentWidget(), w.previewArea().view);
@@ -59,16 +56,16 @@ TEST(ModelPage, DffEntriesShowTheirModelWithSummaryAndVariants)
     emit w.modelPage().bar().variantCombo->activated(1);
     EXPECT_EQ(w.modelPage().session().model().geometries.size(), 1);
     EXPECT_EQ(w.modelPage().session().model().frames.first().name, "car_lod");
-    // The low-detail clump uses no texture of the car's dictionary.
-    EXPECT_EQ(w.modelPage().bar().modelLabel->text(),
-              "demo_car.dff   •   1 mesh   •   0 skin bones   •   0 of 0 textures from demo_car.txd");
+    // The low-detail clump uses no texture at all: the label says nothing of the dictionary.
+    EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_car.dff   •   1 mesh   •   0 skin bones");
+    EXPECT_TRUE(w.modelPage().bar().modelLabel->toolTip().isEmpty());
 
     w.open(demo.sa);
     selectEntry(w, "demo_sa_ped.dff");
     EXPECT_EQ(w.modelPage().bar().modelLabel->text(), "demo_sa_ped.dff   •   1 mesh   •   32 skin bones   •   SA / RW 3.6");
     EXPECT_TRUE(w.modelPage().bar().variantCombo->isHidden());
     EXPECT_TRUE(w.modelPage().bar().weightsButton->isEnabled());
-    EXPECT_TRUE(t.dialogs->asked.isEmpty());
+    EXPECT_TRUE(demo.dialogs->asked.isEmpty());
 }
 
 // Three clumps of three library versions: a Vice City body of 1,234 vertices below a named
@@ -148,15 +145,12 @@ TEST(ModelPage, DffsThatCannotBeShownSayWhyOnThePreview)
 // model clips play on is chosen on the clip page.
 TEST(ModelPage, ChooseDffIsOfferedOnTheClipPageOnly)
 {
-    DemoCopy demo;
-    TestWindow t;
-    MainWindow& w = t.window;
-    w.open(demo.vc);
-    selectEntry(w, "demo_vc_ped.dff");
+    DemoWindow demo("demo.img", "demo_vc_ped.dff");
+    MainWindow& w = demo.w;
     const QString shown = w.modelPage().bar().modelLabel->text();
     EXPECT_TRUE(w.modelPage().bar().chooseModelButton->isHidden());
     pressModelButton(w, "Choose DFF…"); // a hidden action does not run
-    EXPECT_TRUE(t.dialogs->asked.isEmpty());
+    EXPECT_TRUE(demo.dialogs->asked.isEmpty());
     EXPECT_EQ(w.modelPage().bar().modelLabel->text(), shown);
 
     selectEntry(w, "demo_ped.ifp");
@@ -169,18 +163,15 @@ TEST(ModelPage, ChooseDffIsOfferedOnTheClipPageOnly)
 
 TEST(ModelPage, AlignLoadsTheOrangeReferenceAndMatchHeightScalesTheModelToIt)
 {
-    DemoCopy demo;
-    TestWindow t;
-    MainWindow& w = t.window;
-    w.open(demo.sa);
-    selectEntry(w, "demo_sa_ped.dff");
+    DemoWindow demo("demo-sa.img", "demo_sa_ped.dff");
+    MainWindow& w = demo.w;
     const Model model = w.modelPage().session().model();
 
     // Align… with an IMG: its DFF entries are offered.
-    t.dialogs->answer("open", demo.vc);
-    t.dialogs->answer("choose", dffRow(demo.vc, "demo_vc_ped.dff"));
+    demo.dialogs->answer("open", demo.vc);
+    demo.dialogs->answer("choose", dffRow(demo.vc, "demo_vc_ped.dff"));
     pressModelButton(w, "Align…");
-    ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join(" ").toStdString();
+    ASSERT_TRUE(demo.dialogs->warnings().isEmpty()) << demo.dialogs->warnings().join(" ").toStdString();
     const QByteArray vcBytes = entryBytes(demo.vc, "demo_vc_ped.dff");
     EXPECT_EQ(w.modelPage().referenceBytes(), vcBytes);
     EXPECT_TRUE(w.modelPage().session().hasReference());
@@ -206,25 +197,25 @@ TEST(ModelPage, AlignLoadsTheOrangeReferenceAndMatchHeightScalesTheModelToIt)
 
     // The SA character is the taller one: matched, it shrinks to the reference's height.
     w.modelPage().alignmentPanel().matchHeightCheck->setChecked(true);
-    EXPECT_TRUE(t.dialogs->warnings().isEmpty());
+    EXPECT_TRUE(demo.dialogs->warnings().isEmpty());
     EXPECT_TRUE(w.modelPage().alignmentPanel().matchHeightCheck->isChecked());
     EXPECT_TRUE(w.modelPage().session().alignment().matchHeight);
     EXPECT_LT(w.previewArea().view->radius, alignedRadius);
 
     // OBJ… writes the aligned, scaled mesh.
     QTemporaryDir out;
-    t.dialogs->answer("save", out.filePath("aligned.obj"));
+    demo.dialogs->answer("save", out.filePath("aligned.obj"));
     pressModelButton(w, "OBJ…");
-    EXPECT_EQ(t.dialogs->asked.last().text, QFileInfo(demo.sa).absolutePath() + "/demo_sa_ped.obj"); // beside the archive
+    EXPECT_EQ(demo.dialogs->asked.last().text, QFileInfo(demo.sa).absolutePath() + "/demo_sa_ped.obj"); // beside the archive
     EXPECT_EQ(fileBytes(out.filePath("aligned.obj")),
               exportObj(model, alignToReference(model, reference, 0, 0, true, true)));
     EXPECT_EQ(w.statusBar()->currentMessage(), "Exported aligned.obj");
 
     // A model without HAnim bones is refused; the reference in place stays.
-    t.dialogs->answer("open", demo.vc);
-    t.dialogs->answer("choose", dffRow(demo.vc, "demo_barrel.dff"));
+    demo.dialogs->answer("open", demo.vc);
+    demo.dialogs->answer("choose", dffRow(demo.vc, "demo_barrel.dff"));
     pressModelButton(w, "Align…");
-    EXPECT_EQ(t.dialogs->warnings(), QStringList{"Choose two skinned humanoid models"});
+    EXPECT_EQ(demo.dialogs->warnings(), QStringList{"Choose two skinned humanoid models"});
     EXPECT_EQ(w.modelPage().referenceBytes(), vcBytes);
     EXPECT_TRUE(w.modelPage().alignmentPanel().matchHeightCheck->isChecked());
 
@@ -236,36 +227,33 @@ TEST(ModelPage, AlignLoadsTheOrangeReferenceAndMatchHeightScalesTheModelToIt)
     EXPECT_FALSE(w.modelPage().alignmentPanel().matchHeightCheck->isChecked());
     EXPECT_FALSE(w.modelPage().session().alignment().matchHeight);
     EXPECT_TRUE(w.modelPage().bar().weightsButton->isEnabled());
-    EXPECT_EQ(t.dialogs->warnings().size(), 1);
+    EXPECT_EQ(demo.dialogs->warnings().size(), 1);
 }
 
 TEST(ModelPage, ReferencesThatCannotBeAlignedOrHeightMatchedAreRefused)
 {
-    DemoCopy demo;
     QTemporaryDir dir;
-    TestWindow t;
-    MainWindow& w = t.window;
-    w.open(demo.sa);
-    selectEntry(w, "demo_sa_ped.dff");
+    DemoWindow demo("demo-sa.img", "demo_sa_ped.dff");
+    MainWindow& w = demo.w;
 
     // Without foot tags the limbs cannot be aligned, so the reference never loads (the
     // height check, which also needs the feet, is never reached).
-    t.dialogs->answer("open", putFile(dir, "footless.dff", humanoidDff(0.9f, 44, 54)));
+    demo.dialogs->answer("open", putFile(dir, "footless.dff", humanoidDff(0.9f, 44, 54)));
     pressModelButton(w, "Align…");
-    EXPECT_EQ(t.dialogs->warnings(),
+    EXPECT_EQ(demo.dialogs->warnings(),
               QStringList{"Alignment needs two humanoid DFFs with tagged shoulders, hands, hips and feet"});
     EXPECT_FALSE(w.modelPage().session().hasReference());
     EXPECT_TRUE(w.modelPage().alignmentPanel().alignPanel->isHidden());
 
     // Feet above the neck: aligned fine, but its height cannot be measured.
-    t.dialogs->answer("open", putFile(dir, "handstand.dff", humanoidDff(-1.5f)));
+    demo.dialogs->answer("open", putFile(dir, "handstand.dff", humanoidDff(-1.5f)));
     pressModelButton(w, "Align…");
-    ASSERT_EQ(t.dialogs->warnings().size(), 1);
+    ASSERT_EQ(demo.dialogs->warnings().size(), 1);
     ASSERT_TRUE(w.modelPage().session().hasReference());
     EXPECT_EQ(w.modelPage().alignmentPanel().alignLabel->text(), "Orange reference • handstand.dff   /   Pose applies to OBJ and VC transfer");
     const float radius = w.previewArea().view->radius;
     w.modelPage().alignmentPanel().matchHeightCheck->setChecked(true);
-    EXPECT_EQ(t.dialogs->warnings().last(), "Cannot measure neck-to-foot height");
+    EXPECT_EQ(demo.dialogs->warnings().last(), "Cannot measure neck-to-foot height");
     EXPECT_FALSE(w.modelPage().alignmentPanel().matchHeightCheck->isChecked());
     EXPECT_FALSE(w.modelPage().session().alignment().matchHeight);
     EXPECT_EQ(w.previewArea().view->radius, radius);
@@ -294,11 +282,8 @@ namespace {
 
 TEST(ModelPage, ANewModelStartsAtItsFrontViewAndResetViewReturnsThere)
 {
-    DemoCopy demo;
-    TestWindow t;
-    MainWindow& w = t.window;
-    w.open(demo.vc);
-    selectEntry(w, "demo_vc_ped.dff");
+    DemoWindow demo("demo.img", "demo_vc_ped.dff");
+    MainWindow& w = demo.w;
     View& view = *w.previewArea().view;
     EXPECT_EQ(view.yaw, 20.0f);
     EXPECT_EQ(view.pitch, 10.0f);
@@ -327,7 +312,7 @@ TEST(ModelPage, ANewModelStartsAtItsFrontViewAndResetViewReturnsThere)
     EXPECT_NE(view.grab().toImage(), plain);
     w.modelPage().bar().floorCheck->click();
     EXPECT_EQ(view.grab().toImage(), plain);
-    EXPECT_TRUE(t.dialogs->asked.isEmpty());
+    EXPECT_TRUE(demo.dialogs->asked.isEmpty());
 }
 
 } // namespace

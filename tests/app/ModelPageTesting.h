@@ -14,13 +14,30 @@
 
 #include <gtest/gtest.h>
 
-// Selects the archive row with that name, as a click in the list would.
+// Selects the archive row with that name, as a click in the list would; the document
+// follows it.
 inline void selectEntry(MainWindow& w, const QString& name)
 {
     const QList<QListWidgetItem*> items = w.archivePane().archiveList->findItems(name, Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1) << name.toStdString();
     w.archivePane().archiveList->setCurrentItem(items.first());
+    ASSERT_EQ(w.openDocument().archive.entries.value(w.openDocument().currentIndex).name, name);
 }
+
+// The window on a fresh copy of the demo archives, opened on archive ("demo.img" or
+// "demo-sa.img") and showing its entry. The copy is the base so that it outlives the window,
+// which holds the archive open.
+struct DemoWindow : DemoCopy {
+    TestWindow t;
+    MainWindow& w = t.window;
+    ScriptedDialogs* dialogs = t.dialogs;
+
+    DemoWindow(const QString& archive, const QString& entry)
+    {
+        w.open(dir.filePath(archive));
+        selectEntry(w, entry);
+    }
+};
 
 // Presses the model bar's button with that text.
 inline void pressModelButton(MainWindow& w, const QString& text)

@@ -17,11 +17,8 @@ QStringList partRows(const QListWidget& list, Qt::CheckState state)
 
 TEST(ModelParts, PartsListsEveryAtomicAndItsCheckBoxesShowAndHideThem)
 {
-    DemoCopy demo;
-    TestWindow t;
-    MainWindow& w = t.window;
-    w.open(demo.vc);
-    selectEntry(w, "demo_car.dff");
+    DemoWindow demo("demo.img", "demo_car.dff");
+    MainWindow& w = demo.w;
     const ModelBar& bar = w.modelPage().bar();
     View& view = *w.previewArea().view;
     EXPECT_EQ(bar.modelLabel->text(), "demo_car.dff   •   7 meshes   •   0 skin bones   •   2 of 2 textures from demo_car.txd");
@@ -57,7 +54,7 @@ TEST(ModelParts, PartsListsEveryAtomicAndItsCheckBoxesShowAndHideThem)
 
     selectEntry(w, "demo_vc_ped.dff");
     EXPECT_FALSE(bar.partsButton->isEnabled());
-    EXPECT_TRUE(t.dialogs->asked.isEmpty());
+    EXPECT_TRUE(demo.dialogs->asked.isEmpty());
 }
 
 } // namespace

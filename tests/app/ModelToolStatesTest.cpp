@@ -76,11 +76,8 @@ TEST(ModelToolStates, AlignAndWeightsAreOnWhereTheyCanWorkAndSayWhyNotElsewhere)
 // The states follow the model shown: another variant, a reference loaded and cleared.
 TEST(ModelToolStates, TheStatesFollowTheVariantShownAndTheReference)
 {
-    DemoCopy demo;
-    TestWindow t;
-    MainWindow& w = t.window;
-    w.open(demo.vc);
-    selectEntry(w, "demo_car.dff");
+    DemoWindow demo("demo.img", "demo_car.dff");
+    MainWindow& w = demo.w;
     emit w.modelPage().bar().variantCombo->activated(1); // the one-mesh LOD: still two variants in the file
     EXPECT_FALSE(w.modelPage().bar().weightsButton->isEnabled());
     EXPECT_EQ(w.modelPage().bar().weightsButton->toolTip(), "Needs a DFF with one model; this one has 2 variants");
@@ -97,8 +94,8 @@ TEST(ModelToolStates, TheStatesFollowTheVariantShownAndTheReference)
 
     w.open(demo.vc);
     selectEntry(w, "demo_vc_ped.dff");
-    t.dialogs->answer("open", demo.vc);
-    t.dialogs->answer("choose", dffRow(demo.vc, "demo_vc_ped.dff"));
+    demo.dialogs->answer("open", demo.vc);
+    demo.dialogs->answer("choose", dffRow(demo.vc, "demo_vc_ped.dff"));
     pressModelButton(w, "Align…");
     ASSERT_TRUE(w.modelPage().session().hasReference());
     EXPECT_FALSE(w.modelPage().bar().weightsButton->isEnabled());
@@ -108,7 +105,7 @@ TEST(ModelToolStates, TheStatesFollowTheVariantShownAndTheReference)
     w.modelPage().alignmentPanel().clearButton->click();
     EXPECT_TRUE(w.modelPage().bar().weightsButton->isEnabled());
     EXPECT_EQ(w.modelPage().bar().weightsButton->toolTip(), WeightsTip);
-    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_TRUE(demo.dialogs->allAnswered());
 }
 
 // "Transfer to VC…" once a reference is loaded: on for a San Andreas character with a Vice City

@@ -7,6 +7,7 @@
 #include "support/Mp3Fixtures.h"
 #include "support/gui/TestWindow.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -63,7 +64,8 @@ TEST(RadioPage, Mp3AndItsAdfBothPlayFromMemory)
 
         w.playerBar().playButton->click();
         ASSERT_TRUE(waitFor([&] { return w.radioPage().audio().mediaPlayer.playbackState() == QMediaPlayer::PlayingState; }));
-        ASSERT_TRUE(waitFor([&] { return w.playerBar().playButton->text() == "Pause"; }, 500)); // within a few ticks
+        w.tick();
+        ASSERT_EQ(w.playerBar().playButton->text(), "Pause"); // the next tick shows it
         ASSERT_TRUE(waitFor([&] { return secondsShown(w.playerBar().timeLabel->text()) > 0.0; }));
         const double first = secondsShown(w.playerBar().timeLabel->text());
         EXPECT_TRUE(waitFor([&] { return secondsShown(w.playerBar().timeLabel->text()) > first; }));
@@ -166,16 +168,19 @@ TEST(SharedTick, AnimationValuesReachSliderAndLabel)
     w.playerBar().timeSlider->setValue(1500); // what a drag does: the slider emits sliderMoved
     EXPECT_DOUBLE_EQ(w.modelPage().session().time(), 1.5);
     letClipClockRun(w, 40);
+    QElapsedTimer sinceHeldTick;
+    sinceHeldTick.start();
     w.tick();
     EXPECT_EQ(w.playerBar().timeSlider->value(), 1500);
     EXPECT_DOUBLE_EQ(w.modelPage().session().time(), 1.5);
 
     // Released, it continues from the dragged time: the held tick restarted the clock, so
-    // the 40 ms spent holding are not added.
+    // the 40 ms spent holding are not added, only what passed since that tick (however
+    // long a loaded machine took; the margin is the clip time's float rounding).
     w.playerBar().timeSlider->setSliderDown(false);
     w.tick();
     EXPECT_GE(w.modelPage().session().time(), 1.5);
-    EXPECT_LT(w.modelPage().session().time(), 1.5 + 0.03);
+    EXPECT_LE(w.modelPage().session().time(), 1.5 + sinceHeldTick.elapsed() / 1000.0 + 1e-6);
 
     // Play on the animation page toggles the clip at once; playing, the tick loops it.
     w.blockPane().blockList->setCurrentRow(3);

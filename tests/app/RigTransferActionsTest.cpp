@@ -22,18 +22,15 @@ QByteArray fileBytes(const QString& path)
 
 TEST(RigTransferActions, WeightsRoutesTheDemoPairToTheTransferWhichWritesAPlayableViceCityPed)
 {
-    DemoCopy demo;
     QTemporaryDir out;
-    TestWindow t;
-    MainWindow& w = t.window;
-    w.open(demo.sa);
-    selectEntry(w, "demo_sa_ped.dff");
+    DemoWindow demo("demo-sa.img", "demo_sa_ped.dff");
+    MainWindow& w = demo.w;
 
     // Weights… with the 24-bone Vice City ped: it becomes the orange reference, nothing is written.
-    t.dialogs->answer("open", demo.vc);
-    t.dialogs->answer("choose", dffRow(demo.vc, "demo_vc_ped.dff"));
+    demo.dialogs->answer("open", demo.vc);
+    demo.dialogs->answer("choose", dffRow(demo.vc, "demo_vc_ped.dff"));
     pressModelButton(w, "Weights…");
-    ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join(" ").toStdString();
+    ASSERT_TRUE(demo.dialogs->warnings().isEmpty()) << demo.dialogs->warnings().join(" ").toStdString();
     EXPECT_EQ(w.modelPage().referenceBytes(), entryBytes(demo.vc, "demo_vc_ped.dff"));
     EXPECT_FALSE(w.modelPage().alignmentPanel().alignPanel->isHidden());
     EXPECT_EQ(w.statusBar()->currentMessage(),
@@ -42,26 +39,26 @@ TEST(RigTransferActions, WeightsRoutesTheDemoPairToTheTransferWhichWritesAPlayab
     // Transfer to VC… offers <name>_vc.dff and writes what the pipeline makes of the pose shown.
     w.modelPage().alignmentPanel().matchHeightCheck->setChecked(true);
     const QString written = out.filePath("ped_vc.dff");
-    t.dialogs->answer("save", written);
+    demo.dialogs->answer("save", written);
     w.modelPage().alignmentPanel().transferButton->click();
-    ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join(" ").toStdString();
-    EXPECT_EQ(t.dialogs->asked.last().text, QFileInfo(demo.sa).absolutePath() + "/demo_sa_ped_vc.dff");
+    ASSERT_TRUE(demo.dialogs->warnings().isEmpty()) << demo.dialogs->warnings().join(" ").toStdString();
+    EXPECT_EQ(demo.dialogs->asked.last().text, QFileInfo(demo.sa).absolutePath() + "/demo_sa_ped_vc.dff");
     EXPECT_EQ(fileBytes(written), transferToVc(w.modelPage().session().model(), w.modelPage().referenceBytes(), w.modelPage().session().currentPose()));
     EXPECT_EQ(w.statusBar()->currentMessage(),
               "Saved 24-bone DFF • Test with VC ped.ifp using Choose DFF… • Convert the source TXD separately.");
 
     // An existing file is refused before any work; it stays as it was.
-    t.dialogs->answer("save", written);
+    demo.dialogs->answer("save", written);
     QFile::resize(written, 5);
     w.modelPage().alignmentPanel().transferButton->click();
-    EXPECT_EQ(t.dialogs->warnings(), QStringList{"Choose a new filename for the VC character"});
+    EXPECT_EQ(demo.dialogs->warnings(), QStringList{"Choose a new filename for the VC character"});
     // The refusal is the one message: the dialog asked no "replace?" before it.
-    EXPECT_EQ(t.dialogs->asked[t.dialogs->asked.size() - 2].kind, "save");
+    EXPECT_EQ(demo.dialogs->asked[demo.dialogs->asked.size() - 2].kind, "save");
     EXPECT_EQ(fileBytes(written).size(), 5);
 
     // In a fresh window the result shows 24 skin bones and plays the Vice City demo clip.
     QFile::remove(written);
-    t.dialogs->answer("save", written);
+    demo.dialogs->answer("save", written);
     w.modelPage().alignmentPanel().transferButton->click();
     TestWindow fresh;
     MainWindow& v = fresh.window;
@@ -80,22 +77,19 @@ TEST(RigTransferActions, WeightsRoutesTheDemoPairToTheTransferWhichWritesAPlayab
 
 TEST(RigTransferActions, WeightsCopiesACompatibleDonorIntoANewFileOnly)
 {
-    DemoCopy demo;
     QTemporaryDir out;
-    TestWindow t;
-    MainWindow& w = t.window;
-    w.open(demo.vc);
-    selectEntry(w, "demo_vc_ped.dff");
+    DemoWindow demo("demo.img", "demo_vc_ped.dff");
+    MainWindow& w = demo.w;
     const QByteArray shown = entryBytes(demo.vc, "demo_vc_ped.dff");
 
     // The same ped as donor: not a transfer pair, so its weights are copied.
     const QString written = out.filePath("weighted.dff");
-    t.dialogs->answer("open", demo.vc);
-    t.dialogs->answer("choose", dffRow(demo.vc, "demo_vc_ped.dff"));
-    t.dialogs->answer("save", written);
+    demo.dialogs->answer("open", demo.vc);
+    demo.dialogs->answer("choose", dffRow(demo.vc, "demo_vc_ped.dff"));
+    demo.dialogs->answer("save", written);
     pressModelButton(w, "Weights…");
-    ASSERT_TRUE(t.dialogs->warnings().isEmpty()) << t.dialogs->warnings().join(" ").toStdString();
-    EXPECT_EQ(t.dialogs->asked.last().text, QFileInfo(demo.vc).absolutePath() + "/weighted.dff"); // beside the archive
+    ASSERT_TRUE(demo.dialogs->warnings().isEmpty()) << demo.dialogs->warnings().join(" ").toStdString();
+    EXPECT_EQ(demo.dialogs->asked.last().text, QFileInfo(demo.vc).absolutePath() + "/weighted.dff"); // beside the archive
     EXPECT_EQ(fileBytes(written), copyWeightsInFile(shown, readModel(shown)));
     EXPECT_EQ(w.statusBar()->currentMessage(), "Saved weighted.dff with the donor's weights");
     EXPECT_TRUE(w.modelPage().referenceBytes().isEmpty());
@@ -103,20 +97,20 @@ TEST(RigTransferActions, WeightsCopiesACompatibleDonorIntoANewFileOnly)
 
     // An existing output file is refused and left alone; so is a donor of other bones.
     QFile::resize(written, 3);
-    t.dialogs->answer("open", demo.vc);
-    t.dialogs->answer("choose", dffRow(demo.vc, "demo_vc_ped.dff"));
-    t.dialogs->answer("save", written);
+    demo.dialogs->answer("open", demo.vc);
+    demo.dialogs->answer("choose", dffRow(demo.vc, "demo_vc_ped.dff"));
+    demo.dialogs->answer("save", written);
     pressModelButton(w, "Weights…");
-    t.dialogs->answer("open", demo.sa);
-    t.dialogs->answer("choose", dffRow(demo.sa, "demo_sa_ped.dff"));
+    demo.dialogs->answer("open", demo.sa);
+    demo.dialogs->answer("choose", dffRow(demo.sa, "demo_sa_ped.dff"));
     pressModelButton(w, "Weights…");
-    ASSERT_EQ(t.dialogs->warnings().size(), 2);
-    EXPECT_EQ(t.dialogs->warnings()[0], "Use a new filename for experimental weights");
-    for (const ScriptedDialogs::Asked& asked : t.dialogs->asked)
+    ASSERT_EQ(demo.dialogs->warnings().size(), 2);
+    EXPECT_EQ(demo.dialogs->warnings()[0], "Use a new filename for experimental weights");
+    for (const ScriptedDialogs::Asked& asked : demo.dialogs->asked)
         EXPECT_NE(asked.kind, "overwrite"); // the refusal is the one message about the existing file
-    EXPECT_TRUE(t.dialogs->warnings()[1].startsWith("Cannot copy weights between these skins (24 and 32 bones)."));
+    EXPECT_TRUE(demo.dialogs->warnings()[1].startsWith("Cannot copy weights between these skins (24 and 32 bones)."));
     EXPECT_EQ(fileBytes(written).size(), 3);
-    EXPECT_TRUE(t.dialogs->allAnswered());
+    EXPECT_TRUE(demo.dialogs->allAnswered());
 }
 
 // A Vice City reference whose bind matrices do not match its skeleton is checked when it is

@@ -19,11 +19,8 @@ QPlainTextEdit* shownText(MainWindow& w)
 
 TEST(TextPage, TextEntriesOfEveryTextSuffixShowTheirTextReadOnly)
 {
-    DemoCopy demo;
-    TestWindow t;
-    MainWindow& w = t.window;
-    w.open(demo.vc);
-    selectEntry(w, "vice.ide");
+    DemoWindow demo("demo.img", "vice.ide");
+    MainWindow& w = demo.w;
     QPlainTextEdit* text = shownText(w);
     // The archive pads the entry to whole sectors; the padding is no text.
     EXPECT_EQ(text->toPlainText(), "objs\n1000, demo_object, demo_txd, 100, 0\nend\n");
@@ -44,14 +41,14 @@ TEST(TextPage, TextEntriesOfEveryTextSuffixShowTheirTextReadOnly)
     EXPECT_TRUE(w.previewArea().textView->toPlainText().isEmpty());
 
     for (const QString name : {"a.txt", "b.IDE", "c.ipl", "d.dat", "e.cfg"}) {
-        w.open(putFile(t.dir, name, "# " + name.toLatin1() + "\n"));
+        w.open(putFile(demo.t.dir, name, "# " + name.toLatin1() + "\n"));
         EXPECT_EQ(shownText(w)->toPlainText(), "# " + name + "\n") << name.toStdString();
     }
     // Other suffixes stay raw entries.
-    w.open(putFile(t.dir, "f.bin", "text"));
+    w.open(putFile(demo.t.dir, "f.bin", "text"));
     EXPECT_EQ(w.previewArea().previewStack->currentWidget(), w.previewArea().previewLabel);
     EXPECT_EQ(w.previewArea().previewLabel->text(), "Raw entry\n\nUse Extract to save a copy");
-    EXPECT_TRUE(t.dialogs->asked.isEmpty());
+    EXPECT_TRUE(demo.dialogs->asked.isEmpty());
 }
 
 TEST(TextPage, BytesThatAreNoTextShowAsReplacementCharacters)

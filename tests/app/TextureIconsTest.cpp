@@ -61,9 +61,16 @@ TEST(TextureIcons, SelectedTextureShowsFirstAndEveryRowEndsWithIconOrTooltip)
     // Pending rows are as tall as finished ones.
     EXPECT_EQ(list->visualItemRect(list->item(1)).height(), list->visualItemRect(list->item(0)).height());
 
-    // The event loop makes them one at a time.
-    ASSERT_TRUE(waitFor([&] { return iconCount(list) > 0; }));
-    EXPECT_LT(iconCount(list), Rows);
+    // The event loop makes them a few per turn: counted right after the first turn, since one
+    // wait may hold several.
+    int afterFirstTurn = -1;
+    QObject::connect(w.textureIcons().timer, &QTimer::timeout, list, [&] {
+        if (afterFirstTurn < 0)
+            afterFirstTurn = iconCount(list);
+    });
+    ASSERT_TRUE(waitFor([&] { return afterFirstTurn >= 0; }));
+    EXPECT_GT(afterFirstTurn, 0);
+    EXPECT_LT(afterFirstTurn, Rows);
 
     finishIcons(w.textureIcons());
     EXPECT_FALSE(w.textureIcons().timer->isActive());
