@@ -319,7 +319,7 @@ int main()
     }
     // Fresh images: the memory the kernel maps and clears for each. A 1024² buffer (4 MiB) is
     // handed back to the heap and taken again by the next call; a 4096² one (64 MiB) is past the
-    // heap's largest and is mapped anew every time.
+    // heap's largest, so textureToImage keeps the last one freed for the next image of its size.
     for (const std::size_t i : {std::size_t(4), std::size_t(4) + count}) {
         const long before = pageFaults();
         for (int call = 0; call < 10; ++call)

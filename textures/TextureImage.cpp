@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -45,18 +48,70 @@ std::uint32_t* pixelsOf(QImage& image)
 constexpr std::size_t FreshlyMappedBytes = std::size_t(32) << 20;
 constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
 
+// The buffer of the last large image freed, kept for the next one of its size: the window and
+// the exports decode texture after texture, and memory fresh from the kernel is cleared on its
+// first touch, a pass over it about as long as the decode. At most one, of at most 64 MiB (a
+// 4096 x 4096 image), is kept idle.
+constexpr std::size_t KeptBytesLimit = std::size_t(64) << 20;
+
+struct LargeBuffer {
+    void* pixels = nullptr;
+    std::size_t bytes = 0;
+};
+
+struct KeptBuffer {
+    std::mutex mutex;
+    LargeBuffer buffer;
+};
+
+// Never destroyed: an image may outlive every other static.
+KeptBuffer& keptBuffer()
+{
+    static auto* kept = new KeptBuffer;
+    return *kept;
+}
+
+void* takeLargeBuffer(std::size_t bytes)
+{
+    KeptBuffer& kept = keptBuffer();
+    {
+        const std::lock_guard<std::mutex> lock(kept.mutex);
+        if (kept.buffer.pixels && kept.buffer.bytes == bytes)
+            return std::exchange(kept.buffer, LargeBuffer()).pixels;
+    }
+    void* pixels = std::aligned_alloc(HugePageBytes, bytes);
+    if (pixels)
+        ::madvise(pixels, bytes, MADV_HUGEPAGE);
+    return pixels;
+}
+
+void giveBackLargeBuffer(void* info)
+{
+    const std::unique_ptr<LargeBuffer> freed(static_cast<LargeBuffer*>(info));
+    void* dropped = freed->pixels;
+    if (freed->bytes <= KeptBytesLimit) {
+        KeptBuffer& kept = keptBuffer();
+        const std::lock_guard<std::mutex> lock(kept.mutex);
+        dropped = std::exchange(kept.buffer, *freed).pixels;
+    }
+    std::free(dropped);
+}
+
 QImage hugePageImage(int width, int height, QImage::Format format)
 {
     const std::size_t bytes = std::size_t(width) * std::size_t(height) * sizeof(QRgb);
     if (bytes < FreshlyMappedBytes)
         return QImage();
     const std::size_t mapped = (bytes + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
-    void* pixels = std::aligned_alloc(HugePageBytes, mapped);
+    void* pixels = takeLargeBuffer(mapped);
     if (!pixels)
         return QImage();
-    ::madvise(pixels, mapped, MADV_HUGEPAGE);
-    return QImage(static_cast<uchar*>(pixels), width, height, qsizetype(width) * qsizetype(sizeof(QRgb)), format,
-                  [](void* buffer) { std::free(buffer); }, pixels);
+    auto* info = new LargeBuffer{pixels, mapped};
+    QImage image(static_cast<uchar*>(pixels), width, height, qsizetype(width) * qsizetype(sizeof(QRgb)), format,
+                 giveBackLargeBuffer, info);
+    if (image.isNull())
+        giveBackLargeBuffer(info);
+    return image;
 }
 #endif
 

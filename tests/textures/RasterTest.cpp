@@ -427,6 +427,12 @@ TEST(TextureToImage, LargeImagesKeepEveryTexelWhenDecodedAgainOrShared)
     EXPECT_EQ(image, straight);
     image = QImage();
     EXPECT_EQ(shared, opaque);
+    // The buffer just freed, full of the other layout's texels, serves the next large image;
+    // the one still shared is never handed out.
+    const QImage next = textureToImage(withoutAlpha);
+    EXPECT_NE(next.constBits(), shared.constBits());
+    EXPECT_EQ(next, opaque);
+    EXPECT_EQ(shared, opaque);
 }
 
 } // namespace
