@@ -91,13 +91,10 @@ TEST(GltfButton, FilesBesideTheChosenOneAreAskedAboutOnce)
         {"another suffix onto a .glb", "car.bak", {"car.bak.glb"}, {"question: Replace file? / Replace {folder}/car.bak.glb?"}},
         {"another suffix onto nothing", "car.bak", {}, {}},
     };
-    DemoCopy demo;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestWindow t;
-        MainWindow& w = t.window;
-        w.open(demo.vc);
-        selectEntry(w, "demo_car.dff");
+        DemoWindow t("demo.img", "demo_car.dff");
+        MainWindow& w = t.w;
         QTemporaryDir out;
         for (const QString& name : c.existing)
             putFile(out, name, "old");
@@ -143,11 +140,8 @@ TEST(GltfButton, FilesBesideTheChosenOneAreAskedAboutOnce)
 // A file of the set that cannot be written stops the export before any file is replaced.
 TEST(GltfButton, AFileThatCannotBeWrittenLeavesTheOthersUntouched)
 {
-    DemoCopy demo;
-    TestWindow t;
-    MainWindow& w = t.window;
-    w.open(demo.vc);
-    selectEntry(w, "demo_car.dff");
+    DemoWindow t("demo.img", "demo_car.dff");
+    MainWindow& w = t.w;
     QTemporaryDir out;
     putFile(out, "car.gltf", "old");
     ASSERT_TRUE(QDir(out.path()).mkdir("car.bin"));
