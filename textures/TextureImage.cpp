@@ -41,10 +41,10 @@ std::uint32_t* pixelsOf(QImage& image)
 
 #ifdef __linux__
 // From this size on glibc's malloc maps every block afresh and unmaps it on free (its heap keeps
-// at most 32 MiB), so mapping the pixels ourselves loses no reuse. Its block would start and end
-// inside huge pages, and its header would touch the first page before the advice: some 500 of
-// the level's pages would fault one 4 KiB page at a time. Aligned and advised before the first
-// touch, every 2 MiB faults once.
+// at most 32 MiB), so it reuses none of them and taking the pixels ourselves loses nothing. Its
+// block would start and end inside huge pages, and its header would touch the first page before
+// the advice: some 500 of the level's pages would fault one 4 KiB page at a time. Aligned and
+// advised before the first touch, every 2 MiB faults once.
 constexpr std::size_t FreshlyMappedBytes = std::size_t(32) << 20;
 constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
 
